@@ -1,0 +1,15 @@
+// The desktop program: the main window on the port named in VKM.set.
+#include <QApplication>
+
+#include "app/DialogMessages.h"
+#include "app/MainForm.h"
+#include "app/Program.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    vkm::DialogMessages messages;
+    auto program = std::make_unique<vkm::Program>(messages);
+    vkm::TForm1 form1(*program, messages);
+    form1.show();
+    return application.exec();
+}

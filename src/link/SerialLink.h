@@ -1,0 +1,60 @@
+#pragma once
+// The one serial link to the logger: 2400 baud, 8N1, no flow control, DTR/RTS on.
+// Every exchange with the logger is built from the operations below.
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace vkm {
+
+class SerialLink {
+public:
+    // timeScale multiplies every time-out; the program runs at 1, tests may shrink it.
+    explicit SerialLink(double timeScale = 1.0);
+    ~SerialLink();
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+
+    // Releases any open port, then opens `portName` with the fixed line settings.
+    // Success shows as LinkError() == 0; a failure is never reported otherwise.
+    void OpenLink(const QString& portName);
+    void CloseLink();
+    bool IsOpen() const;
+
+    // Discards everything pending in both directions, including bytes already fetched.
+    void DiscardPending();
+    // Writes one byte to the line before returning.
+    void PutByte(std::uint8_t byte);
+    // True as soon as a received byte can be taken; false when none came within `ms`.
+    bool AwaitInput(int ms);
+    // The next received byte, waiting up to `ms` for it; 0 when none came.
+    std::uint8_t TakeByte(int ms);
+    // One byte of an answer (W/R): wait up to `waitMs` for input, then take a byte
+    // with time-out `readMs`; a byte that does not come counts as 0.
+    std::uint8_t AnswerByte(int waitMs, int readMs);
+
+    // 0 after a successful operation, non-zero after a failed one.
+    int LinkError() const { return linkError_; }
+    QString LinkErrorText() const { return linkErrorText_; }
+
+private:
+    int Scaled(int ms) const;
+    bool FetchPending(int ms);
+    void RecordResult();
+
+    double timeScale_;
+    std::unique_ptr<QSerialPort> port_;
+    QByteArray fetched_;  // received, not yet taken
+    qsizetype taken_ = 0;
+    int linkError_ = 0;
+    QString linkErrorText_;
+};
+
+// Maps a port name as the user sees it to what the operating system opens.
+// Linux: "ComN" -> /dev/ttyS(N-1), "/..." is a device path, anything else a name in /dev.
+// Windows: the name unchanged.
+QString SystemPortLocation(const QString& portName);
+
+}  // namespace vkm
