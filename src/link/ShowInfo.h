@@ -1,0 +1,26 @@
+#pragma once
+// "Info": re-opens the link and fills the four lines of the status panel.
+#include <QString>
+
+namespace vkm {
+
+struct Program;
+
+// The status panel as ShowInfo sees it; the main window implements it.
+class StatusPanel {
+public:
+    virtual ~StatusPanel() = default;
+    virtual void ClearPanel() = 0;                                // empties all panel labels
+    virtual void ShowLine(int line, const QString& text) = 0;     // line 0-3: channels ... battery
+    virtual void ProcessPendingEvents() = 0;                      // lets the window repaint
+};
+
+void ShowInfo(Program& program, StatusPanel& panel);
+
+// The panel lines, each a fixed 20-character prefix and the value.
+QString ChannelCountLine(int channelCount);
+QString ReadingCountLine(int readingCount);
+QString IntervalLine(const QString& intervalText);
+QString BatteryLine(double volts);
+
+}  // namespace vkm

@@ -1,0 +1,17 @@
+#pragma once
+// The four status exchanges: channel count and logger type, stored count,
+// logging interval, battery voltage. Each purges, sends its byte, reads its answer.
+#include <QString>
+
+#include "link/LoggerStatus.h"
+#include "link/SerialLink.h"
+
+namespace vkm {
+
+void QueryChannels(SerialLink& link, LoggerStatus& status);
+int QueryStoredCount(SerialLink& link);
+// Sets IntervalSeconds; returns the interval text, empty for an unknown answer.
+QString QueryInterval(SerialLink& link, LoggerStatus& status);
+double QueryBattery(SerialLink& link);
+
+}  // namespace vkm
