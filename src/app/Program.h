@@ -14,8 +14,8 @@
 namespace vkm {
 
 struct Program {
-    explicit Program(Messages& messages, double linkTimeScale = 1.0)
-        : messages(messages), link(linkTimeScale) {}
+    explicit Program(Messages& boxes, double linkTimeScale = 1.0)
+        : messages(boxes), link(linkTimeScale) {}
 
     Messages& messages;
     Settings settings;

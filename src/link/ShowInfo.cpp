@@ -1,0 +1,50 @@
+#include "link/ShowInfo.h"
+
+#include "app/Program.h"
+#include "link/StatusQueries.h"
+
+namespace vkm {
+
+QString ChannelCountLine(int channelCount) {
+    return QStringLiteral(" Počet kanálů     : ") + QString::number(channelCount);
+}
+
+QString ReadingCountLine(int readingCount) {
+    return QStringLiteral(" Počet odměrů     : ") + QString::number(readingCount);
+}
+
+QString IntervalLine(const QString& intervalText) {
+    return QStringLiteral(" Interval měření  : ") + intervalText;
+}
+
+QString BatteryLine(double volts) {
+    // Always a point as decimal separator: QString::number ignores the locale.
+    return QStringLiteral(" Napětí baterie   : ") + QString::number(volts, 'f', 2) +
+           QStringLiteral(" V");
+}
+
+void ShowInfo(Program& program, StatusPanel& panel) {
+    SerialLink& link = program.link;
+    LoggerStatus& status = program.status;
+
+    link.CloseLink();
+    link.OpenLink(program.settings.PortName);
+    panel.ClearPanel();
+
+    QueryChannels(link, status);
+    if (status.ChannelCount < 1) {
+        program.messages.Info(QStringLiteral("Není spojení s VKM"));
+    } else {
+        const int channels = status.ChannelCount;
+        panel.ShowLine(0, ChannelCountLine(channels));
+        panel.ProcessPendingEvents();
+        panel.ShowLine(1, ReadingCountLine(QueryStoredCount(link) / channels));
+        panel.ProcessPendingEvents();
+        panel.ShowLine(2, IntervalLine(QueryInterval(link, status)));
+        panel.ProcessPendingEvents();
+        panel.ShowLine(3, BatteryLine(QueryBattery(link)));
+    }
+    panel.ProcessPendingEvents();
+}
+
+}  // namespace vkm
