@@ -6,7 +6,7 @@
 
 namespace vkm {
 
-struct RefDate {
+struct ShortDate {
     int Day = 0;    // 1-31
     int Month = 0;  // 1-12
     int Year = 0;   // two digits, 0-99
@@ -20,7 +20,7 @@ struct DownloadStore {
     std::int32_t ReadingCount = 0;
     std::int32_t ExpectedCount = 0;
     std::uint8_t DataChannelCount = 0;
-    RefDate RefDate;
+    ShortDate RefDate;  // date of the last download
     std::int32_t RefSecond = 0;  // seconds after midnight, a multiple of the interval
     QString SuggestedFileName;
 
