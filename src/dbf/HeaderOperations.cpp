@@ -1,0 +1,78 @@
+// Header operations: each opens the table file anew, reads or writes a few header
+// bytes and closes it, whether the table is open here or not.
+#include <filesystem>
+#include <system_error>
+
+#include "DbfLayout.h"
+#include "TableFile.h"
+#include "TqdDBF.h"
+
+namespace vkm::dbf {
+namespace {
+
+constexpr const char* kRemote = "File too remote";
+
+}  // namespace
+
+bool TqdDBF::IsLocked() {
+    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    std::uint8_t flag = 0;
+    if (!file || file->ReadAt(layout::kLockFlag, &flag, 1) != 1) {
+        ReportWarning(kRemote);
+        return true;  // an unreachable table counts as locked
+    }
+    return flag == layout::kLocked;
+}
+
+bool TqdDBF::Lock() {
+    if (IsLocked()) return false;
+    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    if (!file || !file->WriteAt(layout::kLockFlag, &layout::kLocked, 1)) {
+        ReportWarning(kRemote);
+        return false;
+    }
+    return true;
+}
+
+void TqdDBF::Unlock() {
+    if (!IsLocked()) return;
+    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    constexpr std::uint8_t kFree = 0;
+    if (!file || !file->WriteAt(layout::kLockFlag, &kFree, 1)) ReportWarning(kRemote);
+}
+
+void TqdDBF::IncRecordCount() {
+    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    std::uint8_t count[4] = {};
+    if (!file || file->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) {
+        ReportWarning(kRemote);
+        return;
+    }
+    // Modular: a count at its maximum turns negative, which every record write refuses.
+    const auto raised = static_cast<std::int32_t>(static_cast<std::uint32_t>(layout::GetI32(count)) + 1u);
+    header_.SetRecordCount(raised);
+    if (!file->WriteAt(layout::kRecordCount, &header_.bytes[layout::kRecordCount], sizeof count))
+        ReportWarning(kRemote);
+}
+
+void TqdDBF::StampDate() {
+    header_.SetDate(Today());
+    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    if (!file || !file->WriteAt(layout::kYear, &header_.bytes[layout::kYear], 3))
+        ReportWarning(kRemote);
+}
+
+void TqdDBF::DropMdx(const std::string& TableName) {
+    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    constexpr std::uint8_t kNoMdx = 0;
+    if (!file || !file->WriteAt(layout::kMdxFlag, &kNoMdx, 1)) {
+        ReportWarning("Cannot open table");
+        return;
+    }
+    // Keeps a later Append, which writes the whole header back, from restoring the flag.
+    header_.bytes[layout::kMdxFlag] = kNoMdx;
+    std::error_code ignored;
+    std::filesystem::remove(PathFromUtf8(TableName).replace_extension(".mdx"), ignored);
+}
+
+}  // namespace vkm::dbf

@@ -1,0 +1,186 @@
+// Record access: the record buffer, moving by record number, and the record writes,
+// each holding the header's lock flag for its time.
+#include <cstring>
+#include <exception>
+
+#include "DbfLayout.h"
+#include "TableFile.h"
+#include "TableText.h"
+#include "TqdDBF.h"
+
+namespace vkm::dbf {
+namespace {
+
+// Runs `body` between Lock and Unlock; Unlock runs also when `body` throws.
+template <typename Body>
+auto HoldingLock(TqdDBF& table, Body body) {
+    table.Lock();
+    try {
+        auto result = body();
+        table.Unlock();
+        return result;
+    } catch (...) {
+        table.Unlock();
+        throw;
+    }
+}
+
+}  // namespace
+
+void TqdDBF::GoToRecord(std::int32_t RecNo) {
+    if (!fileIsExist_ || !fileIsOpen_) return;
+    currentRec_ = RecNo;
+    if (RecNo < 0) return;
+    const std::int64_t position =
+        header_.HeaderLength() + static_cast<std::int64_t>(RecNo) * header_.RecordLength();
+    // Past the end nothing is read; at the end only the bytes that are there.
+    if (tableFile_->ReadAt(position, recordBuffer_.data(), recordBuffer_.size()) ==
+            recordBuffer_.size() &&
+        OnLoaded)
+        OnLoaded(*this);
+}
+
+void TqdDBF::First() {
+    if (!fileIsExist_ || !fileIsOpen_) return;
+    GoToRecord(0);
+    if (OnNavigate) OnNavigate(*this, 0);
+}
+
+void TqdDBF::Next() {
+    if (!fileIsExist_ || !fileIsOpen_ || currentRec_ == INT32_MAX) return;
+    GoToRecord(currentRec_ + 1);
+    if (OnNavigate) OnNavigate(*this, currentRec_);
+}
+
+// Descriptors 1..FieldCount in order; names compared without regard to case. A field
+// that does not lie inside the record buffer is not found.
+TqdDBF::FieldSpan TqdDBF::FindField(const std::string& FieldName) const {
+    const std::string wanted = text::UpperAscii(FieldName);
+    std::size_t offset = 1;
+    for (int i = 0; i < fieldCount_; ++i) {
+        const FieldDescriptor& def = fieldDefs_[i];
+        if (text::UpperAscii(def.Name()) == wanted) {
+            if (offset + def.Length() > recordBuffer_.size()) return {};
+            return {&def, offset};
+        }
+        offset += def.Length();
+    }
+    return {};
+}
+
+void TqdDBF::GetFieldRaw(const std::string& FieldName, std::string& Value) {
+    const FieldSpan field = FindField(FieldName);
+    Value = field.def ? recordBuffer_.substr(field.offset, field.def->Length()) : std::string();
+}
+
+void TqdDBF::GetField(const std::string& FieldName, std::string& Value) {
+    GetFieldRaw(FieldName, Value);
+    Value = text::Trim(Value);
+}
+
+std::string TqdDBF::GetField(const std::string& FieldName) {
+    std::string value;
+    GetField(FieldName, value);
+    return value;
+}
+
+void TqdDBF::SetField(const std::string& FieldName, const std::string& Value) {
+    const FieldSpan field = FindField(FieldName);
+    if (!field.def) return;
+    const std::string fitted = text::FitToField(field.def->Type(), field.def->Length(), Value);
+    recordBuffer_.replace(field.offset, fitted.size(), fitted);
+}
+
+bool TqdDBF::CanWrite() const { return !readOnly_ && fileIsExist_ && fileIsOpen_; }
+
+// Only records the header counts are written: a write elsewhere would leave a gap or
+// records nobody counts.
+bool TqdDBF::WriteRecord(std::int32_t RecNo) {
+    if (RecNo < 0 || RecNo >= header_.RecordCount()) return false;
+    const std::int64_t position =
+        header_.HeaderLength() + static_cast<std::int64_t>(RecNo) * header_.RecordLength();
+    return tableFile_->WriteAt(position, recordBuffer_.data(), recordBuffer_.size());
+}
+
+std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
+    if (!CanWrite()) return kWriteRefused;
+    if (IsLocked()) return kTableLocked;
+    return HoldingLock(*this, [&] {
+        currentRec_ = RecNo;
+        bool cancel = false;
+        if (OnChange) OnChange(*this, cancel);
+        if (cancel) return kPostCancelled;
+        std::uint8_t code = kWriteRefused;
+        try {
+            if (UpdateIndexes(RecNo)) {
+                recordBuffer_[0] = layout::kValidRecord;
+                if (WriteRecord(RecNo)) {
+                    StampDate();
+                    code = kRecordWritten;
+                } else {
+                    ReportError("Error writing table");
+                }
+                if (OnChanged) OnChanged(*this);
+            }
+        } catch (const std::exception&) {
+            RemoveFromIndexes(RecNo);
+        }
+        return code;
+    });
+}
+
+void TqdDBF::Append() {
+    if (!CanWrite() || IsLocked()) return;
+    HoldingLock(*this, [&] {
+        if (OnActualize) OnActualize(*this, TPostAct::dbfNew);
+        const std::int32_t before = header_.RecordCount();
+        IncRecordCount();
+        // The header as Open read it: this write also clears the lock flag again.
+        if (header_.RecordCount() <= 0 ||
+            !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
+            ReportError("Cannot add new item");
+        } else if (Post(header_.RecordCount() - 1) == kRecordWritten) {
+            GoToRecord(header_.RecordCount() - 1);
+            if (OnAdded) OnAdded(*this);
+            return true;
+        }
+        // Nothing was added: the count goes back to the records the file holds.
+        header_.SetRecordCount(before);
+        tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize);
+        return false;
+    });
+}
+
+void TqdDBF::UpdateCurrent() {
+    if (OnActualize) OnActualize(*this, TPostAct::dbfUpdate);
+    Post(currentRec_);
+    GoToRecord(currentRec_);
+}
+
+std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
+    if (!CanWrite()) return kWriteRefused;
+    if (IsLocked()) return kTableLocked;
+    return HoldingLock(*this, [&] {
+        bool confirm = true;
+        if (OnDelete) OnDelete(*this, confirm);
+        if (!confirm) return kTableLocked;
+        currentRec_ = RecNo;
+        recordBuffer_[0] = layout::kDeletedRecord;
+        std::uint8_t code = kTableLocked;
+        if (WriteRecord(RecNo)) {
+            RemoveFromIndexes(RecNo);
+            StampDate();
+            code = kRecordWritten;
+        } else {
+            ReportError("Cannot delete item");
+        }
+        if (OnDeleted) OnDeleted(*this);
+        return code;
+    });
+}
+
+bool TqdDBF::UpdateIndexes(std::int32_t /*RecNo*/) { return true; }
+
+void TqdDBF::RemoveFromIndexes(std::int32_t /*RecNo*/) {}
+
+}  // namespace vkm::dbf

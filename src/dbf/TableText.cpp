@@ -1,0 +1,40 @@
+#include "TableText.h"
+
+namespace vkm::dbf::text {
+namespace {
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+bool AlignsRight(char type) { return type == 'F' || type == 'M' || type == 'N'; }
+
+}  // namespace
+
+std::string Trim(std::string_view s) {
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && IsTrimmed(s[begin])) ++begin;
+    while (end > begin && IsTrimmed(s[end - 1])) --end;
+    return std::string(s.substr(begin, end - begin));
+}
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string FitToField(char type, std::size_t length, std::string_view value) {
+    if (value.size() >= length) return std::string(value.substr(0, length));
+    const std::string blanks(length - value.size(), ' ');
+    return AlignsRight(type) ? blanks + std::string(value) : std::string(value) + blanks;
+}
+
+}  // namespace vkm::dbf::text

@@ -1,0 +1,222 @@
+#pragma once
+// TqdDBF: one dBASE-style table file, read and written in place, one record at a time.
+//
+// Texts (field names, values, messages) are byte strings in Windows-1250; the
+// component converts nothing. File names are paths in UTF-8.
+// Typical use, writing: DefineField 1..n, CreateTable, SetFileName, Open, then per row
+// SetField for each field and Append, Close. Reading: SetFileName, Open, then
+// RecordCount times GetField for each field and Next, Close.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vkm::dbf {
+
+enum class TPostAct : std::uint8_t { dbfNew, dbfUpdate };
+// Whether a field's index refuses or accepts equal keys.
+enum class TFieldReq : std::uint8_t { dbfUnique, dbfDuplicates };
+// The order in which a field's index file is written.
+enum class TSortByIndex : std::uint8_t { dbfAscending, dbfDescending, dbfAlternative };
+
+// Eleven characters: a field name or an IDX name as they stand in a descriptor.
+using charay11 = std::array<char, 11>;
+
+// Result codes of Post and Delete.
+inline constexpr std::uint8_t kRecordWritten = 0;  // Post, Delete: done
+inline constexpr std::uint8_t kTableLocked = 1;    // lock flag set; Delete: also refused or failed
+inline constexpr std::uint8_t kPostCancelled = 2;  // Post: OnChange cancelled
+inline constexpr std::uint8_t kWriteRefused = 3;   // read-only or closed table; Post: also failed
+
+// A date as the header keeps it: year modulo 100, month 1-12, day 1-31.
+struct TableDate {
+    std::uint8_t year = 0;
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+    bool operator==(const TableDate&) const = default;
+};
+TableDate LocalToday();
+
+// The 32-byte table header as read from or written to the file.
+struct TableHeader {
+    std::array<std::uint8_t, 32> bytes{};
+
+    std::uint8_t Version() const;
+    TableDate Date() const;
+    std::int32_t RecordCount() const;
+    std::uint16_t HeaderLength() const;  // offset of the first record
+    std::uint16_t RecordLength() const;  // deletion flag + fields
+    bool LockFlag() const;
+    std::uint8_t MdxFlag() const;
+
+    void SetDate(TableDate date);
+    void SetRecordCount(std::int32_t count);
+};
+
+// One 32-byte field descriptor.
+struct FieldDescriptor {
+    std::array<std::uint8_t, 32> bytes{};
+
+    std::string Name() const;  // up to the first zero byte, trimmed
+    char Type() const;
+    std::uint8_t Length() const;
+    std::uint8_t Places() const;
+    TFieldReq Req() const;
+    TSortByIndex Sort() const;
+    bool HasIndex() const;      // an IDX name is stored
+    std::string IdxName() const;  // the 11 stored characters, empty without an index
+};
+
+// Where reports go when a component has no OnError / OnWarn handler: the desktop
+// program shows error and warning boxes, command-line tools print. Until set, both
+// print to standard error.
+using Reporter = std::function<void(const std::string& message)>;
+void SetDefaultReporters(Reporter error, Reporter warning);
+
+class TableFile;
+
+class TqdDBF {
+public:
+    using TNotifyEvent = std::function<void(TqdDBF& Sender)>;
+    using TDBFError = std::function<void(TqdDBF& Sender, const std::string& ErrorMsg)>;
+    using TDBFMakeItems = std::function<void(
+        TqdDBF& Sender, int Posit, charay11& INname, char& IWhat, std::uint8_t& ILen,
+        std::uint8_t& IPlaces, charay11& IDXName, TFieldReq& Req, TSortByIndex& Sort)>;
+    using TDBFAssigned = std::function<void(TqdDBF& Sender, std::string& FName)>;
+    using TDBFPassword = std::function<void(TqdDBF& Sender, std::string& Pass)>;
+    using TDBFOpened = std::function<void(TqdDBF& Sender, bool IsOpened)>;
+    using TDBFNavigate = std::function<void(TqdDBF& Sender, std::int32_t Position)>;
+    using TDBFActualize = std::function<void(TqdDBF& Sender, TPostAct Status)>;
+    using TDBFChange = std::function<void(TqdDBF& Sender, bool& Cancel)>;
+    using TDBFConfirm = std::function<void(TqdDBF& Sender, bool& Confirm)>;
+
+    TqdDBF();
+    virtual ~TqdDBF();
+    TqdDBF(const TqdDBF&) = delete;
+    TqdDBF& operator=(const TqdDBF&) = delete;
+
+    // --- Properties ---
+    const std::string& FileName() const { return fileName_; }
+    // Closes an open table, fires OnAsSigned, lower-cases the name where file names
+    // ignore case (Windows), and notes whether the file exists.
+    void SetFileName(const std::string& Value);
+    bool FileIsOpen() const { return fileIsOpen_; }
+    // Whether the file existed when FileName was last set.
+    bool FileIsExist() const { return fileIsExist_; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool value) { readOnly_ = value; }
+    bool SaveOnClose() const { return saveOnClose_; }
+    void SetSaveOnClose(bool value) { saveOnClose_ = value; }
+    bool StoreByIndex() const { return storeByIndex_; }
+    void SetStoreByIndex(bool value) { storeByIndex_ = value; }
+    // Reads back lower-cased; Open compares OnPassword's answer with the text as set.
+    std::string Password() const;
+    void SetPassword(const std::string& value) { password_ = value; }
+    // The record buffer holds a record marked deleted (only meaningful while open).
+    bool CurrentRecDeleted() const;
+
+    // --- State ---
+    const TableHeader& Header() const { return header_; }
+    int FieldCount() const { return fieldCount_; }
+    // Descriptor Posit, 1-128: the open table's fields, or those defined for CreateTable.
+    const FieldDescriptor& FieldDef(int Posit) const;
+    std::int32_t CurrentRec() const { return currentRec_; }
+    // Records in the header, deleted ones included.
+    std::int32_t RecordCount() const;
+
+    // --- Defining, creating, opening ---
+    virtual bool DefineField(std::uint8_t Posit, const std::string& Name, char FieldType,
+                             std::uint8_t Len, std::uint8_t Places, const std::string& IDXName,
+                             TFieldReq Req, TSortByIndex Sort);
+    // Writes a new empty table from descriptors 1..FieldCount and leaves it closed.
+    // DataLength is the sum of the field lengths. Throws std::length_error when the
+    // header or record length would exceed 65535.
+    virtual void CreateTable(const std::string& TableName, std::uint16_t DataLength,
+                             std::uint16_t FieldCount);
+    virtual bool Open();
+    virtual void Close();
+
+    // --- Header operations through a second open of FileName ---
+    virtual bool IsLocked();
+    virtual bool Lock();
+    virtual void Unlock();
+    void IncRecordCount();
+    void StampDate();
+    virtual void DropMdx(const std::string& TableName);
+
+    // --- Records ---
+    virtual void GoToRecord(std::int32_t RecNo);
+    void First();
+    void Next();
+    // The field's full-width text; empty for an unknown name. Names match regardless of case.
+    virtual void GetFieldRaw(const std::string& FieldName, std::string& Value);
+    // The same, trimmed.
+    void GetField(const std::string& FieldName, std::string& Value);
+    std::string GetField(const std::string& FieldName);
+    // Pads or cuts Value to the field in the record buffer; no file access.
+    virtual void SetField(const std::string& FieldName, const std::string& Value);
+    virtual void Append();
+    virtual std::uint8_t Post(std::int32_t RecNo);
+    virtual void UpdateCurrent();
+    virtual std::uint8_t Delete(std::int32_t RecNo);
+
+    // Index upkeep of record writes. No index files are kept yet: UpdateIndexes accepts
+    // every record and RemoveFromIndexes has nothing to remove.
+    virtual bool UpdateIndexes(std::int32_t RecNo);
+    virtual void RemoveFromIndexes(std::int32_t RecNo);
+
+    // --- Reporting: OnError / OnWarn, or the default reporters ---
+    void ReportError(const std::string& Msg);
+    void ReportWarning(const std::string& Msg);
+
+    // --- Events ---
+    TDBFError OnError;
+    TDBFError OnWarn;
+    TDBFMakeItems OnMakeFields;
+    TDBFAssigned OnAsSigned;
+    TDBFPassword OnPassword;
+    TDBFOpened OnOpened;
+    TNotifyEvent OnClosed;
+    TNotifyEvent OnLoaded;
+    TDBFNavigate OnNavigate;
+    TDBFActualize OnActualize;
+    TDBFChange OnChange;
+    TNotifyEvent OnChanged;
+    TNotifyEvent OnAdded;
+    TDBFConfirm OnDelete;
+    TNotifyEvent OnDeleted;
+
+    // The local date stamped into the header; tests fix it.
+    std::function<TableDate()> Today = LocalToday;
+
+private:
+    struct FieldSpan {
+        const FieldDescriptor* def = nullptr;
+        std::size_t offset = 0;
+    };
+    FieldSpan FindField(const std::string& FieldName) const;
+    bool WriteDescriptors(TableFile& file, std::uint16_t FieldCount);
+    bool ReadDescriptors();
+    bool LayoutFitsRecord() const;
+    bool WriteRecord(std::int32_t RecNo);
+    bool CanWrite() const;
+    void ReleaseTable();
+
+    std::string fileName_;
+    bool fileIsOpen_ = false;
+    bool fileIsExist_ = false;
+    bool readOnly_ = false;
+    bool saveOnClose_ = false;
+    bool storeByIndex_ = false;
+    std::string password_;
+
+    TableHeader header_;
+    std::array<FieldDescriptor, 128> fieldDefs_{};
+    int fieldCount_ = 0;
+    std::string recordBuffer_;
+    std::int32_t currentRec_ = 0;
+    std::unique_ptr<TableFile> tableFile_;
+};
+
+}  // namespace vkm::dbf
