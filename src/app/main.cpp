@@ -1,5 +1,6 @@
 // The desktop program: the main window on the port named in VKM.set.
 #include <QApplication>
+#include <memory>
 
 #include "app/DialogMessages.h"
 #include "app/MainForm.h"
@@ -9,7 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     vkm::DialogMessages messages;
     auto program = std::make_unique<vkm::Program>(messages);
-    vkm::TForm1 form1(*program, messages);
+    vkm::TForm1 form1(*program);
+    messages.SetMainWindow(&form1);
     form1.show();
     return application.exec();
 }

@@ -1,0 +1,304 @@
+#include "app/MainForm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMenuBar>
+#include <array>
+
+#include "app/Program.h"
+#include "link/StatusQueries.h"
+
+namespace vkm {
+namespace {
+
+constexpr QSize kClientSize(299, 351);
+constexpr QPoint kDesignPosition(189, 116);
+constexpr int kReadoutTimerMs = 3000;
+
+// The form's own font; systems without it get their sans-serif face.
+QFont FormFont(int points, QFont::Weight weight = QFont::Normal) {
+    QFont font(QStringLiteral("MS Sans Serif"), points, weight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+// The status panel lines line up in columns only in a fixed-pitch face.
+QFont StatusFont() {
+    QFont font(QStringLiteral("Courier New"), 10, QFont::Bold);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+template <class T>
+T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1StringView(name));
+    return object;
+}
+
+// Labels size themselves to their text, wherever it changes.
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QPoint place, const QFont& font,
+                  const QString& caption = {}) {
+    auto* label = Named(new QLabel(parent), name);
+    label->setFont(font);
+    label->move(place);
+    SetLabelText(label, caption);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect place, const QString& caption,
+                        const QString& hint = {}) {
+    auto* button = Named(new QPushButton(caption, parent), name);
+    button->setGeometry(place);
+    button->setToolTip(hint);
+    return button;
+}
+
+QRadioButton* MakeRadioButton(QWidget* parent, const char* name, QRect place) {
+    auto* button = Named(new QRadioButton(parent), name);
+    button->setGeometry(place);
+    return button;
+}
+
+// The live readout grid: 8 channel columns, a header row and eight reading rows,
+// every cell present and empty.
+QTableWidget* MakeReadoutGrid(QWidget* parent) {
+    static constexpr std::array kColumnWidths = {31, 30, 31, 29, 29, 29, 29, 33};
+    constexpr int kRows = 9;
+    constexpr int kHeaderRowHeight = 19;
+    constexpr int kRowHeight = 16;
+
+    auto* grid = Named(new QTableWidget(kRows, int(kColumnWidths.size()), parent), "StringGrid1");
+    grid->setGeometry(22, 0, 251, 161);
+    grid->setFont(FormFont(8));
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
+    grid->setPalette(palette);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        grid->setColumnWidth(column, kColumnWidths[std::size_t(column)]);
+    }
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid->setRowHeight(0, kHeaderRowHeight);
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            auto* cell = new QTableWidgetItem;
+            if (row == 0) {
+                cell->setBackground(palette.button());
+                cell->setFlags(Qt::ItemIsEnabled);
+            }
+            grid->setItem(row, column, cell);
+        }
+    }
+    grid->hide();
+    return grid;
+}
+
+// Modeless secondary windows: shown, usable and in front.
+void ShowModeless(QWidget* window) {
+    if (!window) return;
+    window->setEnabled(true);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), program_(program) {
+    BuildControls();
+    BuildMenu();
+    ConnectHandlers();
+    FormCreate(programDir);
+}
+
+TForm1::~TForm1() { FormClose(); }
+
+void TForm1::BuildControls() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("VKM"));
+    // Fixed single border: minimise and close only, no maximise, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(FormFont(8));
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientSize);
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(kDesignPosition);
+
+    const QFont statusFont = StatusFont();
+    Label2 = MakeLabel(client, "Label2", {24, 16}, statusFont);
+    Label3 = MakeLabel(client, "Label3", {24, 40}, statusFont);
+    Label4 = MakeLabel(client, "Label4", {24, 64}, statusFont);
+    Label5 = MakeLabel(client, "Label5", {24, 88}, statusFont);
+    Label1 = MakeLabel(client, "Label1", {72, 64}, FormFont(10, QFont::Bold));
+    StringGrid1 = MakeReadoutGrid(client);
+
+    Gauge1 = Named(new QProgressBar(client), "Gauge1");
+    Gauge1->setGeometry(24, 136, 249, 17);
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->hide();
+
+    PmptBtn = MakeButton(client, "PmptBtn", {24, 168, 75, 25}, QStringLiteral("Odměr"),
+                         QStringLiteral("Okamžitý odměr dat v rozsahu 0-4095"));
+    InfoButon = MakeButton(client, "InfoButon", {112, 168, 75, 25}, QStringLiteral("Info"));
+    PrenosButon = MakeButton(client, "PrenosButon", {200, 168, 75, 25}, QStringLiteral("Přenos"),
+                             QStringLiteral("Přenos dat z VKM"));
+
+    ListBox1 = Named(new QListWidget(client), "ListBox1");
+    ListBox1->setGeometry(24, 208, 161, 97);
+    ListBox1->setEnabled(false);
+
+    UloBtn = MakeButton(client, "UloBtn", {200, 208, 75, 25}, QStringLiteral("Ulož"),
+                        QStringLiteral("Uloží data do souboru"));
+    UloBtn->setEnabled(false);
+    Label6 = MakeLabel(client, "Label6", {208, 240}, font(), QStringLiteral("DBF"));
+    Label6->setEnabled(false);
+    Label7 = MakeLabel(client, "Label7", {248, 240}, font(), QStringLiteral("ODB"));
+    Label7->setEnabled(false);
+    RB1 = MakeRadioButton(client, "RB1", {208, 256, 17, 17});
+    RB1->setEnabled(false);
+    RB2 = MakeRadioButton(client, "RB2", {256, 256, 17, 17});
+    RB2->setEnabled(false);
+    RB2->setChecked(true);
+    EraseButon = MakeButton(client, "EraseButon", {200, 280, 75, 25}, QStringLiteral("Vymaž"),
+                            QStringLiteral("Vymaže data ve vnitřní paměti VKM"));
+
+    setTabOrder(PrenosButon, EraseButon);
+    setTabOrder(EraseButon, ListBox1);
+    setTabOrder(ListBox1, UloBtn);
+    setTabOrder(UloBtn, PmptBtn);
+    setTabOrder(PmptBtn, StringGrid1);
+    setTabOrder(StringGrid1, InfoButon);
+    setTabOrder(InfoButon, RB1);
+    setTabOrder(RB1, RB2);
+
+    Timer1 = Named(new QTimer(this), "Timer1");
+    Timer1->setInterval(kReadoutTimerMs);
+}
+
+void TForm1::BuildMenu() {
+    QMenuBar* mainMenu = Named(menuBar(), "MainMenu1");
+
+    Soubor1 = Named(mainMenu->addMenu(QStringLiteral("Soubor")), "Soubor1");
+    VKMDBF = Named(Soubor1->addAction(QStringLiteral("Databáze VKM")), "VKMDBF");
+
+    Nastaven1 = Named(mainMenu->addMenu(QStringLiteral("Nastavení")), "Nastaven1");
+    Kanly1 = Named(Nastaven1->addMenu(QStringLiteral("Kanály")), "Kanly1");
+    N11 = Named(Kanly1->addAction(QStringLiteral("1 kanál")), "N11");
+    N21 = Named(Kanly1->addAction(QStringLiteral("2 kanály")), "N21");
+    Interval1 = Named(Nastaven1->addMenu(QStringLiteral("Interval")), "Interval1");
+    N60min1 = Named(Interval1->addAction(QStringLiteral("60 min")), "N60min1");
+    N30min1 = Named(Interval1->addAction(QStringLiteral("30 min")), "N30min1");
+    N10min1 = Named(Interval1->addAction(QStringLiteral("10 min")), "N10min1");
+    N5min1 = Named(Interval1->addAction(QStringLiteral("5 min")), "N5min1");
+    N2min1 = Named(Interval1->addAction(QStringLiteral("2 min")), "N2min1");
+    N1min1 = Named(Interval1->addAction(QStringLiteral("1 min")), "N1min1");
+    N30sec1 = Named(Interval1->addAction(QStringLiteral("30 sec")), "N30sec1");
+    N10sec1 = Named(Interval1->addAction(QStringLiteral("10 sec")), "N10sec1");
+    Port1 = Named(Nastaven1->addAction(QStringLiteral("Port")), "Port1");
+
+    Servis1 = Named(mainMenu->addMenu(QStringLiteral("Servis")), "Servis1");
+    Kalibrace1 = Named(Servis1->addAction(QStringLiteral("Kalibrace")), "Kalibrace1");
+    FullMem1 = Named(Servis1->addAction(QStringLiteral("FullMem")), "FullMem1");
+}
+
+// Every control and menu item bound to its handler, one line each.
+void TForm1::ConnectHandlers() {
+    connect(InfoButon, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(RB1, &QRadioButton::toggled, this, [this](bool checked) { if (checked) RB1Click(); });
+    connect(RB2, &QRadioButton::toggled, this, [this](bool checked) { if (checked) RB2Click(); });
+    connect(VKMDBF, &QAction::triggered, this, &TForm1::VKMDBFClick);
+    connect(Port1, &QAction::triggered, this, &TForm1::Port1Click);
+    connect(Kalibrace1, &QAction::triggered, this, &TForm1::Kalibrace1Click);
+}
+
+void TForm1::FormCreate(const QString& programDir) {
+    Settings& settings = program_.settings;
+    settings.PortName = QStringLiteral("Com1");
+    settings.OutputFormat = QStringLiteral("2");
+    settings.ProgramDir = programDir.endsWith(u'/') ? programDir : programDir + u'/';
+    settings.ServiceMode = ServiceMarkerPresent(settings.ProgramDir);
+    Servis1->menuAction()->setVisible(settings.ServiceMode);
+    RB2->setChecked(true);
+    // A settings file that cannot be read leaves the defaults; start-up goes on all the same.
+    ReadSettingsFile(SettingsFilePath(settings.ProgramDir), settings);
+    ShowPortInCaption();
+    // A port that cannot be opened is not reported: the first exchange gets no answer.
+    program_.link.OpenLink(settings.PortName);
+    if (settings.OutputFormat == QStringLiteral("1")) RB1->setChecked(true);
+    program_.status.LoggerType = 0;
+}
+
+void TForm1::ShowPortInCaption() {
+    setWindowTitle(QStringLiteral("VKM na ") + program_.settings.PortName);
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) ActivateForm();
+    return QMainWindow::event(event);
+}
+
+void TForm1::ActivateForm() { ClearPanel(); }
+
+void TForm1::FormClose() {
+    program_.link.CloseLink();
+    program_.settings.OutputFormat = RB1->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
+    SaveSettings();
+}
+
+void TForm1::SaveSettings() {
+    const Settings& settings = program_.settings;
+    const QString error = WriteSettingsFile(SettingsFilePath(settings.ProgramDir), settings);
+    if (!error.isEmpty()) program_.messages.Error(error);
+}
+
+void TForm1::ClearPanel() {
+    for (QLabel* label : {Label2, Label3, Label4, Label5, Label1}) SetLabelText(label, {});
+}
+
+void TForm1::ShowLine(int line, const QString& text) {
+    const std::array panelLines = {Label2, Label3, Label4, Label5};
+    SetLabelText(panelLines.at(std::size_t(line)), text);
+}
+
+void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+void TForm1::Button1Click() { ShowInfo(program_, *this); }
+
+void TForm1::Port1Click() { ShowModeless(Form3); }
+
+void TForm1::VKMDBFClick() { ShowModeless(Form2); }
+
+// Calibration exists only on loggers of type 2; the last one identified counts.
+void TForm1::Kalibrace1Click() {
+    QueryChannels(program_.link, program_.status);
+    if (program_.status.LoggerType == 2) ShowModeless(Form5);
+}
+
+void TForm1::RB1Click() {
+    ListBox1->setCurrentRow(-1);
+    ListBox1->clearSelection();
+    UloBtn->setEnabled(false);
+}
+
+void TForm1::RB2Click() { UloBtn->setEnabled(true); }
+
+}  // namespace vkm

@@ -1,0 +1,31 @@
+#pragma once
+// The settings file VKM.set and the service marker VKMServis.set in ProgramDir.
+// VKM.set holds two Windows-1250 lines: the port name, then the output format.
+#include <QByteArray>
+#include <QString>
+
+#include "app/Settings.h"
+
+namespace vkm {
+
+// Folder of the running executable, with a trailing '/'.
+QString DefaultProgramDir();
+QString SettingsFilePath(const QString& programDir);
+// Service mode is on when this file exists; its content is never read.
+bool ServiceMarkerPresent(const QString& programDir);
+
+enum class SettingsRead { Absent, Read, Failed };
+
+// Reads VKM.set: line 1 becomes PortName, line 2 OutputFormat, each verbatim and only
+// when present; later lines are ignored. Settings stay untouched unless the result is Read.
+SettingsRead ReadSettingsFile(const QString& path, Settings& settings);
+// Applies the file's bytes: lines end at CR LF or LF.
+void ApplySettingsBytes(const QByteArray& bytes, Settings& settings);
+
+// The exact bytes written: PortName CR LF OutputFormat CR LF, in Windows-1250.
+QByteArray SettingsFileBytes(const Settings& settings);
+// Replaces VKM.set whole: the new file is written beside it and put in place only when
+// complete, so a failure leaves the old file as it was. Empty on success, else the error.
+QString WriteSettingsFile(const QString& path, const Settings& settings);
+
+}  // namespace vkm
