@@ -1,0 +1,68 @@
+#pragma once
+// "Databáze GSM": the site register VKM.DBF in a grid, edited row by row and saved whole.
+//
+// The grid's header row lives in the table's horizontal header, so grid row r
+// (r >= 1) is table row r - 1 and every table row is a site row.
+#include <QWidget>
+#include <vector>
+
+#include "data/SiteRegister.h"
+
+class QPushButton;
+class QTableWidget;
+class QWindow;
+
+namespace vkm {
+
+struct Program;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Created hidden and disabled; `mainWindow` is the window it is centred on.
+    TForm2(Program& program, QWidget* mainWindow);
+
+    QTableWidget* const StringGrid1;
+    QPushButton* const UlDBFBtn;
+    QPushButton* const CancDBFBtn;
+    QPushButton* const InsB;
+    QPushButton* const DelB;
+    QPushButton* const Button1;
+    QPushButton* const Button2;
+
+    void FormActivate();
+    void FormClose();
+    void UlDBFBtnClick();
+    void CancDBFBtnClick();
+    void StringGrid1KeyDown(int key);
+    void Button1Click();
+    void Button2Click();
+    void InsBClick();
+    void DelBClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPushButton* AddButton(const QString& caption, int left, int width);
+    void WatchActivation(QWindow* focusWindow);
+    void CentreOnMainWindow();
+    QString RegisterPath() const;
+    std::vector<SiteRow> GridRows() const;
+    QString Cell(int row, int column) const;
+    void SetCell(int row, int column, const QString& text);
+    void ExchangeRows(int row, int other);
+    void MoveCursorTo(int row);
+
+    Program& program_;
+    QWidget* const mainWindow_;
+    // Set when the window opens and when the user goes to another window of the
+    // program; the next activation then reloads the grid.
+    bool reloadOnActivation_ = false;
+    bool previousFocusModal_ = false;  // the window that had the focus last was a modal box
+};
+
+}  // namespace vkm

@@ -1,0 +1,51 @@
+#pragma once
+// The site register VKM.DBF: its seven fields, reading every site, and writing the
+// register anew so that a failed save never costs the sites already stored.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vkm {
+
+class Messages;
+
+inline constexpr int kSiteColumns = 7;
+
+// One site as the register window shows it: the texts of its seven columns.
+using SiteRow = std::array<QString, kSiteColumns>;
+
+struct SiteField {
+    const char* name;     // field name in VKM.DBF
+    char type;            // 'C' text, 'F' number
+    std::uint8_t length;  // bytes in the record
+    std::uint8_t places;  // decimals of a number
+    const char* caption;  // column caption in the register window
+};
+
+// Field i is grid column i.
+extern const std::array<SiteField, kSiteColumns> kSiteFields;
+
+QString SiteRegisterPath(const QString& programDir);
+
+// A number typed by the user or read from the register: blanks around it are
+// ignored and the first comma counts as the decimal point. Empty text is 0;
+// anything else that is not one whole finite number gives nothing.
+std::optional<double> ParseRegisterNumber(const QString& text);
+
+// A number cell as the register stores it: 4 decimals, point, right-aligned in 10
+// characters ("    1.2500"). A cell that is not a number is stored as 0.
+std::string RegisterNumberText(const QString& cell);
+
+// Every record in file order, each field trimmed; nothing when the table cannot be
+// opened (the table engine has then reported why, if it knows).
+std::optional<std::vector<SiteRow>> LoadSites(const QString& path);
+
+// Writes the rows whose "Objekt" is not blank, in order, as a new register at `path`.
+// The new table is written beside it and replaces it only when complete; on any
+// failure the old register stays, the reasons are shown and the answer is false.
+bool SaveSites(const QString& path, const std::vector<SiteRow>& rows, Messages& messages);
+
+}  // namespace vkm
