@@ -1,0 +1,52 @@
+#pragma once
+// A plain POSIX client of the simulated logger's port, as a serial program would open it.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "sim/Logger.h"
+
+namespace vkm::sim::test {
+
+class PortClient {
+public:
+    explicit PortClient(const std::string& path)
+        : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (fd_ < 0) throw std::runtime_error("cannot open " + path);
+    }
+    ~PortClient() { close(fd_); }
+    PortClient(const PortClient&) = delete;
+    PortClient& operator=(const PortClient&) = delete;
+
+    void Send(const Bytes& bytes) const {
+        if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            throw std::runtime_error("short write");
+        }
+    }
+
+    // Up to `count` bytes; stops early when nothing comes for `quiet`.
+    Bytes Read(std::size_t count, Milliseconds quiet = std::chrono::seconds(2)) const {
+        Bytes got;
+        while (got.size() < count) {
+            pollfd fd{fd_, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(quiet.count())) <= 0) break;
+            std::uint8_t buffer[4096];
+            const ssize_t n = read(fd_, buffer, std::min(sizeof buffer, count - got.size()));
+            if (n <= 0) break;
+            got.insert(got.end(), buffer, buffer + n);
+        }
+        return got;
+    }
+
+    // Everything that comes until the line stays quiet for `quiet`.
+    Bytes ReadUntilQuiet(Milliseconds quiet) const { return Read(SIZE_MAX, quiet); }
+
+private:
+    int fd_;
+};
+
+}  // namespace vkm::sim::test
