@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "LinkFixture.h"
+#include "link/StatusQueries.h"
+
+namespace vkm::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+class SerialLinkTest : public LinkFixture {};
+
+TEST_F(SerialLinkTest, PseudoTerminalOpensAsAPortAndCarriesBytesBothWays) {
+    StartLogger();
+    link.PutByte('H');
+    ASSERT_TRUE(logger->WaitForReceived(1, milliseconds(2000)));
+    EXPECT_EQ(logger->Received(), sim::Bytes{'H'});
+    EXPECT_TRUE(link.AwaitInput(2000));
+    EXPECT_EQ(link.TakeByte(300), 'I');
+}
+
+TEST_F(SerialLinkTest, AnswerArrivingInOnePieceReadsByteByByte) {
+    sim::LoggerConfig config;
+    config.countOverride = 0x1234;
+    StartLogger(config);
+    link.PutByte('H');
+    ASSERT_TRUE(logger->WaitForSent(3, milliseconds(2000)));
+    // The first fetch takes all three bytes; the other two still count as input.
+    EXPECT_EQ(link.AnswerByte(2000, 300), 'I');
+    EXPECT_EQ(link.AnswerByte(2000, 300), 0x34);
+    EXPECT_TRUE(link.AwaitInput(0));
+    EXPECT_EQ(link.TakeByte(0), 0x12);
+}
+
+TEST_F(SerialLinkTest, DiscardPendingDropsBytesAlreadyFetched) {
+    StartLogger();
+    link.PutByte('H');
+    ASSERT_TRUE(logger->WaitForSent(3, milliseconds(2000)));
+    ASSERT_TRUE(link.AwaitInput(2000));  // fetches the whole answer
+    link.DiscardPending();
+    EXPECT_FALSE(link.AwaitInput(100));
+}
+
+TEST_F(SerialLinkTest, StaleAnswerIsNotTakenForTheNextOne) {
+    sim::LoggerConfig config;
+    config.channels = 4;
+    config.type = 1;
+    StartLogger(config);
+    link.PutByte('H');  // an answer nobody reads
+    ASSERT_TRUE(logger->WaitForSent(3, milliseconds(2000)));
+    LoggerStatus status;
+    QueryChannels(link, status);
+    EXPECT_EQ(status.ChannelCount, 4);
+}
+
+TEST_F(SerialLinkTest, TakeByteWithNothingReceivedGivesZeroAfterItsTimeOut) {
+    StartLogger();
+    EXPECT_FALSE(link.AwaitInput(50));
+    EXPECT_EQ(link.TakeByte(50), 0);
+    EXPECT_NE(link.LinkError(), 0);
+}
+
+TEST(SerialLinkPort, MissingPortLeavesLinkErrorAndNoAnswers) {
+    SerialLink link(kFastTimeScale);
+    link.OpenLink(QStringLiteral("/dev/no-such-port"));
+    EXPECT_NE(link.LinkError(), 0);
+    EXPECT_FALSE(link.IsOpen());
+    LoggerStatus status;
+    status.LoggerType = 2;
+    QueryChannels(link, status);
+    EXPECT_EQ(status.ChannelCount, 0);
+    EXPECT_EQ(status.LoggerType, 2);
+    EXPECT_NE(link.LinkError(), 0);
+}
+
+TEST(SerialLinkPort, PortNamesMapToDevices) {
+    const struct {
+        const char* name;
+        const char* location;
+    } cases[] = {
+#ifdef Q_OS_WIN
+        {"COM3", "COM3"},
+        {"Com12", "Com12"},
+#else
+        {"Com1", "/dev/ttyS0"},
+        {"com12", "/dev/ttyS11"},
+        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/pts/7", "/dev/pts/7"},
+        {"Com0", "/dev/Com0"},
+        {"", "/dev/"},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SystemPortLocation(QString::fromUtf8(c.name)), QString::fromUtf8(c.location))
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vkm::test

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QStringList>
+
+#include "LinkFixture.h"
+#include "app/Program.h"
+#include "link/ShowInfo.h"
+#include "support/RecordingMessages.h"
+
+namespace vkm::test {
+namespace {
+
+// The status panel as ShowInfo fills it: four lines, cleared first.
+class RecordingPanel : public StatusPanel {
+public:
+    void ClearPanel() override {
+        lines = QStringList(4);
+        ++clears;
+    }
+    void ShowLine(int line, const QString& text) override { lines[line] = text; }
+    void ProcessPendingEvents() override {}
+
+    QStringList lines = QStringList(4);
+    int clears = 0;
+};
+
+class ShowInfoTest : public ::testing::Test {
+protected:
+    void Run(sim::LoggerConfig config) {
+        logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
+        program.settings.PortName = QString::fromStdString(logger->PortPath());
+        ShowInfo(program, panel);
+    }
+
+    RecordingMessages messages;
+    Program program{messages, kFastTimeScale};
+    RecordingPanel panel;
+    std::unique_ptr<sim::SimulatedLogger> logger;
+};
+
+TEST_F(ShowInfoTest, FillsTheFourLines) {
+    sim::LoggerConfig config;
+    config.type = 1;
+    config.channels = 2;
+    config.countMarker = 'I';
+    config.countOverride = 0x0010;
+    config.intervalCode = 0xB5;
+    config.battery = {0xE3, 0x04};  // 1251 × 2.89 mV = 3.615 V
+    Run(config);
+    EXPECT_EQ(panel.lines, QStringList({
+                               QStringLiteral(" Počet kanálů     : 2"),
+                               QStringLiteral(" Počet odměrů     : 8"),
+                               QStringLiteral(" Interval měření  : 10 min"),
+                               QStringLiteral(" Napětí baterie   : 3.62 V"),
+                           }));
+    EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'H', 0x96, 'I'}));
+    EXPECT_TRUE(messages.infos.isEmpty());
+    EXPECT_EQ(program.status.LoggerType, 1);
+}
+
+TEST_F(ShowInfoTest, ReadingCountIsPerChannel) {
+    sim::LoggerConfig config;
+    config.channels = 1;
+    config.countMarker = 'H';
+    config.countOverride = 0x0003;
+    Run(config);
+    EXPECT_EQ(panel.lines[1], QStringLiteral(" Počet odměrů     : 1"));
+}
+
+TEST_F(ShowInfoTest, UnknownIntervalShowsThePrefixAlone) {
+    sim::LoggerConfig config;
+    config.intervalCode = 0xB8;
+    Run(config);
+    EXPECT_EQ(panel.lines[2], QStringLiteral(" Interval měření  : "));
+    EXPECT_EQ(program.status.IntervalSeconds, 3600);
+}
+
+TEST_F(ShowInfoTest, SilentLoggerSaysNoConnectionAndAsksNothingMore) {
+    sim::LoggerConfig config;
+    config.faults.silent = true;
+    Run(config);
+    EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
+    EXPECT_EQ(logger->Received(), sim::Bytes{'@'});
+    EXPECT_EQ(panel.lines, QStringList(4));
+    EXPECT_EQ(panel.clears, 1);
+}
+
+TEST_F(ShowInfoTest, LoggerAnsweringOnlyChannelsShowsZeros) {
+    sim::LoggerConfig config;
+    config.faults.silentAfterBytes = 1;
+    Run(config);
+    EXPECT_EQ(panel.lines, QStringList({
+                               QStringLiteral(" Počet kanálů     : 2"),
+                               QStringLiteral(" Počet odměrů     : 0"),
+                               QStringLiteral(" Interval měření  : "),
+                               QStringLiteral(" Napětí baterie   : 0.00 V"),
+                           }));
+}
+
+TEST(StatusLines, BatteryUsesAPointWhateverTheLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    EXPECT_EQ(BatteryLine(11.83455), QStringLiteral(" Napětí baterie   : 11.83 V"));
+    EXPECT_EQ(BatteryLine(0.0), QStringLiteral(" Napětí baterie   : 0.00 V"));
+    QLocale::setDefault(saved);
+}
+
+TEST(StatusLines, PrefixesAreTwentyCharacters) {
+    for (const QString& line : {ChannelCountLine(0), ReadingCountLine(0), IntervalLine({}),
+                                BatteryLine(0)}) {
+        EXPECT_EQ(line.indexOf(u':'), 18) << line.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vkm::test
