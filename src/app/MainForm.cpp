@@ -228,6 +228,11 @@ void TForm1::ConnectHandlers() {
     connect(VKMDBF, &QAction::triggered, this, &TForm1::VKMDBFClick);
     connect(Port1, &QAction::triggered, this, &TForm1::Port1Click);
     connect(Kalibrace1, &QAction::triggered, this, &TForm1::Kalibrace1Click);
+    connect(PrenosButon, &QPushButton::clicked, this, &TForm1::PrenosButonClick);
+    connect(FullMem1, &QAction::triggered, this, &TForm1::FullMem1Click);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox1Click);
+    connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
 }
 
 void TForm1::FormCreate(const QString& programDir) {

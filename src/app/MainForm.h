@@ -101,6 +101,11 @@ public:
     void Kalibrace1Click();
     void RB1Click();
     void RB2Click();
+    // Download, site choice and export; their bodies live with the data routines.
+    void PrenosButonClick();
+    void FullMem1Click();
+    void ListBox1Click();
+    void UloBtnClick();
 
 protected:
     bool event(QEvent* event) override;

@@ -1,5 +1,6 @@
 #pragma once
 // The only copy of downloaded readings; positions are counted from 1.
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -22,6 +23,9 @@ struct DownloadStore {
     std::uint8_t DataChannelCount = 0;
     ShortDate RefDate;  // date of the last download
     std::int32_t RefSecond = 0;  // seconds after midnight, a multiple of the interval
+    // The same reference time as an instant: exports count records back from it in real
+    // seconds, so a daylight-saving change inside the download does not shift them.
+    QDateTime RefInstant;
     QString SuggestedFileName;
 
     // Raw 12-bit reading k (1-based); the upper nibble of the high byte is ignored.

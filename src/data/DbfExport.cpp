@@ -1,0 +1,126 @@
+#include "data/DbfExport.h"
+
+#include <exception>
+#include <vector>
+
+#include "data/EngineReports.h"
+#include "data/ExportFailure.h"
+#include "data/FileReplacement.h"
+#include "data/RecordStamps.h"
+
+namespace vkm {
+namespace {
+
+using dbf::TFieldReq;
+using dbf::TqdDBF;
+using dbf::TSortByIndex;
+
+struct ExportField {
+    std::string name;
+    char type;
+    std::uint8_t length;
+    std::uint8_t places;
+};
+
+constexpr int kSecondsFieldBelow = 60;  // intervals below a minute get the field "Sec"
+
+std::vector<ExportField> ExportFields(int channels, int intervalSeconds) {
+    std::vector<ExportField> fields = {{"Datum", 'D', 8, 0}, {"Cas", 'F', 6, 2}};
+    if (intervalSeconds < kSecondsFieldBelow) fields.push_back({"Sec", 'N', 4, 0});
+    for (int c = 1; c <= channels; ++c) fields.push_back({"Data" + std::to_string(c), 'F', 8, 3});
+    return fields;
+}
+
+// Defines the fields and creates the empty table; the data length is the sum of the
+// field lengths.
+void CreateExportTable(TqdDBF& table, const std::string& path, const std::vector<ExportField>& fields) {
+    int dataLength = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const ExportField& field = fields[i];
+        const bool datum = i == 0;
+        table.DefineField(static_cast<std::uint8_t>(i + 1), field.name, field.type, field.length,
+                          field.places, "", datum ? TFieldReq::dbfUnique : TFieldReq::dbfDuplicates,
+                          datum ? TSortByIndex::dbfDescending : TSortByIndex::dbfAscending);
+        dataLength += field.length;
+    }
+    table.CreateTable(path, static_cast<std::uint16_t>(dataLength),
+                      static_cast<std::uint16_t>(fields.size()));
+}
+
+void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds, const DownloadStore& store,
+                     const Conversion& conversion, int record) {
+    table.SetField("Datum", DatumText(stamp.date()));
+    table.SetField("Cas", CasText(stamp.time()));
+    if (withSeconds) table.SetField("Sec", std::to_string(stamp.time().second()));
+    const int channels = store.DataChannelCount;
+    for (int c = 1; c <= channels; ++c) {
+        const int raw = store.Reading((record - 1) * channels + c);
+        table.SetField("Data" + std::to_string(c), DataText(conversion.Convert(c, raw)));
+    }
+}
+
+// Writes the table at `path`; false when the engine reported an error or a record is missing.
+bool WriteTable(const std::string& path, const DownloadStore& store, const Conversion& conversion,
+                int intervalSeconds, EngineReports& reports, TqdDBF& table, DataView& view) {
+    const int records = store.ReadingCount / store.DataChannelCount;
+    CreateExportTable(table, path, ExportFields(store.DataChannelCount, intervalSeconds));
+    if (reports.Failed()) return false;
+    table.SetFileName(path);
+    if (!table.Open()) return false;
+
+    view.RepaintWindow();
+    view.ShowGauge(records);
+    const bool withSeconds = intervalSeconds < kSecondsFieldBelow;
+    for (int r = 1; r <= records && !reports.Failed(); ++r) {
+        view.SetGaugeProgress(r);
+        const QDateTime stamp = RecordTime(store.RefInstant, records - r, intervalSeconds);
+        SetRecordFields(table, stamp, withSeconds, store, conversion, r);
+        table.Append();
+    }
+    const bool complete = table.RecordCount() == records;
+    table.Close();
+    return complete && !reports.Failed();
+}
+
+// Writes and closes the table at `workPath`; every failure is shown, in the engine's
+// words where it reported one.
+bool WriteTableAt(const QString& workPath, const QString& path, const DownloadStore& store,
+                  const Conversion& conversion, int intervalSeconds, Messages& messages, DataView& view) {
+    TqdDBF table;
+    EngineReports reports(table, messages);
+    try {
+        if (WriteTable(workPath.toStdString(), store, conversion, intervalSeconds, reports, table, view)) {
+            return true;
+        }
+    } catch (const std::exception& error) {
+        reports.Fail(QString::fromLocal8Bit(error.what()));
+    }
+    if (!reports.Failed()) {
+        ShowExportFailure(messages, path, QStringLiteral("tabulku se nepodařilo zapsat celou"));
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string DatumText(const QDate& date) { return date.toString(u"yyyyMMdd").toStdString(); }
+
+std::string CasText(const QTime& time) {
+    return QStringLiteral("%1.%2").arg(time.hour()).arg(time.minute(), 2, 10, QLatin1Char('0')).toStdString();
+}
+
+// A point as decimal separator whatever the locale; the engine cuts a longer text.
+std::string DataText(double value) { return QString::number(value, 'f', 3).toStdString(); }
+
+bool ExportDbf(const QString& path, const DownloadStore& store, const Conversion& conversion,
+               int intervalSeconds, Messages& messages, DataView& view) {
+    FileReplacement replacement(path);
+    if (replacement.WorkPath().isEmpty()) return ShowExportFailure(messages, path, replacement.Error());
+    if (!WriteTableAt(replacement.WorkPath(), path, store, conversion, intervalSeconds, messages, view)) {
+        return false;
+    }
+    if (!replacement.Commit()) return ShowExportFailure(messages, path, replacement.Error());
+    return true;
+}
+
+}  // namespace vkm

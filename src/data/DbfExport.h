@@ -1,0 +1,31 @@
+#pragma once
+// The DBF data table: one record per time point with its date ("Datum", yyyymmdd), time
+// ("Cas", hour + minute / 100), seconds ("Sec", only for intervals below a minute) and
+// one converted value per channel ("Data1" ... "Data8").
+#include <QDateTime>
+#include <QString>
+#include <string>
+
+#include "app/Messages.h"
+#include "data/Conversion.h"
+#include "data/DataView.h"
+#include "data/DownloadStore.h"
+
+namespace vkm {
+
+inline constexpr int kMaxDbfChannels = 8;
+
+// The field texts of one record, before the engine fits them to their fields.
+std::string DatumText(const QDate& date);
+std::string CasText(const QTime& time);
+std::string DataText(double value);
+
+// Writes the complete records of the store (ReadingCount div DataChannelCount, which
+// must be 1 to 8) as a new table at `path`, the newest record stamped with the store's
+// reference time, with the gauge advancing per record. An existing file is replaced
+// only by the complete new table; a failure is shown (the engine's own words where it
+// reports) and gives false.
+bool ExportDbf(const QString& path, const DownloadStore& store, const Conversion& conversion,
+               int intervalSeconds, Messages& messages, DataView& view);
+
+}  // namespace vkm

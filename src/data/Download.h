@@ -1,0 +1,18 @@
+#pragma once
+// Downloading the logger's memory into the download store: "Přenos" and "FullMem".
+#include "app/Program.h"
+#include "data/DataView.h"
+
+namespace vkm {
+
+enum class DownloadCommand {
+    StoredReadings,  // "Přenos": as many readings as the logger reports ('F')
+    FullMemory,      // "FullMem": up to 32,767 readings until the logger falls silent ('E')
+};
+
+// Queries the logger, fixes the reference time, transfers the readings with the gauge
+// advancing, judges the result (success fills the site list and unlocks the site and
+// format choice) and sets "Ulož" for the chosen format. True on success.
+bool DownloadReadings(Program& program, DataView& view, DownloadCommand command);
+
+}  // namespace vkm

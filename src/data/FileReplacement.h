@@ -1,0 +1,31 @@
+#pragma once
+// Replacing a file the user keeps: the new file is written beside it under a free name
+// and put in its place only when complete, so a failure leaves the old file as it was.
+#include <QString>
+
+namespace vkm {
+
+class FileReplacement {
+public:
+    // Reserves a free name beside `target` (an empty file); WorkPath() is empty when
+    // not even that could be created, and Error() says why.
+    explicit FileReplacement(QString target);
+    // Removes the work file unless it was put in place.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    const QString& WorkPath() const { return workPath_; }
+    // Puts the work file in the target's place in one step, replacing any file there.
+    bool Commit();
+    // Why reserving or committing failed, in the system's words.
+    const QString& Error() const { return error_; }
+
+private:
+    QString target_;
+    QString workPath_;
+    QString error_;
+    bool committed_ = false;
+};
+
+}  // namespace vkm

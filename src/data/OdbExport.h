@@ -1,0 +1,23 @@
+#pragma once
+// The ODB text file: a header line (channel count, date and time of saving, interval),
+// then the raw readings in download order, two characters each, 64 readings a line,
+// every line ended by CR LF.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include "app/Messages.h"
+#include "data/DataView.h"
+#include "data/DownloadStore.h"
+
+namespace vkm {
+
+// "2 2024 3 7 9 5 600 " and CR LF: every number followed by one blank.
+QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int intervalSeconds);
+
+// Writes the file at `path` with the gauge advancing per reading. An existing file is
+// replaced only by the complete new one; a failure is shown and gives false.
+bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeconds,
+               const QDateTime& savedAt, Messages& messages, DataView& view);
+
+}  // namespace vkm

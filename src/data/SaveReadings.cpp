@@ -1,0 +1,36 @@
+#include "data/SaveReadings.h"
+
+#include "data/DbfExport.h"
+#include "data/OdbExport.h"
+
+namespace vkm {
+
+void SaveReadings(Program& program, DataView& view, SaveFileRequest& dialog) {
+    DownloadStore& store = program.store;
+    const bool dbf = view.DbfChosen();
+    // A table needs a channel count it can divide by and constants for every channel.
+    if (dbf && (store.DataChannelCount < 1 || store.DataChannelCount > kMaxDbfChannels)) {
+        program.messages.Info(QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až %2.")
+                                  .arg(store.DataChannelCount)
+                                  .arg(kMaxDbfChannels));
+        return;
+    }
+
+    dialog.suggestedName = store.SuggestedFileName;
+    dialog.defaultSuffix = dbf ? QStringLiteral("dbf") : QStringLiteral("odb");
+    dialog.filter = dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)");
+    const QString path = program.messages.AskSaveFile(dialog);
+    if (path.isEmpty()) return;
+    store.SuggestedFileName = path;
+
+    const int interval = program.status.IntervalSeconds;
+    const bool written =
+        dbf ? ExportDbf(path, store, program.conversion, interval, program.messages, view)
+            : ExportOdb(path, store, interval, program.now(), program.messages, view);
+    view.HideGauge();
+    if (!written) return;
+    view.SetSaveEnabled(false);
+    view.SetExportChoiceEnabled(false);
+}
+
+}  // namespace vkm

@@ -1,0 +1,14 @@
+#pragma once
+// "Ulož": saving the downloaded readings in the chosen format, DBF or ODB.
+#include "app/Messages.h"
+#include "app/Program.h"
+#include "data/DataView.h"
+
+namespace vkm {
+
+// Prepares `dialog` for the chosen format and offers the suggested file name; after the
+// user names a file, writes it. A finished export locks "Ulož", the site list and the
+// format choice until the next download; a failed one leaves them as they were.
+void SaveReadings(Program& program, DataView& view, SaveFileRequest& dialog);
+
+}  // namespace vkm

@@ -1,0 +1,69 @@
+#include "data/SiteList.h"
+
+#include <algorithm>
+
+#include "data/FileNames.h"
+#include "data/SiteRegister.h"
+
+namespace vkm {
+namespace {
+
+// Columns of a register row.
+enum SiteColumn { kObjekt, kPopis, kMnm, kHlzap, k1M, kT0, kT10 };
+
+QString RegisterMissing() { return QStringLiteral("Nanalezen soubor VKM.DBF"); }
+
+double Number(const SiteRow& site, SiteColumn column) {
+    return ParseRegisterNumber(site[column]).value_or(0.0);
+}
+
+// Channel 1: mnm - hl_zap + raw / p_koef; channel 2: tepl + raw / t_koef; further
+// channels keep their raw counts.
+void TakeConstants(const SiteRow& site, int channelCount, Conversion& conversion) {
+    for (int c = 1; c <= std::min(channelCount, Conversion::kChannels); ++c) {
+        conversion.ChannelOffset[c] = 0.0;
+        conversion.ChannelGain[c] = 1.0;
+    }
+    conversion.ChannelOffset[1] = Number(site, kMnm) - Number(site, kHlzap);
+    conversion.ChannelGain[1] = Number(site, k1M);
+    conversion.ChannelOffset[2] = Number(site, kT0);
+    conversion.ChannelGain[2] = Number(site, kT10);
+}
+
+}  // namespace
+
+void FillSiteList(Program& program, DataView& view) {
+    const auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
+    if (!sites) {
+        program.messages.Info(RegisterMissing());
+        return;
+    }
+    QStringList entries;
+    for (const SiteRow& site : *sites) entries << site[kObjekt] + QStringLiteral(" - ") + site[kPopis];
+    view.SetSiteEntries(entries);
+}
+
+void ChooseSite(Program& program, DataView& view) {
+    const int index = view.SelectedSite();
+    if (index < 0) return;
+    const auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
+    if (!sites) {
+        program.messages.Info(RegisterMissing());
+        return;
+    }
+    // The register may have lost records since the list was filled: an entry without
+    // its record is no choice.
+    if (index >= static_cast<int>(sites->size())) return;
+    const SiteRow& site = (*sites)[static_cast<std::size_t>(index)];
+
+    program.store.SuggestedFileName = CleanFileName(site[kObjekt]);
+    const int channels = program.store.DataChannelCount;
+    TakeConstants(site, channels, program.conversion);
+    const Conversion& conversion = program.conversion;
+    const bool usable = conversion.ChannelGain[1] != 0.0 &&
+                        (channels <= 1 || conversion.ChannelGain[2] != 0.0);
+    view.SetSaveEnabled(usable);
+    view.SetSaveDefault(usable);
+}
+
+}  // namespace vkm
