@@ -41,18 +41,21 @@ void TqdDBF::Unlock() {
     if (!file || !file->WriteAt(layout::kLockFlag, &kFree, 1)) ReportWarning(kRemote);
 }
 
-void TqdDBF::IncRecordCount() {
+bool TqdDBF::IncRecordCount() {
     auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
     std::uint8_t count[4] = {};
     if (!file || file->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) {
         ReportWarning(kRemote);
-        return;
+        return false;
     }
     // Modular: a count at its maximum turns negative, which every record write refuses.
-    const auto raised = static_cast<std::int32_t>(static_cast<std::uint32_t>(layout::GetI32(count)) + 1u);
-    header_.SetRecordCount(raised);
-    if (!file->WriteAt(layout::kRecordCount, &header_.bytes[layout::kRecordCount], sizeof count))
+    layout::PutI32(count, static_cast<std::int32_t>(static_cast<std::uint32_t>(layout::GetI32(count)) + 1u));
+    if (!file->WriteAt(layout::kRecordCount, count, sizeof count)) {
         ReportWarning(kRemote);
+        return false;
+    }
+    header_.SetRecordCount(layout::GetI32(count));
+    return true;
 }
 
 void TqdDBF::StampDate() {

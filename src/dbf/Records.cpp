@@ -133,19 +133,22 @@ void TqdDBF::Append() {
     if (!CanWrite() || IsLocked()) return;
     HoldingLock(*this, [&] {
         if (OnActualize) OnActualize(*this, TPostAct::dbfNew);
-        const std::int32_t before = header_.RecordCount();
-        IncRecordCount();
-        // The header as Open read it: this write also clears the lock flag again.
-        if (header_.RecordCount() <= 0 ||
-            !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
+        if (!IncRecordCount()) return false;
+        const std::int32_t count = header_.RecordCount();
+        // The header goes back whole; with a free lock flag, this write releases our lock.
+        header_.bytes[layout::kLockFlag] = 0;
+        bool added = false;
+        if (count <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize))
             ReportError("Cannot add new item");
-        } else if (Post(header_.RecordCount() - 1) == kRecordWritten) {
-            GoToRecord(header_.RecordCount() - 1);
+        else
+            added = Post(count - 1) == kRecordWritten;
+        if (added) {
+            GoToRecord(count - 1);
             if (OnAdded) OnAdded(*this);
             return true;
         }
         // Nothing was added: the count goes back to the records the file holds.
-        header_.SetRecordCount(before);
+        header_.SetRecordCount(static_cast<std::int32_t>(static_cast<std::uint32_t>(count) - 1u));
         tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize);
         return false;
     });

@@ -80,7 +80,7 @@ bool TqdDBF::DefineField(std::uint8_t Posit, const std::string& Name, char Field
                          TFieldReq Req, TSortByIndex Sort) {
     const std::string name = text::UpperAscii(text::Trim(Name));
     const char type = text::UpperAscii(std::string(1, FieldType))[0];
-    if (name.empty() || type == '\0' || kFieldTypes.find(type) == std::string_view::npos ||
+    if (name.empty() || kFieldTypes.find(type) == std::string_view::npos ||
         Len == 0 || Posit < 1 || Posit > layout::kMaxFields) {
         ReportError("Bad field definition");
         return false;

@@ -141,7 +141,8 @@ public:
     virtual bool IsLocked();
     virtual bool Lock();
     virtual void Unlock();
-    void IncRecordCount();
+    // Raises the record count in the file and in Header; false when it could not.
+    bool IncRecordCount();
     void StampDate();
     virtual void DropMdx(const std::string& TableName);
 

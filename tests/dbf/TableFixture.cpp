@@ -1,0 +1,106 @@
+#include "TableFixture.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace vkm::dbf::testing {
+
+const std::vector<FieldSpec>& SiteRegisterFields() {
+    static const std::vector<FieldSpec> fields = {
+        {"OBJEKT", 'C', 8},      {"POPIS", 'C', 22},      {"MNM", 'F', 10, 4},
+        {"HLZAP", 'F', 10, 4},   {"1M", 'F', 10, 4},      {"T0", 'F', 10, 4},
+        {"T10", 'F', 10, 4}};
+    return fields;
+}
+
+const std::vector<FieldSpec>& ExportFields() {
+    static const std::vector<FieldSpec> fields = {
+        {"Datum", 'D', 8}, {"Cas", 'F', 6, 2}, {"Data1", 'F', 8, 3}, {"Data2", 'F', 8, 3}};
+    return fields;
+}
+
+std::uint16_t DataLength(const std::vector<FieldSpec>& fields) {
+    unsigned sum = 0;
+    for (const auto& f : fields) sum += f.length;
+    return static_cast<std::uint16_t>(sum);
+}
+
+void CreateTable(TqdDBF& table, const std::filesystem::path& path,
+                 const std::vector<FieldSpec>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
+        ASSERT_TRUE(table.DefineField(static_cast<std::uint8_t>(i + 1), f.name, f.type, f.length,
+                                      f.places, "", TFieldReq::dbfDuplicates,
+                                      TSortByIndex::dbfAscending));
+    }
+    table.CreateTable(path.string(), DataLength(fields), static_cast<std::uint16_t>(fields.size()));
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PokeByte(const std::filesystem::path& path, std::size_t offset, std::uint8_t value) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.put(static_cast<char>(value));
+}
+
+std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset) {
+    const std::string bytes = ReadBytes(path);
+    return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0xFF;
+}
+
+TableTest::TableTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("vkm-dbf-") + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+
+    table_.Today = [] { return kCreated; };
+    auto note = [this](const std::string& entry) { log_.push_back(entry); };
+    table_.OnError = [note](TqdDBF&, const std::string& m) { note("Error: " + m); };
+    table_.OnWarn = [note](TqdDBF&, const std::string& m) { note("Warning: " + m); };
+    table_.OnPassword = [note](TqdDBF&, std::string&) { note("OnPassword"); };
+    table_.OnOpened = [note](TqdDBF&, bool ok) { note(ok ? "OnOpened true" : "OnOpened false"); };
+    table_.OnClosed = [note](TqdDBF&) { note("OnClosed"); };
+    table_.OnLoaded = [note](TqdDBF&) { note("OnLoaded"); };
+    table_.OnNavigate = [note](TqdDBF&, std::int32_t at) { note("OnNavigate " + std::to_string(at)); };
+    table_.OnActualize = [note](TqdDBF&, TPostAct act) {
+        note(act == TPostAct::dbfNew ? "OnActualize new" : "OnActualize update");
+    };
+    table_.OnChange = [note](TqdDBF&, bool&) { note("OnChange"); };
+    table_.OnChanged = [note](TqdDBF&) { note("OnChanged"); };
+    table_.OnAdded = [note](TqdDBF&) { note("OnAdded"); };
+    table_.OnDelete = [note](TqdDBF&, bool&) { note("OnDelete"); };
+    table_.OnDeleted = [note](TqdDBF&) { note("OnDeleted"); };
+}
+
+TableTest::~TableTest() {
+    if (table_.FileIsOpen()) table_.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void TableTest::CreateAndOpen(const std::filesystem::path& path,
+                              const std::vector<FieldSpec>& fields) {
+    CreateTable(table_, path, fields);
+    table_.SetFileName(path.string());
+    ASSERT_TRUE(table_.Open());
+    log_.clear();
+}
+
+void TableTest::AppendRow(const std::vector<std::string>& values) {
+    for (int i = 1; i <= table_.FieldCount() && i <= static_cast<int>(values.size()); ++i)
+        table_.SetField(table_.FieldDef(i).Name(), values[static_cast<std::size_t>(i - 1)]);
+    table_.Append();
+}
+
+}  // namespace vkm::dbf::testing

@@ -1,0 +1,58 @@
+#pragma once
+// Shared by the table tests: a private folder per test, raw file bytes, an event log,
+// and tables of the program's two shapes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TqdDBF.h"
+
+namespace vkm::dbf::testing {
+
+struct FieldSpec {
+    std::string name;
+    char type;
+    std::uint8_t length;
+    std::uint8_t places = 0;
+};
+
+// The site register: OBJEKT C8, POPIS C22 and five F10.4 numbers, data length 80.
+const std::vector<FieldSpec>& SiteRegisterFields();
+// The export of two channels: DATUM D8, CAS F6.2, DATA1 F8.3, DATA2 F8.3, data length 30.
+const std::vector<FieldSpec>& ExportFields();
+std::uint16_t DataLength(const std::vector<FieldSpec>& fields);
+
+// Defines `fields` on `table` and creates the table at `path` (left closed).
+void CreateTable(TqdDBF& table, const std::filesystem::path& path,
+                 const std::vector<FieldSpec>& fields);
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// Overwrites one byte of a file, as another program would.
+void PokeByte(const std::filesystem::path& path, std::size_t offset, std::uint8_t value);
+std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset);
+
+// Fixture: a fresh folder, and a table whose events and reports all go to `log`
+// ("OnChange", "OnNavigate 5", "Error: Cannot open DBF file", ...). Its date is fixed.
+class TableTest : public ::testing::Test {
+protected:
+    TableTest();
+    ~TableTest() override;
+
+    std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
+    // Creates `fields` at `path`, sets FileName and opens; the log starts empty.
+    void CreateAndOpen(const std::filesystem::path& path, const std::vector<FieldSpec>& fields);
+    // Appends one record of the given field values, in field order.
+    void AppendRow(const std::vector<std::string>& values);
+
+    std::filesystem::path dir_;
+    std::vector<std::string> log_;
+    TqdDBF table_;
+};
+
+inline constexpr TableDate kCreated{15, 3, 7};
+
+}  // namespace vkm::dbf::testing
