@@ -1,0 +1,50 @@
+// "Info" against a logger that answers at the line's real speed, next to the
+// time the line itself needs for the bytes exchanged.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "app/Program.h"
+#include "link/ShowInfo.h"
+#include "sim/SimulatedLogger.h"
+#include "support/RecordingMessages.h"
+
+namespace {
+
+class SilentPanel : public vkm::StatusPanel {
+public:
+    void ClearPanel() override {}
+    void ShowLine(int, const QString&) override {}
+    void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+};
+
+// 4 request bytes and 7 answer bytes at 2400 baud, 10 bits a byte.
+constexpr double kLineBytesPerSecond = 240.0;
+constexpr double kAnswerBytes = 7.0;
+constexpr double kExchangedBytes = 4.0 + kAnswerBytes;
+
+void BM_ShowInfoPaced(benchmark::State& state) {
+    vkm::sim::LoggerConfig config;
+    config.paced = true;
+    vkm::sim::SimulatedLogger logger(config);
+    vkm::test::RecordingMessages messages;
+    vkm::Program program(messages);
+    program.settings.PortName = QString::fromStdString(logger.PortPath());
+    SilentPanel panel;
+    for (auto _ : state) vkm::ShowInfo(program, panel);
+    if (!messages.infos.isEmpty()) state.SkipWithError("the logger did not answer");
+    state.counters["line_bound_ms_11_bytes"] = 1000.0 * kExchangedBytes / kLineBytesPerSecond;
+    state.counters["line_bound_ms_7_answer_bytes"] = 1000.0 * kAnswerBytes / kLineBytesPerSecond;
+}
+BENCHMARK(BM_ShowInfoPaced)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
