@@ -1,6 +1,8 @@
 // The simulated logger over a real pseudo-terminal, seen from a plain serial client.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "PortClient.h"
 #include "sim/SimulatedLogger.h"
 
@@ -48,9 +50,13 @@ TEST(SimulatedLogger, PortIsRawForAClientThatSetsNothing) {
 TEST(SimulatedLogger, ClientsMayCloseAndReopenThePort) {
     SimulatedLogger logger;
     for (int round = 0; round < 3; ++round) {
-        PortClient client(logger.PortPath());
-        client.Send({'@'});
-        EXPECT_EQ(client.Read(1), (Bytes{0x61})) << "round " << round;
+        {
+            PortClient client(logger.PortPath());
+            client.Send({'@'});
+            EXPECT_EQ(client.Read(1), (Bytes{0x61})) << "round " << round;
+        }
+        // Give a hang-up, were there one, time to reach the logger before the next client.
+        std::this_thread::sleep_for(milliseconds(20));
     }
 }
 

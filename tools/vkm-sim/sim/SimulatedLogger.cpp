@@ -62,7 +62,9 @@ void SimulatedLogger::Serve() {
             if (errno == EINTR) continue;
             return;
         }
-        if (fds[0].revents != 0 || (fds[1].revents & (POLLERR | POLLNVAL)) != 0) return;
+        // A hang-up cannot come while the terminal keeps its own slave open; were it to, stop
+        // rather than spin on it.
+        if (fds[0].revents != 0 || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
         if (fds[1].revents & POLLIN) TakeInput();
         if (fds[1].revents & POLLOUT) SendDue();
     }
