@@ -44,6 +44,15 @@ private:
     qsizetype pos_ = 0;
 };
 
+bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) return false;
+        done += written;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString DefaultProgramDir() { return QCoreApplication::applicationDirPath() + u'/'; }
@@ -77,9 +86,11 @@ QByteArray SettingsFileBytes(const Settings& settings) {
 QString WriteSettingsFile(const QString& path, const Settings& settings) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(SettingsFileBytes(settings));
-        if (file.commit()) return {};
+    // Unbuffered with short writes retried, so that a write that stops half-way fails with
+    // the system's reason instead of reaching commit() unnoticed.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        WriteAll(file, SettingsFileBytes(settings)) && file.commit()) {
+        return {};
     }
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
 }

@@ -5,10 +5,12 @@
 #include "app/DialogMessages.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
+#include "app/TableReports.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     vkm::DialogMessages messages;
+    vkm::ShowTableReportsIn(messages);
     auto program = std::make_unique<vkm::Program>(messages);
     vkm::TForm1 form1(*program);
     messages.SetMainWindow(&form1);
