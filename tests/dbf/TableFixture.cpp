@@ -103,4 +103,11 @@ void TableTest::AppendRow(const std::vector<std::string>& values) {
     table_.Append();
 }
 
+std::vector<std::string> TableTest::Reports() const {
+    std::vector<std::string> reports;
+    for (const auto& entry : log_)
+        if (entry.starts_with("Error: ") || entry.starts_with("Warning: ")) reports.push_back(entry);
+    return reports;
+}
+
 }  // namespace vkm::dbf::testing

@@ -47,6 +47,8 @@ protected:
     void CreateAndOpen(const std::filesystem::path& path, const std::vector<FieldSpec>& fields);
     // Appends one record of the given field values, in field order.
     void AppendRow(const std::vector<std::string>& values);
+    // The errors and warnings in the log.
+    std::vector<std::string> Reports() const;
 
     std::filesystem::path dir_;
     std::vector<std::string> log_;
