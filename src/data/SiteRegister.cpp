@@ -1,15 +1,14 @@
 #include "data/SiteRegister.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "app/Messages.h"
+#include "data/EngineReports.h"
+#include "data/FileReplacement.h"
 #include "dbf/Cp1250.h"
 #include "dbf/TqdDBF.h"
 
@@ -34,42 +33,11 @@ namespace {
 constexpr std::uint16_t kDataLength = 80;  // sum of the field lengths
 constexpr int kNumberWidth = 10;
 constexpr int kNumberPlaces = 4;
-// The new register is written under this name beside the old one.
-constexpr auto kPendingSuffix = ".new";
 const QString kNotSaved = QStringLiteral("Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.");
-
-QString FromTable(const std::string& bytes) {
-    return QString::fromStdString(text::Cp1250ToUtf8(bytes));
-}
 
 std::string ToTable(const QString& cell) {
     return text::Utf8ToCp1250(cell.toStdString());
 }
-
-std::filesystem::path FsPath(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
-}
-
-// Passes the engine's reports on to the user and remembers whether any was an error.
-class EngineReports {
-public:
-    explicit EngineReports(Messages& messages) : messages_(messages) {}
-
-    void Attach(TqdDBF& table) {
-        table.OnError = [this](TqdDBF&, const std::string& message) { Fail(FromTable(message)); };
-        table.OnWarn = [this](TqdDBF&, const std::string& message) { messages_.Warning(FromTable(message)); };
-    }
-    void Fail(const QString& reason) {
-        failed_ = true;
-        messages_.Error(reason);
-    }
-    void Fail() { failed_ = true; }
-    bool Failed() const { return failed_; }
-
-private:
-    Messages& messages_;
-    bool failed_ = false;
-};
 
 // The header's record count, but no more records than the file holds: a damaged
 // count must not make up millions of rows.
@@ -87,7 +55,7 @@ std::optional<std::vector<SiteRow>> ReadSites(TqdDBF& table, const QString& path
     for (std::int64_t record = RecordsPresent(table, path); record > 0; --record) {
         SiteRow& row = sites.emplace_back();
         for (int column = 0; column < kSiteColumns; ++column) {
-            row[column] = FromTable(table.GetField(kSiteFields[column].name));
+            row[column] = EngineReports::FromTable(table.GetField(kSiteFields[column].name));
         }
         table.Next();
     }
@@ -115,35 +83,55 @@ void SetSiteFields(TqdDBF& table, const SiteRow& row) {
     }
 }
 
-// Writes a complete new table at `path`; the number of records written.
-int WriteSites(const QString& path, const std::vector<SiteRow>& rows, EngineReports& reports) {
-    TqdDBF table;
-    reports.Attach(table);
+// Writes the site rows as a new table at `path`; false when the engine reported an
+// error or a record is missing.
+bool WriteSites(const std::string& path, const std::vector<SiteRow>& rows, int sites, TqdDBF& table,
+                const EngineReports& reports) {
     DefineSiteFields(table);
-    table.CreateTable(path.toStdString(), kDataLength, kSiteColumns);
-    if (reports.Failed()) return 0;
-    table.SetFileName(path.toStdString());
-    if (!table.Open()) {
-        reports.Fail();
-        return 0;
-    }
-    int written = 0;
+    table.CreateTable(path, kDataLength, kSiteColumns);
+    if (reports.Failed()) return false;
+    table.SetFileName(path);
+    if (!table.Open()) return false;
     for (const SiteRow& row : rows) {
         if (!IsSite(row)) continue;
         SetSiteFields(table, row);
         table.Append();
-        ++written;
     }
+    const bool complete = table.RecordCount() == sites;
     table.Close();
-    return written;
+    return complete && !reports.Failed();
 }
 
-// The table at `path` opens and holds all `expected` records.
-bool HoldsAllSites(const QString& path, int expected, EngineReports& reports) {
+// Writes the new register at `workPath` and reads it back whole; the engine's
+// reports are shown as they come.
+bool WriteComplete(const QString& workPath, const std::vector<SiteRow>& rows, Messages& messages) {
+    const auto sites = static_cast<int>(std::count_if(rows.begin(), rows.end(), IsSite));
     TqdDBF table;
-    reports.Attach(table);
-    const auto sites = ReadSites(table, path);
-    return sites && static_cast<int>(sites->size()) == expected;
+    EngineReports reports(table, messages);
+    try {
+        if (!WriteSites(workPath.toStdString(), rows, sites, table, reports)) return false;
+        TqdDBF check;
+        EngineReports checkReports(check, messages);
+        const auto stored = ReadSites(check, workPath);
+        return stored && static_cast<int>(stored->size()) == sites && !checkReports.Failed();
+    } catch (const std::exception& error) {
+        reports.Fail(QString::fromLocal8Bit(error.what()));
+        return false;
+    }
+}
+
+bool ReplaceRegister(const QString& path, const std::vector<SiteRow>& rows, Messages& messages) {
+    FileReplacement replacement(path);
+    if (replacement.WorkPath().isEmpty()) {
+        messages.Error(replacement.Error());
+        return false;
+    }
+    if (!WriteComplete(replacement.WorkPath(), rows, messages)) return false;
+    if (!replacement.Commit()) {
+        messages.Error(replacement.Error());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -179,24 +167,9 @@ std::optional<std::vector<SiteRow>> LoadSites(const QString& path) {
 }
 
 bool SaveSites(const QString& path, const std::vector<SiteRow>& rows, Messages& messages) {
-    const QString pending = path + kPendingSuffix;
-    EngineReports reports(messages);
-    try {
-        const int written = WriteSites(pending, rows, reports);
-        if (!reports.Failed() && !HoldsAllSites(pending, written, reports)) reports.Fail();
-    } catch (const std::exception& error) {
-        reports.Fail(QString::fromLocal8Bit(error.what()));
-    }
-    if (!reports.Failed()) {
-        std::error_code error;
-        std::filesystem::rename(FsPath(pending), FsPath(path), error);
-        if (error) reports.Fail(QString::fromLocal8Bit(error.message()));
-    }
-    if (reports.Failed()) {
-        QFile::remove(pending);
-        messages.Info(kNotSaved);
-    }
-    return !reports.Failed();
+    if (ReplaceRegister(path, rows, messages)) return true;
+    messages.Info(kNotSaved);
+    return false;
 }
 
 }  // namespace vkm
