@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 class TempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("vkm-sim-test-" + std::to_string(getpid()) + "-" +
@@ -45,14 +45,18 @@ TEST(CommandLine, WithoutOptionsItIsTheDemoLogger) {
 }
 
 TEST(CommandLine, LoggerOptions) {
-    const CommandLine line = ParseCommandLine(
-        {"--records", "5", "--type", "1", "--channels", "3", "--channel-answer", "0x50", "--marker",
-         "H", "--count", "3", "--interval-code", "183", "--battery", "4095", "--full-memory",
-         "40000", "--live", "0x234,0x1FFF", "--parameter-block", "1,P,0x03", "--link", "/tmp/x"});
+    const CommandLine line =
+        ParseCommandLine({"--records",         "5",        "--type",           "1",
+                          "--channels",        "3",        "--channel-answer", "0x50",
+                          "--marker",          "H",        "--count",          "3",
+                          "--interval-code",   "183",      "--battery",        "4095",
+                          "--full-memory",     "40000",    "--live",           "0x234,0x1FFF",
+                          "--parameter-block", "1,P,0x03", "--link",           "/tmp/x"});
     const LoggerConfig& c = line.config;
     EXPECT_EQ(c.type, 1);
     EXPECT_EQ(c.channels, 3);
-    EXPECT_EQ(c.readings, PatternReadings(5, 3)) << "the pattern is laid out for the final channel count";
+    EXPECT_EQ(c.readings, PatternReadings(5, 3))
+        << "the pattern is laid out for the final channel count";
     EXPECT_EQ(c.channelAnswer, 0x50);
     EXPECT_EQ(c.countMarker, 'H');
     EXPECT_EQ(c.countOverride, 3);
@@ -65,11 +69,12 @@ TEST(CommandLine, LoggerOptions) {
 }
 
 TEST(CommandLine, FaultOptions) {
-    const LoggerConfig c = ParseCommandLine({"--fast", "--silent", "--silent-after", "4", "--cut-answers",
-                                             "2", "--send-only", "7", "--chunk-size", "3", "--chunk-gap",
-                                             "20", "--delay", "2500", "--junk", "0xEE,E,0",
-                                             "--noisy-high-nibbles", "--battery-bytes", "0,0xF0"})
-                               .config;
+    const LoggerConfig c =
+        ParseCommandLine({"--fast", "--silent", "--silent-after", "4", "--cut-answers", "2",
+                          "--send-only", "7", "--chunk-size", "3", "--chunk-gap", "20", "--delay",
+                          "2500", "--junk", "0xEE,E,0", "--noisy-high-nibbles", "--battery-bytes",
+                          "0,0xF0"})
+            .config;
     EXPECT_FALSE(c.paced);
     EXPECT_TRUE(c.faults.silent);
     EXPECT_EQ(c.faults.silentAfterBytes, 4u);
@@ -128,9 +133,11 @@ using CommandFiles = TempDir;
 
 TEST_F(CommandFiles, ReadingsOptionLoadsTheFile) {
     std::ofstream(dir_ / "readings.txt") << "1 2\n3 4\n";
-    const auto line = ParseCommandLine({"--readings", (dir_ / "readings.txt").string(), "--records", "9"});
+    const auto line =
+        ParseCommandLine({"--readings", (dir_ / "readings.txt").string(), "--records", "9"});
     EXPECT_EQ(line.config.readings, (std::vector<std::uint16_t>{1, 2, 3, 4}));
-    EXPECT_THROW(ParseCommandLine({"--readings", (dir_ / "missing.txt").string()}), std::runtime_error);
+    EXPECT_THROW(ParseCommandLine({"--readings", (dir_ / "missing.txt").string()}),
+                 std::runtime_error);
 }
 
 TEST_F(CommandFiles, PortLinkReplacesOnlyAStaleLink) {
@@ -166,9 +173,12 @@ TEST_F(CommandFiles, CommandServesUntilTerminated) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {VKM_SIM_COMMAND, "--fast", "--channels", "1", "--link", link.c_str(), nullptr};
+    const char* argv[] = {VKM_SIM_COMMAND, "--fast",     "--channels", "1",
+                          "--link",        link.c_str(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, VKM_SIM_COMMAND, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    ASSERT_EQ(
+        posix_spawn(&pid, VKM_SIM_COMMAND, &actions, nullptr, const_cast<char**>(argv), environ),
+        0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
 

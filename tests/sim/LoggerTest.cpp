@@ -16,7 +16,9 @@ struct Case {
     Bytes expected;  // everything it answers, in order
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes Feed(Logger& logger, const Bytes& input) {
     Bytes out;

@@ -13,7 +13,7 @@
 namespace vkm::sim::test {
 
 class PortClient {
-public:
+  public:
     explicit PortClient(const std::string& path)
         : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
         if (fd_ < 0) throw std::runtime_error("cannot open " + path);
@@ -45,7 +45,7 @@ public:
     // Everything that comes until the line stays quiet for `quiet`.
     Bytes ReadUntilQuiet(Milliseconds quiet) const { return Read(SIZE_MAX, quiet); }
 
-private:
+  private:
     int fd_;
 };
 

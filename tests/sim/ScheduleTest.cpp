@@ -27,7 +27,9 @@ TEST(Schedule, PacedByteIsDueWhenItHasCrossedTheLine) {
 }
 
 TEST(Schedule, PiecesAndDelayAddToThePace) {
-    const Timing timing{.paced = true, .chunkSize = 2, .chunkGap = milliseconds(100),
+    const Timing timing{.paced = true,
+                        .chunkSize = 2,
+                        .chunkGap = milliseconds(100),
                         .firstByteDelay = milliseconds(500)};
     const auto offsets = ByteOffsets(5, timing);
     const Nanoseconds start = milliseconds(500);

@@ -132,6 +132,10 @@ TEST(SimulatedLogger, FallsSilentAfterNBytes) {
     EXPECT_TRUE(client.ReadUntilQuiet(kQuiet).empty());
     ASSERT_TRUE(logger.WaitForReceived(3, milliseconds(2000)));
     EXPECT_EQ(logger.Sent().size(), 4u);
+
+    logger.ClearLogs();  // counts afresh
+    client.Send({'@'});
+    EXPECT_EQ(client.Read(1), (Bytes{0x61}));
 }
 
 TEST(SimulatedLogger, ReportsTenSendsSeven) {

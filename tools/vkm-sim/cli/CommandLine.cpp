@@ -12,7 +12,7 @@ namespace vkm::sim {
 namespace {
 
 class Arguments {
-public:
+  public:
     explicit Arguments(const std::vector<std::string>& args) : args_(args) {}
 
     bool Done() const { return next_ >= args_.size(); }
@@ -26,7 +26,8 @@ public:
         const std::string text = Text();
         const auto value = ParseNumber(text, max);
         if (!value || *value < min) {
-            Fail("takes " + std::to_string(min) + "-" + std::to_string(max) + ", not \"" + text + "\"");
+            Fail("takes " + std::to_string(min) + "-" + std::to_string(max) + ", not \"" + text +
+                 "\"");
         }
         return *value;
     }
@@ -52,7 +53,7 @@ public:
         throw std::invalid_argument(option_ + " " + why);
     }
 
-private:
+  private:
     std::vector<std::string> List() {
         std::vector<std::string> items;
         const std::string text = Text();
@@ -93,9 +94,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         {"--channels", [&](Arguments& a) { c.channels = static_cast<int>(a.Number(1, 16)); }},
         {"--channel-answer", [&](Arguments& a) { c.channelAnswer = a.Byte(); }},
         {"--marker", [&](Arguments& a) { c.countMarker = a.Byte(); }},
-        {"--count", [&](Arguments& a) { c.countOverride = static_cast<std::uint16_t>(a.Number(0, 0xFFFF)); }},
+        {"--count",
+         [&](Arguments& a) { c.countOverride = static_cast<std::uint16_t>(a.Number(0, 0xFFFF)); }},
         {"--interval-code", [&](Arguments& a) { c.intervalCode = a.Byte(); }},
-        {"--battery", [&](Arguments& a) { c.battery = BatteryBytes(static_cast<std::uint16_t>(a.Number(0, 4095))); }},
+        {"--battery",
+         [&](Arguments& a) {
+             c.battery = BatteryBytes(static_cast<std::uint16_t>(a.Number(0, 4095)));
+         }},
         {"--battery-bytes",
          [&](Arguments& a) {
              const auto bytes = a.ByteList();
@@ -109,7 +114,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         {"--parameter-block", [&](Arguments& a) { c.parameterBlock = a.ByteList(); }},
         {"--fast", [&](Arguments&) { c.paced = false; }},
         {"--silent", [&](Arguments&) { c.faults.silent = true; }},
-        {"--silent-after", [&](Arguments& a) { c.faults.silentAfterBytes = a.Number(0, 100'000'000); }},
+        {"--silent-after",
+         [&](Arguments& a) { c.faults.silentAfterBytes = a.Number(0, 100'000'000); }},
         {"--cut-answers", [&](Arguments& a) { c.faults.cutAnswersAfter = a.Number(0, 1'000'000); }},
         {"--send-only", [&](Arguments& a) { c.faults.sendOnlyReadings = a.Number(0, 1'000'000); }},
         {"--chunk-size", [&](Arguments& a) { c.faults.chunkSize = a.Number(1, 1'000'000); }},
@@ -127,7 +133,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         handler->second(arguments);
     }
     // Known only now: the channel count the pattern is laid out for.
-    c.readings = readingsFile.empty() ? PatternReadings(records, c.channels) : LoadReadings(readingsFile);
+    c.readings =
+        readingsFile.empty() ? PatternReadings(records, c.channels) : LoadReadings(readingsFile);
     return line;
 }
 

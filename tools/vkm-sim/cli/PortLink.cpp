@@ -12,7 +12,8 @@ PortLink::PortLink(std::string path, std::string target)
     : path_(std::move(path)), target_(std::move(target)) {
     const fs::file_status status = fs::symlink_status(path_);
     if (fs::exists(status)) {
-        if (!fs::is_symlink(status)) throw std::runtime_error(path_ + " exists and is not a symbolic link");
+        if (!fs::is_symlink(status))
+            throw std::runtime_error(path_ + " exists and is not a symbolic link");
         fs::remove(path_);
     }
     fs::create_symlink(target_, path_);

@@ -5,7 +5,7 @@
 namespace vkm::sim {
 
 class PortLink {
-public:
+  public:
     // Replaces a symbolic link left at `path` by an earlier run, never any other file.
     // Throws std::runtime_error or std::system_error when the link cannot be made.
     PortLink(std::string path, std::string target);
@@ -14,7 +14,7 @@ public:
     PortLink(const PortLink&) = delete;
     PortLink& operator=(const PortLink&) = delete;
 
-private:
+  private:
     std::string path_;
     std::string target_;
 };

@@ -8,8 +8,12 @@ namespace vkm::sim {
 
 namespace {
 
-constexpr std::uint8_t LowByte(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
-constexpr std::uint8_t HighByte(std::uint16_t value) { return static_cast<std::uint8_t>(value >> 8); }
+constexpr std::uint8_t LowByte(std::uint16_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+constexpr std::uint8_t HighByte(std::uint16_t value) {
+    return static_cast<std::uint8_t>(value >> 8);
+}
 
 void AppendWord(Bytes& out, std::uint16_t value) {
     out.push_back(LowByte(value));
@@ -52,9 +56,10 @@ Bytes Logger::Answer(std::uint8_t received) {
         case kMeasure:
             return MeasurementAnswer();
         case kDownload:
-            return ReadingsAnswer(kDownload, std::min(config_.readings.size(),
-                                                      config_.faults.sendOnlyReadings.value_or(
-                                                          config_.readings.size())));
+            return ReadingsAnswer(
+                kDownload,
+                std::min(config_.readings.size(),
+                         config_.faults.sendOnlyReadings.value_or(config_.readings.size())));
         case kFullMemory:
             return ReadingsAnswer(kFullMemory,
                                   config_.fullMemoryReadings.value_or(config_.readings.size()));
@@ -97,8 +102,8 @@ std::uint8_t Logger::ChannelAnswer() const {
 Bytes Logger::StoredCountAnswer() const {
     std::size_t count = config_.readings.size();
     if (config_.countMarker == command::kStoredCount) count *= 2;
-    const auto reported =
-        config_.countOverride.value_or(static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF)));
+    const auto reported = config_.countOverride.value_or(
+        static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF)));
     return {config_.countMarker, LowByte(reported), HighByte(reported)};
 }
 
@@ -116,9 +121,10 @@ Bytes Logger::MeasurementAnswer() {
     const auto channels = static_cast<std::size_t>(std::max(config_.channels, 1));
     Bytes out{command::kMeasure};
     for (std::size_t c = 0; c < channels; ++c) {
-        const std::uint16_t reading = c < config_.liveReadings.size()
-                                          ? config_.liveReadings[c]
-                                          : PatternReading(measurements_ * channels + c, config_.channels);
+        const std::uint16_t reading =
+            c < config_.liveReadings.size()
+                ? config_.liveReadings[c]
+                : PatternReading(measurements_ * channels + c, config_.channels);
         AppendReading(out, reading);
     }
     ++measurements_;
@@ -152,7 +158,8 @@ Bytes Logger::StoreCalibration(std::uint8_t received) {
 
 // 'h'-'o' set the interval (no answer); a type-2 logger takes the pending value as its phase.
 void Logger::SetInterval(std::uint8_t received) {
-    config_.intervalCode = static_cast<std::uint8_t>(0xB0 + received - command::kFirstIntervalSetting);
+    config_.intervalCode =
+        static_cast<std::uint8_t>(0xB0 + received - command::kFirstIntervalSetting);
     if (config_.type == 2) config_.intervalPhase = std::exchange(pendingParameter_, 0);
 }
 
@@ -163,7 +170,8 @@ void Logger::Erase() {
 
 void Logger::AppendReading(Bytes& out, std::uint16_t reading) {
     std::uint8_t high = HighByte(reading);
-    if (config_.faults.noisyHighNibbles) high = static_cast<std::uint8_t>(high | HighNibbleNoise() << 4);
+    if (config_.faults.noisyHighNibbles)
+        high = static_cast<std::uint8_t>(high | HighNibbleNoise() << 4);
     out.push_back(LowByte(reading));
     out.push_back(high);
 }

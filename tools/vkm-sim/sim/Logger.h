@@ -11,17 +11,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Bytes the logger understands. Bytes outside this list are ignored without an answer.
 namespace command {
-inline constexpr std::uint8_t kChannels = 0x40;       // '@'
-inline constexpr std::uint8_t kBattery = 0x49;        // 'I'
-inline constexpr std::uint8_t kStoredCount = 0x48;    // 'H'
+inline constexpr std::uint8_t kChannels = 0x40;     // '@'
+inline constexpr std::uint8_t kBattery = 0x49;      // 'I'
+inline constexpr std::uint8_t kStoredCount = 0x48;  // 'H'
 inline constexpr std::uint8_t kInterval = 0x96;
-inline constexpr std::uint8_t kParameterBlock = 0x50; // 'P'
-inline constexpr std::uint8_t kMeasure = 0x42;        // 'B'
-inline constexpr std::uint8_t kDownload = 0x46;       // 'F'
-inline constexpr std::uint8_t kFullMemory = 0x45;     // 'E'
-inline constexpr std::uint8_t kCalibration = 0x51;    // 'Q'
-inline constexpr std::uint8_t kOneChannel = 0x58;     // 'X'
-inline constexpr std::uint8_t kTwoChannels = 0x59;    // 'Y'
+inline constexpr std::uint8_t kParameterBlock = 0x50;  // 'P'
+inline constexpr std::uint8_t kMeasure = 0x42;         // 'B'
+inline constexpr std::uint8_t kDownload = 0x46;        // 'F'
+inline constexpr std::uint8_t kFullMemory = 0x45;      // 'E'
+inline constexpr std::uint8_t kCalibration = 0x51;     // 'Q'
+inline constexpr std::uint8_t kOneChannel = 0x58;      // 'X'
+inline constexpr std::uint8_t kTwoChannels = 0x59;     // 'Y'
 inline constexpr std::uint8_t kErase = 0xAC;
 inline constexpr std::uint8_t kFirstIntervalSetting = 0x68;  // 'h' 10 s ... 'o' 60 min
 inline constexpr std::uint8_t kLastIntervalSetting = 0x6F;
@@ -33,7 +33,7 @@ inline constexpr std::uint8_t kLastParameterByte = 0xDF;
 }  // namespace command
 
 class Logger {
-public:
+  public:
     explicit Logger(LoggerConfig config = {});
 
     // What the logger sends back for one received byte (with the content faults applied).
@@ -44,7 +44,7 @@ public:
     // The 12-bit value the parameter bytes have assembled so far.
     std::uint16_t PendingParameter() const { return pendingParameter_; }
 
-private:
+  private:
     Bytes Answer(std::uint8_t received);
     Bytes WithContentFaults(Bytes answer) const;
 
@@ -64,8 +64,8 @@ private:
 
     LoggerConfig config_;
     std::uint16_t pendingParameter_ = 0;
-    std::size_t measurements_ = 0;   // 'B' requests so far: the pattern moves on with each
-    std::uint32_t noiseState_ = 1;   // deterministic source of junk upper nibbles
+    std::size_t measurements_ = 0;  // 'B' requests so far: the pattern moves on with each
+    std::uint32_t noiseState_ = 1;  // deterministic source of junk upper nibbles
 };
 
 }  // namespace vkm::sim

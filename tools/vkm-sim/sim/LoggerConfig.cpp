@@ -29,7 +29,8 @@ std::uint16_t PatternReading(std::size_t index, int channels) {
     double value = 0;
     switch (channel) {
         case 0:  // water level: a three-day swell with a small daily ripple
-            value = 1800 + 300 * Wave(record, 3 * kRecordsPerDay) + 40 * Wave(record, kRecordsPerDay);
+            value =
+                1800 + 300 * Wave(record, 3 * kRecordsPerDay) + 40 * Wave(record, kRecordsPerDay);
             break;
         case 1:  // temperature: coldest in the early morning
             value = 2000 + 250 * Wave(record - kRecordsPerDay / 4, kRecordsPerDay);

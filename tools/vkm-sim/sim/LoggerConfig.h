@@ -16,14 +16,14 @@ using Milliseconds = std::chrono::milliseconds;
 // Ways to misbehave; all off by default.
 struct Faults {
     bool silent = false;                          // receives, but answers nothing at all
-    std::optional<std::size_t> silentAfterBytes;  // nothing more goes out once Sent() holds this many
+    std::optional<std::size_t> silentAfterBytes;  // nothing goes out once Sent() holds this many
     std::optional<std::size_t> cutAnswersAfter;   // every answer ends after this many bytes
     std::optional<std::size_t> sendOnlyReadings;  // 'F' sends at most this many readings
-    std::size_t chunkSize = 0;                    // answers go out in pieces of this many bytes (0: whole)
-    Milliseconds chunkGap{0};                     // pause between two pieces
-    Milliseconds firstByteDelay{0};               // pause before the first byte of every answer
-    std::vector<std::uint8_t> junkBefore;         // bytes sent ahead of every answer
-    bool noisyHighNibbles = false;  // high bytes of readings carry arbitrary upper four bits
+    std::size_t chunkSize = 0;             // answers go out in pieces of this many bytes (0: whole)
+    Milliseconds chunkGap{0};              // pause between two pieces
+    Milliseconds firstByteDelay{0};        // pause before the first byte of every answer
+    std::vector<std::uint8_t> junkBefore;  // bytes sent ahead of every answer
+    bool noisyHighNibbles = false;         // high bytes of readings carry arbitrary upper four bits
 };
 
 // The two bytes of the battery answer for a raw 12-bit value: low, high.

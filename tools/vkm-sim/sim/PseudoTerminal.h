@@ -5,7 +5,7 @@
 namespace vkm::sim {
 
 class PseudoTerminal {
-public:
+  public:
     // Opens the pair; throws std::system_error when the system has none to give.
     PseudoTerminal();
     ~PseudoTerminal();
@@ -17,7 +17,7 @@ public:
     // Path of the slave end, e.g. /dev/pts/5: the port a client opens.
     const std::string& SlavePath() const { return slavePath_; }
 
-private:
+  private:
     int master_ = -1;
     // Kept open for the whole life of the pair, so a client closing its end does not hang up
     // the master, and the line settings stay raw between clients.

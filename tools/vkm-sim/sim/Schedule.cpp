@@ -12,7 +12,8 @@ std::vector<Nanoseconds> ByteOffsets(std::size_t count, const Timing& timing) {
     for (std::size_t i = 0; i < count; ++i) {
         Nanoseconds offset = timing.firstByteDelay;
         if (timing.paced) offset += LineTime(i + 1);
-        if (timing.chunkSize > 0) offset += static_cast<long long>(i / timing.chunkSize) * timing.chunkGap;
+        if (timing.chunkSize > 0)
+            offset += static_cast<long long>(i / timing.chunkSize) * timing.chunkGap;
         offsets[i] = offset;
     }
     return offsets;

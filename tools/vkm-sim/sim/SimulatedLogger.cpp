@@ -70,7 +70,6 @@ void SimulatedLogger::Serve() {
     }
 }
 
-// Answers queue up behind each other, as from a logger that finishes one answer before the next.
 void SimulatedLogger::TakeInput() {
     std::array<std::uint8_t, 256> buffer;
     const ssize_t count = read(terminal_.Master(), buffer.data(), buffer.size());
@@ -126,11 +125,6 @@ void SimulatedLogger::Configure(const std::function<void(LoggerConfig&)>& change
 LoggerConfig SimulatedLogger::Snapshot() const {
     std::lock_guard lock(mutex_);
     return logger_.Config();
-}
-
-std::uint16_t SimulatedLogger::PendingParameter() const {
-    std::lock_guard lock(mutex_);
-    return logger_.PendingParameter();
 }
 
 Bytes SimulatedLogger::Received() const {

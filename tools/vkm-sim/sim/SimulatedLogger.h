@@ -1,6 +1,8 @@
 #pragma once
 // A simulated VKM logger on a pseudo-terminal. Construct it, hand PortPath() to the program or
 // any serial client, and it answers every command as a logger would until it is destroyed.
+// Like a logger, it finishes one answer before it starts the next: commands that arrive
+// while an answer is still going out are answered after it, in order.
 //
 //     vkm::sim::SimulatedLogger logger(config);        // serving from here on
 //     port.OpenLink(QString::fromStdString(logger.PortPath()));
@@ -24,7 +26,7 @@
 namespace vkm::sim {
 
 class SimulatedLogger {
-public:
+  public:
     // Opens the pseudo-terminal and starts serving it on a thread of its own.
     // Throws std::system_error when no pseudo-terminal can be had.
     explicit SimulatedLogger(LoggerConfig config = {});
@@ -40,22 +42,22 @@ public:
     const std::string& PortPath() const { return terminal_.SlavePath(); }
 
     // Changes the logger's settings or state; takes effect from the next byte received
-    // (timing and faults from the next answer; silentAfterBytes at once).
+    // (timing and faults from the next answer; silentAfterBytes at once). `change` runs
+    // under the logger's lock and must not call back into it.
     void Configure(const std::function<void(LoggerConfig&)>& change);
     // A copy of the current settings and state, including what commands changed.
     LoggerConfig Snapshot() const;
-    // The 12-bit value parameter bytes have assembled and no command has used yet.
-    std::uint16_t PendingParameter() const;
 
-    // Every byte received from the client and every byte sent to it, in order.
+    // Every byte received from the client and every byte actually sent to it, in order.
     Bytes Received() const;
     Bytes Sent() const;
+    // Empties both logs; silentAfterBytes counts afresh from here.
     void ClearLogs();
     // True once Received() (Sent()) holds at least `count` bytes; false after `timeout`.
     bool WaitForReceived(std::size_t count, Milliseconds timeout) const;
     bool WaitForSent(std::size_t count, Milliseconds timeout) const;
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     struct Outgoing {
         std::uint8_t byte;
@@ -68,7 +70,7 @@ private:
     void SendDue();
 
     PseudoTerminal terminal_;
-    int wakeRead_ = -1;   // a byte here ends Serve()
+    int wakeRead_ = -1;  // a byte here ends Serve()
     int wakeWrite_ = -1;
 
     mutable std::mutex mutex_;  // guards everything below
