@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "app/Program.h"
 #include "app/TableReports.h"
+#include "data/RegisterForm.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
     auto program = std::make_unique<vkm::Program>(messages);
     vkm::TForm1 form1(*program);
     messages.SetMainWindow(&form1);
+    vkm::TForm2 form2(*program, &form1);
+    form1.SetRegisterWindow(&form2);
     form1.show();
     return application.exec();
 }
