@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/MainForm.h"
 #include "app/Program.h"
 #include "data/RegisterForm.h"
 #include "app/FileSizeLimit.h"  // tests/app
@@ -364,6 +365,35 @@ TEST_F(RegisterFormTest, ABoxOpenedOverTheWindowDoesNotReload) {
     QCoreApplication::processEvents();
     Activate(form);
     EXPECT_EQ(Cell(0, 1), "edited");
+}
+
+// The road a user takes: the main window's menu "Databáze VKM".
+TEST(RegisterFromMainWindow, MenuShowsTheLoadedRegisterCentredOnTheMainWindow) {
+    QTemporaryDir folder;
+    const QString programDir = folder.path() + QLatin1Char('/');
+    {
+        QFile settings(programDir + QStringLiteral("VKM.set"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("/dev/vkm-test-no-such-port\r\n2\r\n");
+    }
+    test::RecordingMessages messages;
+    Program program(messages);
+    ASSERT_TRUE(SaveSites(SiteRegisterPath(programDir),
+                          {{QStringLiteral("Žďár n."), QStringLiteral("Sázava"), "1", "", "", "", ""}}, messages));
+    TForm1 form1(program, programDir);
+    TForm2 form2(program, &form1);
+    form1.SetRegisterWindow(&form2);
+    form1.show();
+
+    form1.VKMDBF->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form2.windowHandle(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(form2.isVisible());
+    EXPECT_TRUE(form2.isEnabled());
+    EXPECT_FALSE(form2.isModal());
+    EXPECT_EQ(form2.StringGrid1->item(0, 0)->text(), QStringLiteral("Žďár n."));
+    EXPECT_LE((form2.frameGeometry().center() - form1.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_TRUE(messages.infos.isEmpty());
 }
 
 }  // namespace
