@@ -26,13 +26,11 @@ const std::vector<Field> kExport = {{"DATUM", 'D', 8, 0, "20240307"},
                                     {"DATA1", 'F', 8, 3, "12.345"},
                                     {"DATA2", 'F', 8, 3, "-1.500"}};
 // The site register (data length 80).
-const std::vector<Field> kSites = {{"OBJEKT", 'C', 8, 0, "ZDAR"},
-                                   {"POPIS", 'C', 22, 0, "Zdar nad Sazavou"},
-                                   {"MNM", 'F', 10, 4, "245.0000"},
-                                   {"HLZAP", 'F', 10, 4, "1.5000"},
-                                   {"1M", 'F', 10, 4, "0.0125"},
-                                   {"T0", 'F', 10, 4, "-3.2500"},
-                                   {"T10", 'F', 10, 4, "100.0000"}};
+const std::vector<Field> kSites = {
+    {"OBJEKT", 'C', 8, 0, "ZDAR"},   {"POPIS", 'C', 22, 0, "Zdar nad Sazavou"},
+    {"MNM", 'F', 10, 4, "245.0000"}, {"HLZAP", 'F', 10, 4, "1.5000"},
+    {"1M", 'F', 10, 4, "0.0125"},    {"T0", 'F', 10, 4, "-3.2500"},
+    {"T10", 'F', 10, 4, "100.0000"}};
 
 std::string TablePath(const char* name) {
     const auto folder = std::filesystem::temp_directory_path() / "vkm-dbf-bench";
@@ -99,16 +97,42 @@ void Read(benchmark::State& state, const std::vector<Field>& shape, const char* 
     state.SetComplexityN(state.range(0));
 }
 
-void BM_AppendExport(benchmark::State& state) { Append(state, kExport, "export.dbf"); }
-void BM_ReadExport(benchmark::State& state) { Read(state, kExport, "export-read.dbf"); }
-void BM_AppendSites(benchmark::State& state) { Append(state, kSites, "sites.dbf"); }
-void BM_ReadSites(benchmark::State& state) { Read(state, kSites, "sites-read.dbf"); }
+void BM_AppendExport(benchmark::State& state) {
+    Append(state, kExport, "export.dbf");
+}
+void BM_ReadExport(benchmark::State& state) {
+    Read(state, kExport, "export-read.dbf");
+}
+void BM_AppendSites(benchmark::State& state) {
+    Append(state, kSites, "sites.dbf");
+}
+void BM_ReadSites(benchmark::State& state) {
+    Read(state, kSites, "sites-read.dbf");
+}
 
 }  // namespace
 
-BENCHMARK(BM_AppendExport)->RangeMultiplier(4)->Range(1024, 16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadExport)->RangeMultiplier(4)->Range(1024, 16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_AppendSites)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadSites)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_AppendExport)
+    ->RangeMultiplier(4)
+    ->Range(1024, 16384)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadExport)
+    ->RangeMultiplier(4)
+    ->Range(1024, 16384)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_AppendSites)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadSites)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -17,15 +17,15 @@ inline constexpr char kValidRecord = 0x20;
 inline constexpr char kDeletedRecord = 0x2A;
 
 // Header offsets.
-inline constexpr std::size_t kVersion = 0;     // 1 byte, written as kVersionWritten
-inline constexpr std::size_t kYear = 1;        // 1 byte, year modulo 100
-inline constexpr std::size_t kMonth = 2;       // 1 byte
-inline constexpr std::size_t kDay = 3;         // 1 byte
-inline constexpr std::size_t kRecordCount = 4;  // 4 bytes, signed
-inline constexpr std::size_t kHeaderLength = 8;  // 2 bytes: offset of the first record
+inline constexpr std::size_t kVersion = 0;        // 1 byte, written as kVersionWritten
+inline constexpr std::size_t kYear = 1;           // 1 byte, year modulo 100
+inline constexpr std::size_t kMonth = 2;          // 1 byte
+inline constexpr std::size_t kDay = 3;            // 1 byte
+inline constexpr std::size_t kRecordCount = 4;    // 4 bytes, signed
+inline constexpr std::size_t kHeaderLength = 8;   // 2 bytes: offset of the first record
 inline constexpr std::size_t kRecordLength = 10;  // 2 bytes: deletion flag + fields
-inline constexpr std::size_t kLockFlag = 14;  // 1 byte: 1 while a writer holds the table
-inline constexpr std::size_t kMdxFlag = 28;   // 1 byte
+inline constexpr std::size_t kLockFlag = 14;      // 1 byte: 1 while a writer holds the table
+inline constexpr std::size_t kMdxFlag = 28;       // 1 byte
 inline constexpr std::uint8_t kVersionWritten = 3;
 inline constexpr std::uint8_t kLocked = 1;
 
@@ -53,17 +53,17 @@ constexpr std::uint32_t HeaderLengthFor(std::uint32_t fieldCount) {
 
 // Offset of descriptor `index`, counted from 0.
 constexpr std::int64_t DescriptorOffset(int index) {
-    return static_cast<std::int64_t>(kHeaderSize + kDescriptorSize * static_cast<std::size_t>(index));
+    return static_cast<std::int64_t>(kHeaderSize +
+                                     kDescriptorSize * static_cast<std::size_t>(index));
 }
 
 inline std::uint16_t GetU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 inline std::int32_t GetI32(const std::uint8_t* p) {
-    const std::uint32_t v = static_cast<std::uint32_t>(p[0]) |
-                            (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) |
-                            (static_cast<std::uint32_t>(p[3]) << 24);
+    const std::uint32_t v =
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     return static_cast<std::int32_t>(v);
 }
 inline void PutU16(std::uint8_t* p, std::uint16_t v) {

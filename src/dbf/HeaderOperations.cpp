@@ -12,10 +12,19 @@ namespace {
 
 constexpr const char* kRemote = "File too remote";
 
+// The second open; nullptr when the file cannot be opened or holds no whole header,
+// so that a header write never makes a stray file of a few bytes.
+std::unique_ptr<TableFile> OpenHeaderOf(const std::string& fileName) {
+    auto file = TableFile::Open(fileName, TableFile::Mode::kReadWrite);
+    const auto size = file ? file->Size() : std::nullopt;
+    if (!size || *size < static_cast<std::int64_t>(layout::kHeaderSize)) return nullptr;
+    return file;
+}
+
 }  // namespace
 
 bool TqdDBF::IsLocked() {
-    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    auto file = OpenHeaderOf(fileName_);
     std::uint8_t flag = 0;
     if (!file || file->ReadAt(layout::kLockFlag, &flag, 1) != 1) {
         ReportWarning(kRemote);
@@ -26,7 +35,7 @@ bool TqdDBF::IsLocked() {
 
 bool TqdDBF::Lock() {
     if (IsLocked()) return false;
-    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    auto file = OpenHeaderOf(fileName_);
     if (!file || !file->WriteAt(layout::kLockFlag, &layout::kLocked, 1)) {
         ReportWarning(kRemote);
         return false;
@@ -36,20 +45,21 @@ bool TqdDBF::Lock() {
 
 void TqdDBF::Unlock() {
     if (!IsLocked()) return;
-    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    auto file = OpenHeaderOf(fileName_);
     constexpr std::uint8_t kFree = 0;
     if (!file || !file->WriteAt(layout::kLockFlag, &kFree, 1)) ReportWarning(kRemote);
 }
 
 bool TqdDBF::IncRecordCount() {
-    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    auto file = OpenHeaderOf(fileName_);
     std::uint8_t count[4] = {};
     if (!file || file->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) {
         ReportWarning(kRemote);
         return false;
     }
     // Modular: a count at its maximum turns negative, which every record write refuses.
-    layout::PutI32(count, static_cast<std::int32_t>(static_cast<std::uint32_t>(layout::GetI32(count)) + 1u));
+    layout::PutI32(
+        count, static_cast<std::int32_t>(static_cast<std::uint32_t>(layout::GetI32(count)) + 1u));
     if (!file->WriteAt(layout::kRecordCount, count, sizeof count)) {
         ReportWarning(kRemote);
         return false;
@@ -60,13 +70,13 @@ bool TqdDBF::IncRecordCount() {
 
 void TqdDBF::StampDate() {
     header_.SetDate(Today());
-    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    auto file = OpenHeaderOf(fileName_);
     if (!file || !file->WriteAt(layout::kYear, &header_.bytes[layout::kYear], 3))
         ReportWarning(kRemote);
 }
 
 void TqdDBF::DropMdx(const std::string& TableName) {
-    auto file = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    auto file = OpenHeaderOf(fileName_);
     constexpr std::uint8_t kNoMdx = 0;
     if (!file || !file->WriteAt(layout::kMdxFlag, &kNoMdx, 1)) {
         ReportWarning("Cannot open table");

@@ -91,14 +91,18 @@ void TqdDBF::SetField(const std::string& FieldName, const std::string& Value) {
     recordBuffer_.replace(field.offset, fitted.size(), fitted);
 }
 
-bool TqdDBF::CanWrite() const { return !readOnly_ && fileIsExist_ && fileIsOpen_; }
+bool TqdDBF::CanWrite() const {
+    return !readOnly_ && fileIsExist_ && fileIsOpen_;
+}
 
-// Only records the header counts are written: a write elsewhere would leave a gap or
-// records nobody counts.
+// Only records the header counts, and none past the end of the file: a write elsewhere
+// would leave a gap or records nobody counts.
 bool TqdDBF::WriteRecord(std::int32_t RecNo) {
     if (RecNo < 0 || RecNo >= header_.RecordCount()) return false;
     const std::int64_t position =
         header_.HeaderLength() + static_cast<std::int64_t>(RecNo) * header_.RecordLength();
+    const auto size = tableFile_->Size();
+    if (!size || position > *size) return false;
     return tableFile_->WriteAt(position, recordBuffer_.data(), recordBuffer_.size());
 }
 
@@ -182,7 +186,9 @@ std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
     });
 }
 
-bool TqdDBF::UpdateIndexes(std::int32_t /*RecNo*/) { return true; }
+bool TqdDBF::UpdateIndexes(std::int32_t /*RecNo*/) {
+    return true;
+}
 
 void TqdDBF::RemoveFromIndexes(std::int32_t /*RecNo*/) {}
 

@@ -24,7 +24,9 @@ std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mod
     return std::unique_ptr<TableFile>(new TableFile(file));
 }
 
-TableFile::~TableFile() { std::fclose(file_); }
+TableFile::~TableFile() {
+    std::fclose(file_);
+}
 
 bool TableFile::Seek(std::int64_t offset, int origin) {
     if (offset < 0 && origin == SEEK_SET) return false;

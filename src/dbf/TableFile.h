@@ -14,7 +14,7 @@ namespace vkm::dbf {
 std::filesystem::path PathFromUtf8(const std::string& utf8);
 
 class TableFile {
-public:
+  public:
     enum class Mode { kReadWrite, kCreate };
     // nullptr when the file cannot be opened (kReadWrite) or created (kCreate, replaces).
     static std::unique_ptr<TableFile> Open(const std::string& utf8Path, Mode mode);
@@ -28,7 +28,7 @@ public:
     bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
     std::optional<std::int64_t> Size();
 
-private:
+  private:
     explicit TableFile(std::FILE* file) : file_(file) {}
     bool Seek(std::int64_t offset, int origin);
 

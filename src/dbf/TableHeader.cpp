@@ -19,7 +19,9 @@ TableDate LocalToday() {
             static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(local.tm_mday)};
 }
 
-std::uint8_t TableHeader::Version() const { return bytes[layout::kVersion]; }
+std::uint8_t TableHeader::Version() const {
+    return bytes[layout::kVersion];
+}
 
 TableDate TableHeader::Date() const {
     return {bytes[layout::kYear], bytes[layout::kMonth], bytes[layout::kDay]};
@@ -37,9 +39,13 @@ std::uint16_t TableHeader::RecordLength() const {
     return layout::GetU16(&bytes[layout::kRecordLength]);
 }
 
-bool TableHeader::LockFlag() const { return bytes[layout::kLockFlag] == layout::kLocked; }
+bool TableHeader::LockFlag() const {
+    return bytes[layout::kLockFlag] == layout::kLocked;
+}
 
-std::uint8_t TableHeader::MdxFlag() const { return bytes[layout::kMdxFlag]; }
+std::uint8_t TableHeader::MdxFlag() const {
+    return bytes[layout::kMdxFlag];
+}
 
 void TableHeader::SetDate(TableDate date) {
     bytes[layout::kYear] = date.year;
@@ -58,13 +64,21 @@ std::string FieldDescriptor::Name() const {
     return text::Trim(name);
 }
 
-char FieldDescriptor::Type() const { return static_cast<char>(bytes[layout::kFieldType]); }
+char FieldDescriptor::Type() const {
+    return static_cast<char>(bytes[layout::kFieldType]);
+}
 
-std::uint8_t FieldDescriptor::Length() const { return bytes[layout::kFieldLength]; }
+std::uint8_t FieldDescriptor::Length() const {
+    return bytes[layout::kFieldLength];
+}
 
-std::uint8_t FieldDescriptor::Places() const { return bytes[layout::kFieldPlaces]; }
+std::uint8_t FieldDescriptor::Places() const {
+    return bytes[layout::kFieldPlaces];
+}
 
-TFieldReq FieldDescriptor::Req() const { return static_cast<TFieldReq>(bytes[layout::kFieldReq]); }
+TFieldReq FieldDescriptor::Req() const {
+    return static_cast<TFieldReq>(bytes[layout::kFieldReq]);
+}
 
 TSortByIndex FieldDescriptor::Sort() const {
     return static_cast<TSortByIndex>(bytes[layout::kFieldSort]);

@@ -3,9 +3,13 @@
 namespace vkm::dbf::text {
 namespace {
 
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsTrimmed(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
-bool AlignsRight(char type) { return type == 'F' || type == 'M' || type == 'N'; }
+bool AlignsRight(char type) {
+    return type == 'F' || type == 'M' || type == 'N';
+}
 
 }  // namespace
 

@@ -19,10 +19,14 @@ constexpr std::string_view kFieldTypes = "CDFLMNT";
 // Fixed lengths of D, M and T; 0 for the types that take the given length.
 std::uint8_t FixedLength(char type) {
     switch (type) {
-        case 'D': return 8;
-        case 'M': return 10;
-        case 'T': return 6;
-        default: return 0;
+        case 'D':
+            return 8;
+        case 'M':
+            return 10;
+        case 'T':
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -48,7 +52,9 @@ bool NamesIgnoreCase() {
 
 }  // namespace
 
-TqdDBF::TqdDBF() { SetFileName(""); }
+TqdDBF::TqdDBF() {
+    SetFileName("");
+}
 
 TqdDBF::~TqdDBF() {
     if (fileIsOpen_) TqdDBF::Close();
@@ -63,7 +69,9 @@ void TqdDBF::SetFileName(const std::string& Value) {
     fileIsExist_ = !fileName_.empty() && std::filesystem::exists(PathFromUtf8(fileName_), error);
 }
 
-std::string TqdDBF::Password() const { return text::LowerAscii(password_); }
+std::string TqdDBF::Password() const {
+    return text::LowerAscii(password_);
+}
 
 bool TqdDBF::CurrentRecDeleted() const {
     return !recordBuffer_.empty() && recordBuffer_[0] == layout::kDeletedRecord;
@@ -73,15 +81,17 @@ const FieldDescriptor& TqdDBF::FieldDef(int Posit) const {
     return fieldDefs_.at(static_cast<std::size_t>(Posit - 1));
 }
 
-std::int32_t TqdDBF::RecordCount() const { return header_.RecordCount(); }
+std::int32_t TqdDBF::RecordCount() const {
+    return header_.RecordCount();
+}
 
 bool TqdDBF::DefineField(std::uint8_t Posit, const std::string& Name, char FieldType,
                          std::uint8_t Len, std::uint8_t Places, const std::string& IDXName,
                          TFieldReq Req, TSortByIndex Sort) {
     const std::string name = text::UpperAscii(text::Trim(Name));
     const char type = text::UpperAscii(std::string(1, FieldType))[0];
-    if (name.empty() || kFieldTypes.find(type) == std::string_view::npos ||
-        Len == 0 || Posit < 1 || Posit > layout::kMaxFields) {
+    if (name.empty() || kFieldTypes.find(type) == std::string_view::npos || Len == 0 || Posit < 1 ||
+        Posit > layout::kMaxFields) {
         ReportError("Bad field definition");
         return false;
     }
@@ -145,7 +155,8 @@ bool TqdDBF::WriteDescriptors(TableFile& file, std::uint16_t FieldCount) {
             auto req = TFieldReq::dbfUnique;
             auto sort = TSortByIndex::dbfAscending;
             OnMakeFields(*this, i, name, type, length, places, idxName, req, sort);
-            const std::string upperName = text::UpperAscii(std::string_view(name.data(), name.size()));
+            const std::string upperName =
+                text::UpperAscii(std::string_view(name.data(), name.size()));
             std::memcpy(&bytes[layout::kFieldName], upperName.data(), layout::kNameSize);
             bytes[layout::kFieldType] =
                 static_cast<std::uint8_t>(text::UpperAscii(std::string(1, type))[0]);

@@ -64,7 +64,7 @@ struct FieldDescriptor {
     std::uint8_t Places() const;
     TFieldReq Req() const;
     TSortByIndex Sort() const;
-    bool HasIndex() const;      // an IDX name is stored
+    bool HasIndex() const;        // an IDX name is stored
     std::string IdxName() const;  // the 11 stored characters, empty without an index
 };
 
@@ -77,7 +77,7 @@ void SetDefaultReporters(Reporter error, Reporter warning);
 class TableFile;
 
 class TqdDBF {
-public:
+  public:
     using TNotifyEvent = std::function<void(TqdDBF& Sender)>;
     using TDBFError = std::function<void(TqdDBF& Sender, const std::string& ErrorMsg)>;
     using TDBFMakeItems = std::function<void(
@@ -191,7 +191,7 @@ public:
     // The local date stamped into the header; tests fix it.
     std::function<TableDate()> Today = LocalToday;
 
-private:
+  private:
     struct FieldSpan {
         const FieldDescriptor* def = nullptr;
         std::size_t offset = 0;

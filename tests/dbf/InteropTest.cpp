@@ -35,17 +35,23 @@ std::string RunCommand(const std::string& command) {
     return output;
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
 
 const std::string kScripts = VKM_INTEROP_SCRIPTS;
 
 class InteropTest : public TableTest {
-protected:
+  protected:
     // Our table: text with Czech letters, numbers, dates, logicals and a deleted record.
     std::filesystem::path WriteOwnTable() {
         const auto path = Path("own.dbf");
-        CreateAndOpen(path, {{"OBJEKT", 'C', 8}, {"POPIS", 'C', 22}, {"MNM", 'F', 10, 4},
-                             {"POCET", 'N', 4}, {"DATUM", 'D', 8}, {"OK", 'L', 1}});
+        CreateAndOpen(path, {{"OBJEKT", 'C', 8},
+                             {"POPIS", 'C', 22},
+                             {"MNM", 'F', 10, 4},
+                             {"POCET", 'N', 4},
+                             {"DATUM", 'D', 8},
+                             {"OK", 'L', 1}});
         AppendRow({"ZDAR", text::Utf8ToCp1250("Žďár n. S."), "245.0000", "12", "20240307", "T"});
         AppendRow({"BRNO", text::Utf8ToCp1250("Brno – střed"), "-1.5000", "0", "20231231", "F"});
         AppendRow({"JIHL", "Jihlava", "0.0001", "9999", "20000101", "T"});
@@ -59,20 +65,24 @@ protected:
 
 TEST_F(InteropTest, DbfreadReadsOurTables) {
     const auto path = WriteOwnTable();
-    EXPECT_EQ(RunCommand(VKM_PYTHON3 " " + Quoted(kScripts + "/read_with_dbfread.py") + " " + Quoted(path)),
+    EXPECT_EQ(RunCommand(VKM_PYTHON3 " " + Quoted(kScripts + "/read_with_dbfread.py") + " " +
+                         Quoted(path)),
               "OBJEKT:C:8:0 POPIS:C:22:0 MNM:F:10:4 POCET:N:4:0 DATUM:D:8:0 OK:L:1:0\n"
               R"({"OBJEKT": "ZDAR", "POPIS": "Žďár n. S.", "MNM": 245.0, "POCET": 12, )"
-              R"("DATUM": "2024-03-07", "OK": true})" "\n"
+              R"("DATUM": "2024-03-07", "OK": true})"
+              "\n"
               R"({"OBJEKT": "JIHL", "POPIS": "Jihlava", "MNM": 0.0001, "POCET": 9999, )"
-              R"("DATUM": "2000-01-01", "OK": true})" "\n"
+              R"("DATUM": "2000-01-01", "OK": true})"
+              "\n"
               R"(* {"OBJEKT": "BRNO", "POPIS": "Brno – střed", "MNM": -1.5, "POCET": 0, )"
-              R"("DATUM": "2023-12-31", "OK": false})" "\n");
+              R"("DATUM": "2023-12-31", "OK": false})"
+              "\n");
 }
 
 TEST_F(InteropTest, OgrinfoReadsOurTables) {
     const auto path = WriteOwnTable();
-    const std::string out =
-        RunCommand(std::string(VKM_OGRINFO) + " -ro -al --config SHAPE_ENCODING CP1250 " + Quoted(path));
+    const std::string out = RunCommand(std::string(VKM_OGRINFO) +
+                                       " -ro -al --config SHAPE_ENCODING CP1250 " + Quoted(path));
     EXPECT_THAT(out, HasSubstr("Feature Count: 3"));
     EXPECT_THAT(out, HasSubstr("MNM: Real (10.4)"));
     EXPECT_THAT(out, HasSubstr("OGRFeature(own):0\n"
@@ -121,7 +131,7 @@ TEST_F(InteropTest, TablesOfOgr2ogrOpenHere) {
     WriteBytes(csv, "objekt,popis,mnm\nZDAR,\"Žďár n. S., vrt\",245.5\nBRNO,Brno,-1.25\n");
     const auto path = Path("sites.dbf");
     RunCommand(std::string(VKM_OGR2OGR) + " -f 'ESRI Shapefile' -lco ENCODING=CP1250 " +
-        "-oo AUTODETECT_TYPE=YES " + Quoted(path) + " " + Quoted(csv));
+               "-oo AUTODETECT_TYPE=YES " + Quoted(path) + " " + Quoted(csv));
     table_.SetFileName(path.string());
     ASSERT_TRUE(table_.Open());
     ASSERT_EQ(table_.FieldCount(), 3);

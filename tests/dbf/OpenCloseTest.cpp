@@ -142,7 +142,8 @@ TEST_F(OpenCloseTest, DamagedFilesAreRefused) {
         {"record length smaller than the fields", with16(layout::kRecordLength, 80)},
         {"record length 0", with16(layout::kRecordLength, 0)},
         {"header length inside the descriptors", with16(layout::kHeaderLength, 100)},
-        {"negative record count", [&] {
+        {"negative record count",
+         [&] {
              std::string b = valid;
              b[7] = '\x80';
              return b;
@@ -215,6 +216,16 @@ TEST_F(OpenCloseTest, CloseReportsTheMissingEndMarkWhenItMayNotWrite) {
         EXPECT_FALSE(table_.FileIsOpen());
         table_.SetReadOnly(false);
     }
+}
+
+TEST_F(OpenCloseTest, TableEmptiedWhileOpenClosesWithAReport) {
+    const auto path = Path("export.dbf");
+    CreateAndOpen(path, ExportFields());
+    std::filesystem::resize_file(path, 0);
+    table_.Close();
+    EXPECT_EQ(log_, (Log{"Error: Missing EOF mark", "Warning: File too remote", "OnClosed"}));
+    EXPECT_FALSE(table_.FileIsOpen());
+    EXPECT_EQ(ReadBytes(path), "");
 }
 
 TEST_F(OpenCloseTest, SaveOnCloseWritesTheCurrentRecordOnlyWhenRepairing) {

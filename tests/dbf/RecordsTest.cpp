@@ -10,7 +10,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 class RecordsTest : public TableTest {
-protected:
+  protected:
     // The export table with `rows` records, closed off (end mark written) and open again.
     void OpenExportWithRows(int rows) {
         CreateAndOpen(path_, ExportFields());
@@ -39,9 +39,16 @@ TEST_F(RecordsTest, SetFieldPadsAndCutsByType) {
     };
     const Case cases[] = {
         {'F', 10, 2, "12.5", "      12.5", "12.5"},
-        {'C', 22, 0, "Brno - Zabovresky, vrt 12", "Brno - Zabovresky, vrt", "Brno - Zabovresky, vrt"},
+        {'C', 22, 0, "Brno - Zabovresky, vrt 12", "Brno - Zabovresky, vrt",
+         "Brno - Zabovresky, vrt"},
         {'C', 8, 0, "ABC", "ABC     ", "ABC"},
-        {'C', 8, 0, " \xC8" "ech ", " \xC8" "ech   ", "\xC8" "ech"},  // Windows-1250 byte kept
+        {'C', 8, 0,
+         " \xC8"
+         "ech ",
+         " \xC8"
+         "ech   ",
+         "\xC8"
+         "ech"},  // Windows-1250 byte kept
         {'L', 3, 0, "T", "T  ", "T"},
         {'N', 4, 0, "7", "   7", "7"},
         {'N', 4, 0, "12345", "1234", "1234"},
@@ -54,7 +61,8 @@ TEST_F(RecordsTest, SetFieldPadsAndCutsByType) {
     };
     std::vector<FieldSpec> fields;
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        fields.push_back({"F" + std::to_string(i), cases[i].type, cases[i].length, cases[i].places});
+        fields.push_back(
+            {"F" + std::to_string(i), cases[i].type, cases[i].length, cases[i].places});
     CreateAndOpen(path_, fields);
 
     std::string record = " ";
@@ -97,7 +105,8 @@ TEST_F(RecordsTest, AppendOnANewTable) {
         log_.push_back("OnChange lock " + std::to_string(ByteAt(path_, layout::kLockFlag)));
     };
     AppendRow({"20240307", "9.05", "12.345", "-1.5"});
-    EXPECT_EQ(log_, (Log{"OnActualize new", "OnChange lock 1", "OnChanged", "OnLoaded", "OnAdded"}));
+    EXPECT_EQ(log_,
+              (Log{"OnActualize new", "OnChange lock 1", "OnChanged", "OnLoaded", "OnAdded"}));
     EXPECT_EQ(table_.RecordCount(), 1);
     EXPECT_EQ(table_.CurrentRec(), 0);
     const std::string bytes = ReadBytes(path_);
@@ -265,8 +274,22 @@ TEST_F(RecordsTest, AppendThatPostsNothingKeepsTheCount) {
     table_.Append();
     EXPECT_EQ(table_.RecordCount(), 2);
     EXPECT_EQ(ReadBytes(path_), before);
-    EXPECT_EQ(log_, Log{"OnActualize new"});  // no OnAdded
+    EXPECT_EQ(log_, Log{"OnActualize new"});   // no OnAdded
     EXPECT_EQ(table_.GetField("Data1"), "5");  // the buffer is kept
+}
+
+TEST_F(RecordsTest, AppendToATableShorterThanItsCountLeavesNoGap) {
+    OpenExportWithRows(2);
+    table_.Close();
+    PokeByte(path_, layout::kRecordCount, 5);  // the file holds 2
+    table_.SetFileName(path_.string());
+    ASSERT_TRUE(table_.Open());
+    const std::string before = ReadBytes(path_);
+    log_.clear();
+    table_.Append();
+    EXPECT_EQ(Reports(), Log{"Error: Error writing table"});
+    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_EQ(table_.RecordCount(), 5);
 }
 
 }  // namespace

@@ -7,9 +7,8 @@ namespace vkm::dbf::testing {
 
 const std::vector<FieldSpec>& SiteRegisterFields() {
     static const std::vector<FieldSpec> fields = {
-        {"OBJEKT", 'C', 8},      {"POPIS", 'C', 22},      {"MNM", 'F', 10, 4},
-        {"HLZAP", 'F', 10, 4},   {"1M", 'F', 10, 4},      {"T0", 'F', 10, 4},
-        {"T10", 'F', 10, 4}};
+        {"OBJEKT", 'C', 8}, {"POPIS", 'C', 22}, {"MNM", 'F', 10, 4}, {"HLZAP", 'F', 10, 4},
+        {"1M", 'F', 10, 4}, {"T0", 'F', 10, 4}, {"T10", 'F', 10, 4}};
     return fields;
 }
 
@@ -72,7 +71,9 @@ TableTest::TableTest() {
     table_.OnOpened = [note](TqdDBF&, bool ok) { note(ok ? "OnOpened true" : "OnOpened false"); };
     table_.OnClosed = [note](TqdDBF&) { note("OnClosed"); };
     table_.OnLoaded = [note](TqdDBF&) { note("OnLoaded"); };
-    table_.OnNavigate = [note](TqdDBF&, std::int32_t at) { note("OnNavigate " + std::to_string(at)); };
+    table_.OnNavigate = [note](TqdDBF&, std::int32_t at) {
+        note("OnNavigate " + std::to_string(at));
+    };
     table_.OnActualize = [note](TqdDBF&, TPostAct act) {
         note(act == TPostAct::dbfNew ? "OnActualize new" : "OnActualize update");
     };
@@ -106,7 +107,8 @@ void TableTest::AppendRow(const std::vector<std::string>& values) {
 std::vector<std::string> TableTest::Reports() const {
     std::vector<std::string> reports;
     for (const auto& entry : log_)
-        if (entry.starts_with("Error: ") || entry.starts_with("Warning: ")) reports.push_back(entry);
+        if (entry.starts_with("Error: ") || entry.starts_with("Warning: "))
+            reports.push_back(entry);
     return reports;
 }
 

@@ -38,7 +38,7 @@ std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset);
 // Fixture: a fresh folder, and a table whose events and reports all go to `log`
 // ("OnChange", "OnNavigate 5", "Error: Cannot open DBF file", ...). Its date is fixed.
 class TableTest : public ::testing::Test {
-protected:
+  protected:
     TableTest();
     ~TableTest() override;
 

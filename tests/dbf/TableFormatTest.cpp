@@ -40,8 +40,8 @@ TEST(DefineField, NormalisesNameTypeLengthAndPlaces) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TqdDBF table;
-        ASSERT_TRUE(table.DefineField(1, c.name, c.type, c.len, c.places, "",
-                                      TFieldReq::dbfUnique, TSortByIndex::dbfDescending));
+        ASSERT_TRUE(table.DefineField(1, c.name, c.type, c.len, c.places, "", TFieldReq::dbfUnique,
+                                      TSortByIndex::dbfDescending));
         const FieldDescriptor& def = table.FieldDef(1);
         EXPECT_EQ(def.Name(), c.storedName);
         EXPECT_EQ(def.Type(), c.storedType);
@@ -60,13 +60,12 @@ TEST(DefineField, WritesTheWholeDescriptor) {
                                   TSortByIndex::dbfAlternative));
     EXPECT_EQ(DescriptorBytes(table, 1),
               "DATUM\0\0\0\0\0\0D\0\0\0\0\x08\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\0"s);
-    EXPECT_EQ(DescriptorBytes(table, 2),
-              "POPIS\0\0\0\0\0\0C\0\0\0\0\x16\0\x01\x02\0    DATAIX "s);
+    EXPECT_EQ(DescriptorBytes(table, 2), "POPIS\0\0\0\0\0\0C\0\0\0\0\x16\0\x01\x02\0    DATAIX "s);
 }
 
 TEST(DefineField, LaysOutTheIdxName) {
     const std::pair<std::string, std::string> cases[] = {
-        {"data.ix", "    DATAIX "},        {"abc", "     ABCIDX"},
+        {"data.ix", "    DATAIX "},         {"abc", "     ABCIDX"},
         {"mistomereni.ndx", "MISTOMERNDX"}, {" a b .x ", "     A BX  "},
         {"sites.idx2", "   SITESIDX"},
     };
@@ -86,7 +85,7 @@ TEST(DefineField, RefusesBadDefinitionsAndKeepsTheDescriptor) {
         char type;
         std::uint8_t len;
     };
-    const Bad cases[] = {{1, "", 'C', 5},    {1, " \t ", 'C', 5}, {1, "jmeno", 'X', 5},
+    const Bad cases[] = {{1, "", 'C', 5},       {1, " \t ", 'C', 5},  {1, "jmeno", 'X', 5},
                          {1, "jmeno", '\0', 5}, {1, "jmeno", 'C', 0}, {0, "jmeno", 'C', 5},
                          {129, "jmeno", 'C', 5}};
     for (const auto& c : cases) {
@@ -139,7 +138,8 @@ TEST_F(CreateTableTest, SizesAndLayoutOfNewTables) {
         header[11] = static_cast<char>(c.recordLength >> 8);
         EXPECT_EQ(bytes.substr(0, 32), header);
         for (std::size_t i = 0; i < c.fields.size(); ++i)
-            EXPECT_EQ(bytes.substr(32 + 32 * i, 32), DescriptorBytes(table_, static_cast<int>(i + 1)));
+            EXPECT_EQ(bytes.substr(32 + 32 * i, 32),
+                      DescriptorBytes(table_, static_cast<int>(i + 1)));
         EXPECT_EQ(bytes.substr(c.headerLength - 1u), "\x0D\x1A");
     }
 }

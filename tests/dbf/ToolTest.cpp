@@ -28,8 +28,8 @@ Outcome RunTool(const std::vector<std::string>& args, const std::string& input =
     return {code, out.str(), err.str()};
 }
 
-const std::vector<std::string> kSiteFields = {"OBJEKT:C:8",     "POPIS:C:22",  "MNM:F:10:4",
-                                              "HLZAP:F:10:4",   "1M:F:10:4",   "T0:F:10:4",
+const std::vector<std::string> kSiteFields = {"OBJEKT:C:8",   "POPIS:C:22", "MNM:F:10:4",
+                                              "HLZAP:F:10:4", "1M:F:10:4",  "T0:F:10:4",
                                               "T10:F:10:4"};
 
 const std::string kSitesCsv =
@@ -39,7 +39,7 @@ const std::string kSitesCsv =
     ",JIHL,,1.0000,2.0000,3.0000,4.0000,5.0000\n";
 
 class ToolTest : public TableTest {
-protected:
+  protected:
     std::vector<std::string> CreateArgs(const std::filesystem::path& file,
                                         const std::vector<std::string>& fields = kSiteFields) {
         std::vector<std::string> args{"create", file.string()};
@@ -171,13 +171,25 @@ TEST_F(ToolTest, RefusedInputLeavesNothingBehind) {
          "record 1, field OBJEKT: the text has characters Windows-1250 cannot hold"},
         {"open quote", two, "deleted,OBJEKT,MNM\n,\"AB,1\n", dbftool::kExitFailed,
          "line 2: quoted field not closed"},
-        {"bad spec", {"OBJEKT:C"}, "deleted,OBJEKT\n", dbftool::kExitUsage,
+        {"bad spec",
+         {"OBJEKT:C"},
+         "deleted,OBJEKT\n",
+         dbftool::kExitUsage,
          "field \"OBJEKT:C\": expected NAME:TYPE:LEN[:DEC]"},
-        {"bad length", {"OBJEKT:C:300"}, "deleted,OBJEKT\n", dbftool::kExitUsage,
+        {"bad length",
+         {"OBJEKT:C:300"},
+         "deleted,OBJEKT\n",
+         dbftool::kExitUsage,
          "expected NAME:TYPE:LEN[:DEC]"},
-        {"bad type", {"OBJEKT:X:3"}, "deleted,OBJEKT\n", dbftool::kExitUsage,
+        {"bad type",
+         {"OBJEKT:X:3"},
+         "deleted,OBJEKT\n",
+         dbftool::kExitUsage,
          "Bad field definition"},
-        {"twice", {"A:C:3", "a:N:3"}, "deleted,A,A\n", dbftool::kExitUsage,
+        {"twice",
+         {"A:C:3", "a:N:3"},
+         "deleted,A,A\n",
+         dbftool::kExitUsage,
          "the name is used twice"},
     };
     const auto file = Path("kept.dbf");
@@ -198,7 +210,8 @@ TEST_F(ToolTest, RefusedInputLeavesNothingBehind) {
 TEST_F(ToolTest, CreateAcceptsWindowsLineEndsAndAByteOrderMark) {
     const auto file = Path("t.dbf");
     const Outcome created = RunTool(CreateArgs(file, {"A:C:3", "D:D:8"}),
-                                    "\xEF\xBB\xBF" "deleted,a,d\r\n,xy,2024\r\n\r\n*,z,20240307\r\n");
+                                    "\xEF\xBB\xBF"
+                                    "deleted,a,d\r\n,xy,2024\r\n\r\n*,z,20240307\r\n");
     ASSERT_EQ(created.code, dbftool::kExitOk) << created.err;
     EXPECT_EQ(RunTool({"dump", file.string()}).out, "deleted,A,D\n,xy,2024\n*,z,20240307\n");
 }

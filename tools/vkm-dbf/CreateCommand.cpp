@@ -2,8 +2,8 @@
 // file beside FILE and puts it in place only when complete. Refused input leaves no file.
 #include <charconv>
 #include <filesystem>
-#include <iterator>
 #include <istream>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -82,7 +82,8 @@ struct Row {
 
 std::string Expected(const dbf::TqdDBF& table, int fieldCount) {
     std::string header = "deleted";
-    for (int i = 1; i <= fieldCount; ++i) header += "," + text::Cp1250ToUtf8(table.FieldDef(i).Name());
+    for (int i = 1; i <= fieldCount; ++i)
+        header += "," + text::Cp1250ToUtf8(table.FieldDef(i).Name());
     return header;
 }
 
@@ -100,8 +101,9 @@ std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdD
     bool headerOk = !parsed->empty() && (*parsed)[0].size() == width &&
                     dbf::text::UpperAscii((*parsed)[0][0]) == "DELETED";
     for (int i = 1; headerOk && i <= fieldCount; ++i)
-        headerOk = dbf::text::UpperAscii(text::Utf8ToCp1250((*parsed)[0][static_cast<std::size_t>(i)])) ==
-                   table.FieldDef(i).Name();
+        headerOk =
+            dbf::text::UpperAscii(text::Utf8ToCp1250((*parsed)[0][static_cast<std::size_t>(i)])) ==
+            table.FieldDef(i).Name();
     if (!headerOk) {
         reports.Error("standard input: the first row must be " + Expected(table, fieldCount));
         return std::nullopt;
@@ -181,7 +183,8 @@ int Create(const std::string& file, const std::vector<std::string>& fieldSpecs, 
     if (!rows) return kExitFailed;
 
     const auto target = PathFromUtf8(file);
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const auto folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     ScratchFile scratch(folder, "." + Utf8FromPath(target.filename()));
     if (!WriteTable(table, scratch.Utf8(), fieldCount, *rows, reports)) return kExitFailed;
     std::string error;

@@ -32,8 +32,8 @@ std::optional<std::vector<CsvRow>> ParseCsv(std::string_view text, std::string& 
     std::vector<CsvRow> rows;
     CsvRow row;
     std::string field;
-    bool quoted = false;       // inside quotes
-    bool rowStarted = false;   // the current line has content
+    bool quoted = false;      // inside quotes
+    bool rowStarted = false;  // the current line has content
     int line = 1;
     int quoteLine = 0;
     auto endRow = [&] {

@@ -50,8 +50,8 @@ int Info(const std::string& file, std::ostream& out, std::ostream& err) {
     const dbf::TableHeader& header = table.Header();
     const dbf::TableDate date = header.Date();
     out << "version                 " << int{header.Version()} << '\n'
-        << "last update (yy-mm-dd)  " << TwoDigits(date.year) << '-' << TwoDigits(date.month)
-        << '-' << TwoDigits(date.day) << '\n'
+        << "last update (yy-mm-dd)  " << TwoDigits(date.year) << '-' << TwoDigits(date.month) << '-'
+        << TwoDigits(date.day) << '\n'
         << "records                 " << header.RecordCount() << '\n'
         << "header length           " << header.HeaderLength() << '\n'
         << "record length           " << header.RecordLength() << '\n'

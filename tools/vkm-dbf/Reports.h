@@ -9,7 +9,7 @@
 namespace vkm::dbftool {
 
 class Reports {
-public:
+  public:
     Reports(std::ostream& err, std::string file) : err_(err), file_(std::move(file)) {}
 
     void Error(const std::string& message) {
@@ -26,7 +26,7 @@ public:
     }
     bool Failed() const { return failed_; }
 
-private:
+  private:
     std::ostream& err_;
     std::string file_;
     bool failed_ = false;

@@ -27,7 +27,9 @@ ScratchFile::~ScratchFile() {
     if (!kept_) std::filesystem::remove(path_, ignored);
 }
 
-std::string ScratchFile::Utf8() const { return Utf8FromPath(path_); }
+std::string ScratchFile::Utf8() const {
+    return Utf8FromPath(path_);
+}
 
 bool ScratchFile::MoveTo(const std::filesystem::path& target, std::string& error) {
     std::error_code code;

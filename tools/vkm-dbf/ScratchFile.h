@@ -6,7 +6,7 @@
 namespace vkm::dbftool {
 
 class ScratchFile {
-public:
+  public:
     // A new name in `folder` that no file has yet, starting with `stem`.
     ScratchFile(const std::filesystem::path& folder, const std::string& stem);
     ~ScratchFile();
@@ -18,7 +18,7 @@ public:
     // Puts the file in place of `target`; false with `error` set when it cannot.
     bool MoveTo(const std::filesystem::path& target, std::string& error);
 
-private:
+  private:
     std::filesystem::path path_;
     bool kept_ = false;
 };
