@@ -1,7 +1,12 @@
-// How a number cell of the register window is stored in VKM.DBF.
+// How a number cell of the register window is stored in VKM.DBF, and the demo register.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "data/SiteRegister.h"
+#include "demo/DemoSites.h"
+#include "support/RecordingMessages.h"
 
 namespace vkm {
 namespace {
@@ -28,6 +33,25 @@ TEST(RegisterNumberText, FourDecimalsRightAlignedInTenCharacters) {
     for (const auto& c : cases) {
         EXPECT_EQ(RegisterNumberText(QString::fromUtf8(c.cell)), c.stored) << "cell \"" << c.cell << '"';
     }
+}
+
+QByteArray WithoutDate(const QString& path) {
+    QFile file(path);
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (bytes.size() >= 4) bytes.replace(1, 3, QByteArray(3, '\0'));  // the date of the last save
+    return bytes;
+}
+
+// The committed demo register is what "Ulož" writes for the demo sites today.
+TEST(DemoRegister, IsWhatTheRegisterWindowWritesForTheDemoSites) {
+    QTemporaryDir folder;
+    test::RecordingMessages messages;
+    const QString written = SiteRegisterPath(folder.path() + QLatin1Char('/'));
+    ASSERT_TRUE(SaveSites(written, demo::DemoSites(), messages));
+    const QByteArray committed = WithoutDate(QStringLiteral(VKM_DEMO_DIR "/VKM.DBF"));
+    ASSERT_FALSE(committed.isEmpty());
+    EXPECT_EQ(committed, WithoutDate(written));
+    EXPECT_TRUE(committed.contains("\x8E\xEF\xE1r n. S."));  // "Žďár n. S." in Windows-1250
 }
 
 }  // namespace
