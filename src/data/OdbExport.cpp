@@ -20,10 +20,20 @@ void AppendReading(QByteArray& line, int raw) {
     line += static_cast<char>(kCharBase + raw / kLowRange);
 }
 
-void WriteLine(QFile& file, QByteArray& line) {
-    line += kLineEnd;
-    file.write(line);
+void EndLine(QByteArray& text, QByteArray& line) {
+    text += line + kLineEnd;
     line.clear();
+}
+
+// Writes all of `bytes`; the rest of a short write is tried again, so that a failure
+// comes with the system's reason.
+bool WriteAll(QFile& file, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) return false;
+        done += written;
+    }
+    return true;
 }
 
 }  // namespace
@@ -41,27 +51,26 @@ QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int interva
 
 bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeconds,
                const QDateTime& savedAt, Messages& messages, DataView& view) {
-    FileReplacement replacement(path);
-    QFile file(replacement.WorkPath());
-    if (replacement.WorkPath().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return ShowExportFailure(messages, path, replacement.WorkPath().isEmpty() ? replacement.Error()
-                                                                                 : file.errorString());
-    }
-    file.write(OdbHeaderLine(store.DataChannelCount, savedAt, intervalSeconds));
-
+    // The whole file is at most about 133 KB: it is built in memory and written at once.
+    QByteArray text = OdbHeaderLine(store.DataChannelCount, savedAt, intervalSeconds);
     view.RepaintWindow();
     view.ShowGauge(store.ReadingCount);
     QByteArray line;
-    line.reserve(kLineChars + 2);
     for (int k = 1; k <= store.ReadingCount; ++k) {
         AppendReading(line, store.Reading(k));
         view.SetGaugeProgress(k);
-        if (line.size() >= kLineChars) WriteLine(file, line);
+        if (line.size() >= kLineChars) EndLine(text, line);
     }
-    if (!line.isEmpty()) WriteLine(file, line);
+    if (!line.isEmpty()) EndLine(text, line);
 
+    FileReplacement replacement(path);
+    if (replacement.WorkPath().isEmpty()) return ShowExportFailure(messages, path, replacement.Error());
+    QFile file(replacement.WorkPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        !WriteAll(file, text)) {
+        return ShowExportFailure(messages, path, file.errorString());
+    }
     file.close();
-    if (file.error() != QFileDevice::NoError) return ShowExportFailure(messages, path, file.errorString());
     if (!replacement.Commit()) return ShowExportFailure(messages, path, replacement.Error());
     return true;
 }

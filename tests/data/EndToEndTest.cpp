@@ -1,0 +1,57 @@
+// The technician's road through the main window: download from the simulated logger,
+// pick a site, save a DBF table and an ODB file.
+#include "DataFixture.h"
+
+namespace vkm {
+namespace {
+
+class EndToEndTest : public test::DataFixture {};
+
+TEST_F(EndToEndTest, DownloadPickASiteAndSaveBothFormats) {
+    WriteRegister({{"BRNO", "Svratka, Pisárky", "200", "0", "50", "1", "20"},
+                   {"ZDAR", "Žďár n. S. – jez", "245,50", "12.5", "100", "-3,5", "40"}});
+    sim::LoggerConfig config;
+    config.channels = 2;
+    config.intervalCode = 0xB5;  // 600 s
+    config.readings = {800, 1000, 1600, 60, 4095, 0};
+    TForm1& window = Start(config, /*dbfFormat=*/true);
+
+    QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    ASSERT_EQ(window.ListBox1->count(), 2);
+    EXPECT_FALSE(window.UloBtn->isEnabled());
+
+    ClickSite(1);
+    ASSERT_TRUE(window.UloBtn->isEnabled());
+    const QString table = PathOf(QStringLiteral("Žďár.dbf"));
+    messages.saveAnswers.push_back(table);
+    QTest::mouseClick(window.UloBtn, Qt::LeftButton);
+
+    EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("ZDAR"));
+    // 7 March 2024 09:05:17 with 600 s: the newest record at 09:00.
+    // Channel 1: 245.5 - 12.5 + raw / 100; channel 2: -3.5 + raw / 40.
+    EXPECT_EQ(test::ReadWithDbfread(table),
+              QJsonDocument::fromJson(R"([
+                  [["DATUM","D",8,0],["CAS","F",6,2],["DATA1","F",8,3],["DATA2","F",8,3]],
+                  [["2024-03-07", 8.4, 241.0, 21.5],
+                   ["2024-03-07", 8.5, 249.0, -2.0],
+                   ["2024-03-07", 9.0, 273.95, -3.5]]])").array());
+    EXPECT_FALSE(window.UloBtn->isEnabled());
+    EXPECT_FALSE(window.ListBox1->isEnabled());
+    EXPECT_FALSE(window.RB1->isEnabled());
+    EXPECT_FALSE(window.Gauge1->isVisible());
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(" | ").toStdString();
+
+    QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    window.RB2->click();
+    const QString odb = PathOf(QStringLiteral("data.odb"));
+    messages.saveAnswers.push_back(odb);
+    QTest::mouseClick(window.UloBtn, Qt::LeftButton);
+
+    EXPECT_TRUE(messages.saveRequests.back().suggestedName.isEmpty());
+    EXPECT_EQ(test::FileBytes(odb), QByteArray("2 2024 3 7 9 5 600 \r\n"
+                                               "\x40\x26" "\x88\x27" "\x60\x2C" "\x5C\x20" "\x9F\x3F" "  "
+                                               "\r\n"));
+}
+
+}  // namespace
+}  // namespace vkm

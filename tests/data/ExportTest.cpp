@@ -1,0 +1,367 @@
+// "Ulož": the DBF table and the ODB file written from a download store, byte for byte
+// and as another reader sees them.
+#include <QDir>
+#include <QLocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "DataFixture.h"
+#include "RecordingView.h"
+#include "app/FileSizeLimit.h"
+#include "data/RecordStamps.h"
+#include "data/SaveReadings.h"
+
+namespace vkm {
+namespace {
+
+// Local time follows TZ while the object lives.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (saved_) setenv("TZ", saved_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+class ExportTest : public ::testing::Test {
+protected:
+    ExportTest() { program.now = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 59)); }; }
+
+    // A download of `readings` on `channels` channels whose newest record is at `reference`.
+    void Downloaded(const std::vector<int>& readings, int channels, int interval, const QDateTime& reference) {
+        DownloadStore& store = program.store;
+        store.ReadingCount = static_cast<int>(readings.size());
+        for (int k = 1; k <= store.ReadingCount; ++k) {
+            store.LowBytes[k] = static_cast<std::uint8_t>(readings[k - 1] & 0xFF);
+            store.HighBytes[k] = static_cast<std::uint8_t>(0xF0 | readings[k - 1] >> 8);
+        }
+        store.DataChannelCount = static_cast<std::uint8_t>(channels);
+        program.status.IntervalSeconds = interval;
+        TakeReference(store, reference, interval);
+    }
+
+    void SetChannel(int channel, double gain, double offset) {
+        program.conversion.ChannelGain[channel] = gain;
+        program.conversion.ChannelOffset[channel] = offset;
+    }
+
+    // "Ulož" with the user naming `name` in the save dialog; the file's path.
+    QString Save(bool dbf, const QString& name) {
+        view.dbf = dbf;
+        const QString path = dir.filePath(name);
+        messages.saveAnswers.push_back(path);
+        SaveReadings(program, view, dialog);
+        return path;
+    }
+
+    QJsonArray SavedRecords(bool dbf = true) {
+        return test::ReadWithDbfread(Save(dbf, QStringLiteral("data.dbf")))[1].toArray();
+    }
+
+    QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    test::RecordingMessages messages;
+    Program program{messages};
+    test::RecordingView view;
+    SaveFileRequest dialog;
+};
+
+QByteArray Descriptor(const char* name, char type, int length, int places, bool datum) {
+    QByteArray bytes(32, '\0');
+    std::memcpy(bytes.data(), name, std::strlen(name));
+    bytes[11] = type;
+    bytes[16] = static_cast<char>(length);
+    bytes[17] = static_cast<char>(places);
+    bytes[18] = datum ? 0 : 1;  // dbfUnique / dbfDuplicates
+    bytes[19] = datum ? 1 : 0;  // dbfDescending / dbfAscending
+    return bytes;
+}
+
+TEST_F(ExportTest, DbfTableBytesForThreeRecordsOverTheLeapDay) {
+    Downloaded({801, 0, 4095, 12, 100, 3}, 2, 600, QDateTime(QDate(2024, 3, 1), QTime(0, 10)));
+    SetChannel(1, 2.0, 0.5);
+    SetChannel(2, 4.0, -10.0);
+
+    const QString path = Save(true, QStringLiteral("leap.dbf"));
+
+    const QDate today = QDate::currentDate();
+    QByteArray header(32, '\0');
+    header[0] = 3;
+    header[1] = static_cast<char>(today.year() % 100);
+    header[2] = static_cast<char>(today.month());
+    header[3] = static_cast<char>(today.day());
+    header[4] = 3;                         // records
+    header[8] = static_cast<char>(161);    // header length 32 * 4 + 33
+    header[10] = 31;                       // record length
+    const QByteArray expected = header + Descriptor("DATUM", 'D', 8, 0, true) +
+                                Descriptor("CAS", 'F', 6, 2, false) + Descriptor("DATA1", 'F', 8, 3, false) +
+                                Descriptor("DATA2", 'F', 8, 3, false) + "\x0D" +
+                                " 20240229 23.50 401.000 -10.000" +
+                                " 20240301  0.002048.000  -7.000" +
+                                " 20240301  0.10  50.500  -9.250" + "\x1A";
+    EXPECT_EQ(test::FileBytes(path), expected);
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(" | ").toStdString();
+}
+
+// The first `count` values of each record.
+QJsonArray Leading(const QJsonArray& records, int count) {
+    QJsonArray result;
+    for (const QJsonValue record : records) {
+        QJsonArray head;
+        for (int i = 0; i < count; ++i) head.append(record.toArray()[i]);
+        result.append(head);
+    }
+    return result;
+}
+
+TEST_F(ExportTest, StampsStepBackOverDaysMonthsAndYears) {
+    const struct {
+        const char* name;
+        QDateTime reference;
+        int interval;
+        int records;
+        QJsonArray stamps;  // "Datum" and "Cas" of each record, oldest first, and "Sec" below a minute
+    } cases[] = {
+        {"leap day", {QDate(2024, 3, 1), QTime(0, 10)}, 600, 3,
+         QJsonArray{QJsonArray{"2024-02-29", 23.5}, QJsonArray{"2024-03-01", 0.0},
+                    QJsonArray{"2024-03-01", 0.1}}},
+        {"no leap day", {QDate(2023, 3, 1), QTime(0, 10)}, 600, 3,
+         QJsonArray{QJsonArray{"2023-02-28", 23.5}, QJsonArray{"2023-03-01", 0.0},
+                    QJsonArray{"2023-03-01", 0.1}}},
+        {"year end", {QDate(2024, 1, 1), QTime(0, 0)}, 3600, 2,
+         QJsonArray{QJsonArray{"2023-12-31", 23.0}, QJsonArray{"2024-01-01", 0.0}}},
+        // The real year, not "20" and two digits.
+        {"before 2000", {QDate(2000, 1, 1), QTime(0, 10)}, 600, 3,
+         QJsonArray{QJsonArray{"1999-12-31", 23.5}, QJsonArray{"2000-01-01", 0.0},
+                    QJsonArray{"2000-01-01", 0.1}}},
+        {"seconds", {QDate(2024, 3, 1), QTime(0, 0, 30)}, 30, 3,
+         QJsonArray{QJsonArray{"2024-02-29", 23.59, 30}, QJsonArray{"2024-03-01", 0.0, 0},
+                    QJsonArray{"2024-03-01", 0.0, 30}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Downloaded(std::vector<int>(static_cast<std::size_t>(c.records), 5), 1, c.interval, c.reference);
+        SetChannel(1, 1.0, 0.0);
+        const QJsonArray table = test::ReadWithDbfread(Save(true, QStringLiteral("stamps.dbf")));
+        const int stampFields = c.interval < 60 ? 3 : 2;
+        EXPECT_EQ(Leading(table[1].toArray(), stampFields), c.stamps);
+    }
+}
+
+TEST_F(ExportTest, ShortIntervalsAddTheSecondsField) {
+    Downloaded({1, 2}, 2, 30, QDateTime(QDate(2024, 5, 5), QTime(12, 0)));
+    SetChannel(1, 1.0, 0.0);
+    SetChannel(2, 1.0, 0.0);
+    const QString path = Save(true, QStringLiteral("short.dbf"));
+    EXPECT_EQ(test::ReadWithDbfread(path)[0].toArray(),
+              QJsonDocument::fromJson(R"([["DATUM","D",8,0],["CAS","F",6,2],["SEC","N",4,0],
+                                          ["DATA1","F",8,3],["DATA2","F",8,3]])").array());
+    const QByteArray bytes = test::FileBytes(path);
+    EXPECT_EQ(static_cast<int>(bytes[10]), 35);  // record length 31 + 4
+}
+
+// Local time in Prague: on 31 March 2024 02:00 becomes 03:00, on 27 October 03:00 becomes
+// 02:00. The logger measured every hour all the same.
+TEST_F(ExportTest, StampsAreRightAcrossADaylightSavingChange) {
+    ScopedTimeZone prague("Europe/Prague");
+    const struct {
+        const char* name;
+        qint64 referenceUtc;
+        int records;
+        QJsonArray stamps;
+    } cases[] = {
+        {"spring", QDateTime(QDate(2024, 3, 31), QTime(2, 0), Qt::UTC).toSecsSinceEpoch(), 4,
+         QJsonArray{QJsonArray{"2024-03-31", 0.0}, QJsonArray{"2024-03-31", 1.0},
+                    QJsonArray{"2024-03-31", 3.0}, QJsonArray{"2024-03-31", 4.0}}},
+        {"autumn", QDateTime(QDate(2024, 10, 27), QTime(3, 0), Qt::UTC).toSecsSinceEpoch(), 5,
+         QJsonArray{QJsonArray{"2024-10-27", 1.0}, QJsonArray{"2024-10-27", 2.0},
+                    QJsonArray{"2024-10-27", 2.0}, QJsonArray{"2024-10-27", 3.0},
+                    QJsonArray{"2024-10-27", 4.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Downloaded(std::vector<int>(static_cast<std::size_t>(c.records), 5), 1, 3600,
+                   QDateTime::fromSecsSinceEpoch(c.referenceUtc));
+        EXPECT_EQ(program.store.RefSecond, 4 * 3600);
+        SetChannel(1, 1.0, 0.0);
+        EXPECT_EQ(Leading(SavedRecords(), 2), c.stamps);
+    }
+}
+
+TEST_F(ExportTest, ReferenceInTheRepeatedHourIsTheInstantOfItsOwnPass) {
+    ScopedTimeZone prague("Europe/Prague");
+    // 02:30 summer time, then 02:30 winter time: both are rounded to their own 02:00.
+    for (const int utcHour : {0, 1}) {
+        const QDateTime half = QDateTime(QDate(2024, 10, 27), QTime(utcHour, 30), Qt::UTC).toLocalTime();
+        ASSERT_EQ(half.time(), QTime(2, 30));
+        TakeReference(program.store, half, 3600);
+        EXPECT_EQ(program.store.RefSecond, 2 * 3600);
+        EXPECT_EQ(program.store.RefInstant.toUTC(), QDateTime(QDate(2024, 10, 27), QTime(utcHour, 0), Qt::UTC));
+    }
+}
+
+TEST_F(ExportTest, ValuesUseAPointAndTheFieldWidthAndUnsetGainsKeepRawCounts) {
+    QLocale::setDefault(QLocale(QLocale::Czech));
+    Downloaded({0, 1, 77, 0, 2, 4095, 9}, 3, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    SetChannel(1, 1.0, 12345.678);  // nine characters: cut to the field's eight
+    SetChannel(2, 3.0, -1.0);
+    SetChannel(3, 0.0, 5.0);  // a channel no site choice has set
+
+    const QString path = Save(true, QStringLiteral("values.dbf"));
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(test::ReadWithDbfread(path)[1].toArray(),
+              (QJsonArray{QJsonArray{"2024-06-01", 11.5, 12345.67, -0.667, 77.0},
+                          QJsonArray{"2024-06-01", 12.0, 12345.67, -0.333, 4095.0}}));
+    EXPECT_TRUE(test::FileBytes(path).contains("12345.67  -0.667  77.000"));
+}
+
+TEST_F(ExportTest, SevenReadingsOnTwoChannelsGiveThreeRecordsAndSevenOdbReadings) {
+    const std::vector<int> readings = {10, 20, 30, 40, 50, 60, 70};
+    Downloaded(readings, 2, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    SetChannel(1, 1.0, 0.0);
+    SetChannel(2, 1.0, 0.0);
+
+    EXPECT_EQ(Leading(SavedRecords(), 4),
+              (QJsonArray{QJsonArray{"2024-06-01", 11.4, 10.0, 20.0}, QJsonArray{"2024-06-01", 11.5, 30.0, 40.0},
+                          QJsonArray{"2024-06-01", 12.0, 50.0, 60.0}}));
+
+    const QByteArray odb = test::FileBytes(Save(false, QStringLiteral("data.odb")));
+    EXPECT_EQ(odb, QByteArray("2 2024 3 7 9 5 600 \r\n* 4 > H R \\ f \r\n"));
+}
+
+TEST_F(ExportTest, OdbReadingsAreTwoCharactersAnd64ToALine) {
+    Downloaded({801, 0, 4095}, 1, 10, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    EXPECT_EQ(test::FileBytes(Save(false, QStringLiteral("three.odb"))),
+              QByteArray("1 2024 3 7 9 5 10 \r\n\x41\x26  \x9F\x3F\r\n"));
+
+    const struct {
+        int readings;
+        std::vector<int> lineLengths;  // after the header line
+    } cases[] = {{0, {}}, {64, {128}}, {128, {128, 128}}, {129, {128, 128, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readings);
+        std::vector<int> readings(static_cast<std::size_t>(c.readings));
+        for (std::size_t i = 0; i < readings.size(); ++i) readings[i] = static_cast<int>(i * 31 % 4096);
+        Downloaded(readings, 2, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        QList<QByteArray> lines = test::FileBytes(Save(false, QStringLiteral("lines.odb"))).split('\n');
+        ASSERT_EQ(lines.takeLast(), QByteArray());  // the file ends with a line end
+        EXPECT_EQ(lines.takeFirst(), QByteArray("2 2024 3 7 9 5 600 \r"));
+        std::vector<int> lengths;
+        QByteArray data;
+        for (const QByteArray& line : lines) {
+            ASSERT_TRUE(line.endsWith('\r'));
+            lengths.push_back(static_cast<int>(line.size()) - 1);
+            data += line.chopped(1);
+        }
+        EXPECT_EQ(lengths, c.lineLengths);
+        for (int k = 0; k < c.readings; ++k) {
+            const int raw = (static_cast<std::uint8_t>(data[2 * k]) - 32) + (data[2 * k + 1] - 32) * 128;
+            ASSERT_EQ(raw, readings[static_cast<std::size_t>(k)]) << "reading " << k + 1;
+        }
+    }
+}
+
+TEST_F(ExportTest, FinishedExportHidesTheGaugeAndLocksTheControls) {
+    Downloaded({1, 2, 3, 4, 5}, 2, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    SetChannel(1, 1.0, 0.0);
+    SetChannel(2, 1.0, 0.0);
+    for (const bool dbf : {true, false}) {
+        SCOPED_TRACE(dbf ? "DBF" : "ODB");
+        view = {};
+        view.gaugeVisible = true;
+        const QString path = Save(dbf, dbf ? QStringLiteral("done.dbf") : QStringLiteral("done.odb"));
+        EXPECT_EQ(view.gaugeMaximum, dbf ? 2 : 5);
+        EXPECT_EQ(view.progressSteps, dbf ? 2 : 5);
+        EXPECT_FALSE(view.gaugeVisible);
+        EXPECT_EQ(view.gaugeValue, 0);
+        EXPECT_FALSE(view.saveEnabled);
+        EXPECT_FALSE(view.exportChoiceEnabled);
+        EXPECT_EQ(program.store.SuggestedFileName, path);
+        EXPECT_TRUE(messages.infos.isEmpty());
+    }
+}
+
+TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNothing) {
+    Downloaded({1, 2}, 2, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    program.store.SuggestedFileName = QStringLiteral("ZDAR");
+    for (const bool dbf : {true, false}) {
+        view = {};
+        view.dbf = dbf;
+        SaveReadings(program, view, dialog);  // no answer queued: cancelled
+        ASSERT_FALSE(messages.saveRequests.empty());
+        const SaveFileRequest request = messages.saveRequests.back();
+        EXPECT_EQ(request.suggestedName, QStringLiteral("ZDAR"));
+        EXPECT_EQ(request.defaultSuffix, dbf ? QStringLiteral("dbf") : QStringLiteral("odb"));
+        EXPECT_EQ(request.filter, dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)"));
+        EXPECT_TRUE(view.saveEnabled);
+        EXPECT_TRUE(view.exportChoiceEnabled);
+        EXPECT_EQ(view.gaugeMaximum, -1);
+    }
+    EXPECT_EQ(program.store.SuggestedFileName, QStringLiteral("ZDAR"));
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(ExportTest, DbfIsRefusedForChannelCountsItCannotConvert) {
+    for (const int channels : {0, 9}) {
+        SCOPED_TRACE(channels);
+        Downloaded({1, 2, 3, 4, 5, 6, 7, 8, 9}, channels, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        messages.infos.clear();
+        Save(true, QStringLiteral("refused.dbf"));
+        EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až 8.")
+                                                  .arg(channels)});
+        EXPECT_TRUE(messages.saveRequests.empty());
+        EXPECT_TRUE(view.saveEnabled);
+        EXPECT_TRUE(Files().isEmpty());
+        messages.saveAnswers.clear();
+    }
+    // The ODB file carries raw counts and no conversion: it is still written.
+    EXPECT_TRUE(test::FileBytes(Save(false, QStringLiteral("raw.odb"))).startsWith("9 2024 3 7 9 5 600 \r\n"));
+}
+
+TEST_F(ExportTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
+    std::vector<int> readings(3000);
+    for (std::size_t i = 0; i < readings.size(); ++i) readings[i] = static_cast<int>(i % 4096);
+    Downloaded(readings, 1, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    SetChannel(1, 1.0, 0.0);
+    for (const bool dbf : {true, false}) {
+        SCOPED_TRACE(dbf ? "DBF" : "ODB");
+        const QString name = dbf ? QStringLiteral("keep.dbf") : QStringLiteral("keep.odb");
+        QFile old(dir.filePath(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's old file");
+        old.close();
+        messages.errors.clear();
+        view = {};
+        {
+            test::FileSizeLimit disk(4096);  // the disk fills up on the way
+            Save(dbf, name);
+        }
+        EXPECT_FALSE(messages.errors.isEmpty());
+        EXPECT_EQ(test::FileBytes(dir.filePath(name)), QByteArray("the user's old file"));
+        EXPECT_EQ(Files(), QStringList{name}) << "no half-written file is left behind";
+        EXPECT_TRUE(view.saveEnabled);  // the user can try again
+        EXPECT_TRUE(view.exportChoiceEnabled);
+        EXPECT_FALSE(view.gaugeVisible);
+
+        Save(dbf, name);
+        EXPECT_GT(test::FileBytes(dir.filePath(name)).size(), 4096);
+        EXPECT_EQ(Files(), QStringList{name});
+        QFile::remove(dir.filePath(name));
+    }
+}
+
+}  // namespace
+}  // namespace vkm
