@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "TqdDBF.h"
 
@@ -31,6 +33,10 @@ std::int32_t RecordsToWalk(const vkm::dbf::TqdDBF& table, std::size_t fileSize) 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vkm::dbf::SetDefaultReporters([](const std::string&) {}, [](const std::string&) {});
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove(TablePath(), ignored);
+    });
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace vkm::dbf::testing {
 
@@ -58,10 +59,13 @@ std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset) {
 
 TableTest::TableTest() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("vkm-dbf-") + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    // Random part: builds of several configurations may run the same test at once.
+    std::random_device random;
+    do {
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("vkm-dbf-") + info->test_suite_name() + "-" + info->name() + "-" +
+                std::to_string(random()));
+    } while (!std::filesystem::create_directories(dir_));
 
     table_.Today = [] { return kCreated; };
     auto note = [this](const std::string& entry) { log_.push_back(entry); };
