@@ -19,7 +19,9 @@ public:
     void Warning(const QString& text) override { Print(text); }
 
 private:
-    static void Print(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
+    static void Print(const QString& text) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
 };
 
 }  // namespace
@@ -30,5 +32,6 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     ConsoleMessages messages;
-    return vkm::SaveSites(QString::fromLocal8Bit(argv[1]), vkm::demo::DemoSites(), messages) ? 0 : 1;
+    return vkm::SaveSites(QString::fromLocal8Bit(argv[1]), vkm::demo::DemoSites(), messages) ? 0
+                                                                                             : 1;
 }

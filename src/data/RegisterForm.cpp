@@ -34,7 +34,8 @@ QTableWidget* MakeGrid(QWidget* form) {
     return grid;
 }
 
-QPushButton* MakeButton(QWidget* form, const char* name, const QString& caption, int left, int width) {
+QPushButton* MakeButton(QWidget* form, const char* name, const QString& caption, int left,
+                        int width) {
     auto* button = new QPushButton(caption, form);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(left, kButtonTop, width, kButtonHeight);
@@ -77,7 +78,8 @@ void TForm2::FormActivate() {
         StringGrid1->setRowCount(0);
         StringGrid1->setRowCount(count);
         for (int row = 0; row < count; ++row) {
-            for (int column = 0; column < kSiteColumns; ++column) SetCell(row, column, (*sites)[row][column]);
+            for (int column = 0; column < kSiteColumns; ++column)
+                SetCell(row, column, (*sites)[row][column]);
         }
     } else {
         program_.messages.Info(QStringLiteral("Nanalezen soubor VKM.DBF"));
@@ -97,7 +99,9 @@ void TForm2::UlDBFBtnClick() {
     if (SaveSites(RegisterPath(), GridRows(), program_.messages)) FormActivate();
 }
 
-void TForm2::CancDBFBtnClick() { close(); }
+void TForm2::CancDBFBtnClick() {
+    close();
+}
 
 void TForm2::StringGrid1KeyDown(int key) {
     if (key == Qt::Key_Down && StringGrid1->currentRow() == StringGrid1->rowCount() - 1) {
@@ -183,7 +187,9 @@ void TForm2::CentreOnMainWindow() {
     move(frame.topLeft());
 }
 
-QString TForm2::RegisterPath() const { return SiteRegisterPath(program_.settings.ProgramDir); }
+QString TForm2::RegisterPath() const {
+    return SiteRegisterPath(program_.settings.ProgramDir);
+}
 
 std::vector<SiteRow> TForm2::GridRows() const {
     std::vector<SiteRow> rows(static_cast<std::size_t>(StringGrid1->rowCount()));
@@ -214,6 +220,8 @@ void TForm2::ExchangeRows(int row, int other) {
     }
 }
 
-void TForm2::MoveCursorTo(int row) { StringGrid1->setCurrentCell(row, std::max(StringGrid1->currentColumn(), 0)); }
+void TForm2::MoveCursorTo(int row) {
+    StringGrid1->setCurrentCell(row, std::max(StringGrid1->currentColumn(), 0));
+}
 
 }  // namespace vkm

@@ -33,7 +33,8 @@ namespace {
 constexpr std::uint16_t kDataLength = 80;  // sum of the field lengths
 constexpr int kNumberWidth = 10;
 constexpr int kNumberPlaces = 4;
-const QString kNotSaved = QStringLiteral("Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.");
+const QString kNotSaved =
+    QStringLiteral("Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.");
 
 std::string ToTable(const QString& cell) {
     return text::Utf8ToCp1250(cell.toStdString());
@@ -67,13 +68,16 @@ void DefineSiteFields(TqdDBF& table) {
     for (int column = 0; column < kSiteColumns; ++column) {
         const SiteField& field = kSiteFields[column];
         const bool text = field.type == 'C';
-        table.DefineField(static_cast<std::uint8_t>(column + 1), field.name, field.type, field.length,
-                          field.places, "", text ? TFieldReq::dbfUnique : TFieldReq::dbfDuplicates,
+        table.DefineField(static_cast<std::uint8_t>(column + 1), field.name, field.type,
+                          field.length, field.places, "",
+                          text ? TFieldReq::dbfUnique : TFieldReq::dbfDuplicates,
                           text ? TSortByIndex::dbfDescending : TSortByIndex::dbfAscending);
     }
 }
 
-bool IsSite(const SiteRow& row) { return !row[0].trimmed().isEmpty(); }
+bool IsSite(const SiteRow& row) {
+    return !row[0].trimmed().isEmpty();
+}
 
 void SetSiteFields(TqdDBF& table, const SiteRow& row) {
     for (int column = 0; column < kSiteColumns; ++column) {
@@ -136,7 +140,9 @@ bool ReplaceRegister(const QString& path, const std::vector<SiteRow>& rows, Mess
 
 }  // namespace
 
-QString SiteRegisterPath(const QString& programDir) { return programDir + QStringLiteral("VKM.DBF"); }
+QString SiteRegisterPath(const QString& programDir) {
+    return programDir + QStringLiteral("VKM.DBF");
+}
 
 std::optional<double> ParseRegisterNumber(const QString& text) {
     std::string number = text.trimmed().toStdString();
@@ -157,7 +163,8 @@ std::string RegisterNumberText(const QString& cell) {
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
                                       std::chars_format::fixed, kNumberPlaces);
     std::string textOfValue(digits.data(), result.ptr);
-    if (textOfValue.size() < kNumberWidth) textOfValue.insert(0, kNumberWidth - textOfValue.size(), ' ');
+    if (textOfValue.size() < kNumberWidth)
+        textOfValue.insert(0, kNumberWidth - textOfValue.size(), ' ');
     return textOfValue;
 }
 

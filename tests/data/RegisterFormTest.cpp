@@ -18,14 +18,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/FileSizeLimit.h"  // tests/app
 #include "app/MainForm.h"
 #include "app/Program.h"
 #include "data/RegisterForm.h"
-#include "app/FileSizeLimit.h"  // tests/app
 #include "support/RecordingMessages.h"
 
 // Readable failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace vkm {
 namespace {
@@ -60,7 +62,8 @@ protected:
     // Gives `window` the focus as a click on it would, and lets a reload it queued run.
     void Activate(QWidget& window) {
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
         QCoreApplication::sendPostedEvents();
     }
 
@@ -153,8 +156,10 @@ TEST_F(RegisterFormTest, SavingWritesOnlyRowsWithAnObjektInGridOrder) {
 }
 
 TEST_F(RegisterFormTest, RecordHoldsCutTextsAndFormattedNumbersInWindows1250) {
-    SaveRegister({{QStringLiteral("Žďár n. Sázavou"), QStringLiteral("Přehrada Vír – hráz, levý břeh"),
-                   "245,5", "", "1,25", "123456.5", "abc"}});
+    SaveRegister(
+        {{QStringLiteral("Žďár n. Sázavou"), QStringLiteral("Přehrada Vír – hráz, levý břeh"),
+          "245,5", "", "1,25", "123456.5", "abc"}});
+    // clang-format off
     const QByteArray expected =
         QByteArray(" ") +
         "\x8E\xEF\xE1r n. " +                                      // OBJEKT: 15 characters cut to 8
@@ -164,14 +169,21 @@ TEST_F(RegisterFormTest, RecordHoldsCutTextsAndFormattedNumbersInWindows1250) {
         "    1.2500" +                                             // 1M
         "123456.500" +                                             // T0: 11 characters cut to 10
         "    0.0000";                                              // T10: not a number
+    // clang-format on
     EXPECT_EQ(Record(FileBytes(RegisterPath()), 0), expected);
-    const QStringList shown = {QStringLiteral("Žďár n."), QStringLiteral("Přehrada Vír – hráz, l"),
-                               "245.5000", "0.0000", "1.2500", "123456.500", "0.0000"};
+    const QStringList shown = {QStringLiteral("Žďár n."),
+                               QStringLiteral("Přehrada Vír – hráz, l"),
+                               "245.5000",
+                               "0.0000",
+                               "1.2500",
+                               "123456.500",
+                               "0.0000"};
     for (int column = 0; column < kSiteColumns; ++column) EXPECT_EQ(Cell(0, column), shown[column]);
 }
 
 TEST_F(RegisterFormTest, AnotherReaderSeesTheSavedSites) {
-    SaveRegister({{QStringLiteral("Žďár n."), QStringLiteral("Sázava – jez"), "512,3", "1.5", "100", "-2,25", "40"},
+    SaveRegister({{QStringLiteral("Žďár n."), QStringLiteral("Sázava – jez"), "512,3", "1.5", "100",
+                   "-2,25", "40"},
                   {"BRNO", QStringLiteral("Svratka, Pisárky"), "", "", "", "", ""}});
     const char* script = R"(
 import json, sys, dbfread
@@ -190,9 +202,11 @@ print(json.dumps([[[f.name, f.type, f.length, f.decimal_count] for f in table.fi
                   .array());
     const QJsonArray records = answer[1].toArray();
     ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(records[0].toArray(), QJsonArray({QStringLiteral("Žďár n."), QStringLiteral("Sázava – jez"),
-                                                512.3, 1.5, 100.0, -2.25, 40.0}));
-    EXPECT_EQ(records[1].toArray(), QJsonArray({"BRNO", QStringLiteral("Svratka, Pisárky"), 0.0, 0.0, 0.0, 0.0, 0.0}));
+    EXPECT_EQ(records[0].toArray(),
+              QJsonArray({QStringLiteral("Žďár n."), QStringLiteral("Sázava – jez"), 512.3, 1.5,
+                          100.0, -2.25, 40.0}));
+    EXPECT_EQ(records[1].toArray(),
+              QJsonArray({"BRNO", QStringLiteral("Svratka, Pisárky"), 0.0, 0.0, 0.0, 0.0, 0.0}));
 }
 
 TEST_F(RegisterFormTest, MissingRegisterIsReportedAndTheFirstSaveCreatesIt) {
@@ -235,8 +249,10 @@ TEST_F(RegisterFormTest, FailedSaveKeepsTheOldRegisterAndTheEdits) {
     EXPECT_EQ(FileBytes(RegisterPath()), before);
     EXPECT_FALSE(messages.errors.isEmpty());  // the engine's own words
     EXPECT_EQ(messages.infos,
-              QStringList{QStringLiteral("Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.")});
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"VKM.DBF"});  // nothing left behind
+              QStringList{QStringLiteral(
+                  "Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              QStringList{"VKM.DBF"});  // nothing left behind
     EXPECT_EQ(ObjektColumn(), QStringList({"NEW1", "NEW2"}));
 }
 
@@ -378,21 +394,24 @@ TEST(RegisterFromMainWindow, MenuShowsTheLoadedRegisterCentredOnTheMainWindow) {
     }
     test::RecordingMessages messages;
     Program program(messages);
-    ASSERT_TRUE(SaveSites(SiteRegisterPath(programDir),
-                          {{QStringLiteral("Žďár n."), QStringLiteral("Sázava"), "1", "", "", "", ""}}, messages));
+    ASSERT_TRUE(SaveSites(
+        SiteRegisterPath(programDir),
+        {{QStringLiteral("Žďár n."), QStringLiteral("Sázava"), "1", "", "", "", ""}}, messages));
     TForm1 form1(program, programDir);
     TForm2 form2(program, &form1);
     form1.SetRegisterWindow(&form2);
     form1.show();
 
     form1.VKMDBF->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form2.windowHandle(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form2.windowHandle(); }));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(form2.isVisible());
     EXPECT_TRUE(form2.isEnabled());
     EXPECT_FALSE(form2.isModal());
     EXPECT_EQ(form2.StringGrid1->item(0, 0)->text(), QStringLiteral("Žďár n."));
-    EXPECT_LE((form2.frameGeometry().center() - form1.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((form2.frameGeometry().center() - form1.frameGeometry().center()).manhattanLength(),
+              2);
     EXPECT_TRUE(messages.infos.isEmpty());
 }
 

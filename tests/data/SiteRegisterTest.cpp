@@ -16,6 +16,7 @@ TEST(RegisterNumberText, FourDecimalsRightAlignedInTenCharacters) {
         const char* cell;
         const char* stored;
     } cases[] = {
+        // clang-format off
         {"245", "  245.0000"},
         {"1,25", "    1.2500"},       // decimal comma
         {"1.25", "    1.2500"},
@@ -29,9 +30,11 @@ TEST(RegisterNumberText, FourDecimalsRightAlignedInTenCharacters) {
         {"12 kg", "    0.0000"},
         {"inf", "    0.0000"},
         {"123456.5", "123456.5000"},  // too wide: the table cuts it
+        // clang-format on
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RegisterNumberText(QString::fromUtf8(c.cell)), c.stored) << "cell \"" << c.cell << '"';
+        EXPECT_EQ(RegisterNumberText(QString::fromUtf8(c.cell)), c.stored)
+            << "cell \"" << c.cell << '"';
     }
 }
 
