@@ -25,6 +25,10 @@ bool OpenCopy(const std::string& file, const ScratchFile& copy, dbf::TqdDBF& tab
         return false;
     }
     std::filesystem::copy_file(original, copy.Path(), error);
+    // The copy of a read-only file is read-only too, and the table opens for writing.
+    if (!error)
+        std::filesystem::permissions(copy.Path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, error);
     if (error) {
         reports.Error("cannot read: " + error.message());
         return false;
