@@ -3,6 +3,7 @@
 // and a failed save that must leave the old register in place.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -209,6 +210,16 @@ print(json.dumps([[[f.name, f.type, f.length, f.decimal_count] for f in table.fi
               QJsonArray({"BRNO", QStringLiteral("Svratka, Pisárky"), 0.0, 0.0, 0.0, 0.0, 0.0}));
 }
 
+TEST_F(RegisterFormTest, TextStillBeingTypedIsSaved) {
+    SaveRegister({{"A", "", "", "", "", "", ""}});
+    Open();
+    Grid().setCurrentCell(0, 1);
+    Grid().editItem(Grid().item(0, 1));
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    QTest::mouseClick(form.UlDBFBtn, Qt::LeftButton);
+    EXPECT_TRUE(Record(FileBytes(RegisterPath()), 0).startsWith(" A       typed "));
+}
+
 TEST_F(RegisterFormTest, MissingRegisterIsReportedAndTheFirstSaveCreatesIt) {
     Open();
     EXPECT_EQ(messages.infos, QStringList{"Nanalezen soubor VKM.DBF"});
@@ -331,6 +342,19 @@ TEST_F(RowCommandTest, DownArrowAddsARowOnlyBelowTheLastOne) {
     EXPECT_EQ(Grid().rowCount(), 4);
     EXPECT_EQ(Grid().currentRow(), 3);  // the cursor moves into the new row
     EXPECT_EQ(ObjektColumn(), QStringList({"A", "B", "C", ""}));
+}
+
+TEST_F(RowCommandTest, DownArrowWhileTypingInTheLastRowKeepsTheTextAndAddsARow) {
+    Open();
+    Grid().setCurrentCell(2, 1);
+    Grid().editItem(Grid().item(2, 1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &Grid());
+    QTest::keyClicks(editor, "new text");
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(Cell(2, 1), "new text");
+    EXPECT_EQ(Grid().rowCount(), 4);
+    EXPECT_EQ(Grid().currentRow(), 3);
 }
 
 TEST_F(RowCommandTest, RowCommandsLeaveTheFileAlone) {
