@@ -25,6 +25,9 @@ QTableWidget* MakeGrid(QWidget* form) {
     grid->setObjectName(QStringLiteral("StringGrid1"));
     grid->setGeometry(20, 16, 533, 281);
     grid->verticalHeader()->hide();
+    // Like the cells of a plain grid: one line each, cut at the column's edge.
+    grid->setWordWrap(false);
+    grid->setTextElideMode(Qt::ElideNone);
     QStringList captions;
     for (int column = 0; column < kSiteColumns; ++column) {
         captions << QString::fromUtf8(kSiteFields[column].caption);
