@@ -1,6 +1,7 @@
 // The technician's road through the main window: download from the simulated logger,
 // pick a site, save a DBF table and an ODB file.
 #include "DataFixture.h"
+#include "sim/LoggerConfig.h"
 
 namespace vkm {
 namespace {
@@ -51,6 +52,37 @@ TEST_F(EndToEndTest, DownloadPickASiteAndSaveBothFormats) {
     EXPECT_EQ(test::FileBytes(odb), QByteArray("2 2024 3 7 9 5 600 \r\n"
                                                "\x40\x26" "\x88\x27" "\x60\x2C" "\x5C\x20" "\x9F\x3F" "  "
                                                "\r\n"));
+}
+
+// The README's demo: the simulated logger's four days on two channels and the demo register.
+TEST_F(EndToEndTest, DemoLoggerAndDemoRegisterGiveFourDaysOfConvertedRecords) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VKM_DEMO_DIR "/VKM.DBF"), PathOf(QStringLiteral("VKM.DBF"))));
+    sim::LoggerConfig config = sim::DemoLogger();
+    config.paced = false;
+    TForm1& window = Start(config, /*dbfFormat=*/true);
+
+    QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    ASSERT_EQ(program.store.ReadingCount, 1200);
+    ASSERT_EQ(window.ListBox1->count(), 5);
+    EXPECT_EQ(window.ListBox1->item(3)->text(), QStringLiteral("Č.Buděj. - Č. Budějovice – Malše"));
+    ClickSite(3);
+    ASSERT_TRUE(window.UloBtn->isEnabled());
+    messages.saveAnswers.push_back(PathOf(QStringLiteral("Č.Buděj.dbf")));
+    QTest::mouseClick(window.UloBtn, Qt::LeftButton);
+    EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("Č.Buděj"));
+
+    const QJsonArray records = test::ReadWithDbfread(PathOf(QStringLiteral("Č.Buděj.dbf")))[1].toArray();
+    ASSERT_EQ(records.size(), 600);
+    // The newest at 09:00 on 7 March 2024, the oldest 599 × 10 min before it.
+    const QJsonArray oldest = records.first().toArray();
+    const QJsonArray newest = records.last().toArray();
+    EXPECT_EQ(oldest[0].toString(), QStringLiteral("2024-03-03"));
+    EXPECT_DOUBLE_EQ(oldest[1].toDouble(), 5.1);
+    EXPECT_EQ(newest[0].toString(), QStringLiteral("2024-03-07"));
+    EXPECT_DOUBLE_EQ(newest[1].toDouble(), 9.0);
+    // mnm 381.2 - hl_zap 0.95 + raw / 1000; tepl -10 + raw / 100.
+    EXPECT_NEAR(newest[2].toDouble(), 380.25 + sim::PatternReading(1198, 2) / 1000.0, 0.0005);
+    EXPECT_NEAR(newest[3].toDouble(), -10.0 + sim::PatternReading(1199, 2) / 100.0, 0.0005);
 }
 
 }  // namespace
