@@ -8,4 +8,8 @@ else()
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
     -Werror)
+  # GCC 12 reports false -Wrestrict overlaps inside std::string at -O3 (GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vkm_warnings INTERFACE -Wno-restrict)
+  endif()
 endif()
