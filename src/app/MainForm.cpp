@@ -87,6 +87,9 @@ QTableWidget* MakeReadoutGrid(QWidget* parent) {
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
+    // Four digits fill a narrow column: clip rather than replace them with "...".
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setWordWrap(false);
     for (int column = 0; column < grid->columnCount(); ++column) {
         grid->setColumnWidth(column, kColumnWidths[std::size_t(column)]);
     }
@@ -180,6 +183,9 @@ void TForm1::BuildControls() {
     RB2->setChecked(true);
     EraseButon = MakeButton(client, "EraseButon", {200, 280, 75, 25}, QStringLiteral("Vymaž"),
                             QStringLiteral("Vymaže data ve vnitřní paměti VKM"));
+
+    // The grid lies over the status panel and the gauge while a readout runs.
+    StringGrid1->raise();
 
     setTabOrder(PrenosButon, EraseButon);
     setTabOrder(EraseButon, ListBox1);

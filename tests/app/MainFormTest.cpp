@@ -319,10 +319,15 @@ TEST_F(MainFormTest, WindowFrameFontsAndGrid) {
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
+    // The panel's values line up only when every character of its lines has one width.
     const QFontInfo panelFont(form.Label2->font());
-    EXPECT_TRUE(panelFont.fixedPitch()) << panelFont.family().toStdString();
     EXPECT_TRUE(panelFont.bold());
     EXPECT_EQ(panelFont.pointSize(), 10);
+    const QFontMetrics metrics(form.Label2->font());
+    for (const QChar c : QStringLiteral("Počet kanálů odměrů Interval měření Napětí baterie:0123.V")) {
+        EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'W'))
+            << QString(c).toStdString() << " in " << panelFont.family().toStdString();
+    }
 
     QTableWidget& grid = *form.StringGrid1;
     EXPECT_EQ(grid.rowCount(), 9);
@@ -334,6 +339,12 @@ TEST_F(MainFormTest, WindowFrameFontsAndGrid) {
     ASSERT_NE(grid.item(8, 7), nullptr);
     EXPECT_FALSE(grid.item(0, 0)->flags().testFlag(Qt::ItemIsSelectable));
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    // Stacking follows the order of children: the grid covers the panel and the gauge.
+    const QObjectList& stack = form.centralWidget()->children();
+    for (QWidget* below : {static_cast<QWidget*>(form.Label2), static_cast<QWidget*>(form.Label5),
+                           static_cast<QWidget*>(form.Gauge1)}) {
+        EXPECT_LT(stack.indexOf(below), stack.indexOf(&grid)) << below->objectName().toStdString();
+    }
 }
 
 TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
