@@ -25,8 +25,8 @@ void DialogMessages::Info(const QString& text) {
 }
 
 bool DialogMessages::Confirm(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, kConfirmTitle, text,
-                    QMessageBox::Yes | QMessageBox::No, Owner());
+    QMessageBox box(QMessageBox::NoIcon, kConfirmTitle, text, QMessageBox::Yes | QMessageBox::No,
+                    Owner());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

@@ -129,7 +129,9 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
     FormCreate(programDir);
 }
 
-TForm1::~TForm1() { FormClose(); }
+TForm1::~TForm1() {
+    FormClose();
+}
 
 void TForm1::BuildControls() {
     setObjectName(QStringLiteral("Form1"));
@@ -229,8 +231,12 @@ void TForm1::BuildMenu() {
 // Every control and menu item bound to its handler, one line each.
 void TForm1::ConnectHandlers() {
     connect(InfoButon, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(RB1, &QRadioButton::toggled, this, [this](bool checked) { if (checked) RB1Click(); });
-    connect(RB2, &QRadioButton::toggled, this, [this](bool checked) { if (checked) RB2Click(); });
+    connect(RB1, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) RB1Click();
+    });
+    connect(RB2, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) RB2Click();
+    });
     connect(VKMDBF, &QAction::triggered, this, &TForm1::VKMDBFClick);
     connect(Port1, &QAction::triggered, this, &TForm1::Port1Click);
     connect(Kalibrace1, &QAction::triggered, this, &TForm1::Kalibrace1Click);
@@ -267,7 +273,9 @@ bool TForm1::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TForm1::ActivateForm() { ClearPanel(); }
+void TForm1::ActivateForm() {
+    ClearPanel();
+}
 
 void TForm1::FormClose() {
     program_.link.CloseLink();
@@ -290,13 +298,21 @@ void TForm1::ShowLine(int line, const QString& text) {
     SetLabelText(panelLines.at(std::size_t(line)), text);
 }
 
-void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+void TForm1::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
 
-void TForm1::Button1Click() { ShowInfo(program_, *this); }
+void TForm1::Button1Click() {
+    ShowInfo(program_, *this);
+}
 
-void TForm1::Port1Click() { ShowModeless(Form3); }
+void TForm1::Port1Click() {
+    ShowModeless(Form3);
+}
 
-void TForm1::VKMDBFClick() { ShowModeless(Form2); }
+void TForm1::VKMDBFClick() {
+    ShowModeless(Form2);
+}
 
 // Calibration exists only on loggers of type 2; the last one identified counts.
 void TForm1::Kalibrace1Click() {
@@ -310,6 +326,8 @@ void TForm1::RB1Click() {
     UloBtn->setEnabled(false);
 }
 
-void TForm1::RB2Click() { UloBtn->setEnabled(true); }
+void TForm1::RB2Click() {
+    UloBtn->setEnabled(true);
+}
 
 }  // namespace vkm

@@ -55,9 +55,13 @@ bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
 
 }  // namespace
 
-QString DefaultProgramDir() { return QCoreApplication::applicationDirPath() + u'/'; }
+QString DefaultProgramDir() {
+    return QCoreApplication::applicationDirPath() + u'/';
+}
 
-QString SettingsFilePath(const QString& programDir) { return programDir + kSettingsFileName; }
+QString SettingsFilePath(const QString& programDir) {
+    return programDir + kSettingsFileName;
+}
 
 bool ServiceMarkerPresent(const QString& programDir) {
     return QFileInfo::exists(programDir + kServiceMarkerName);

@@ -278,7 +278,12 @@ TEST_F(MainFormTest, ControlsAtStart) {
         {"Label7", {248, 240, 0, 0}, "ODB", "", false, true},
         {"RB1", {208, 256, 17, 17}, "", "", false, true},
         {"RB2", {256, 256, 17, 17}, "", "", false, true},
-        {"EraseButon", {200, 280, 75, 25}, "Vymaž", "Vymaže data ve vnitřní paměti VKM", true, true},
+        {"EraseButon",
+         {200, 280, 75, 25},
+         "Vymaž",
+         "Vymaže data ve vnitřní paměti VKM",
+         true,
+         true},
     };
     WriteSettings(kMissingPort);
     TForm1& form = Start();
@@ -324,7 +329,8 @@ TEST_F(MainFormTest, WindowFrameFontsAndGrid) {
     EXPECT_TRUE(panelFont.bold());
     EXPECT_EQ(panelFont.pointSize(), 10);
     const QFontMetrics metrics(form.Label2->font());
-    for (const QChar c : QStringLiteral("Počet kanálů odměrů Interval měření Napětí baterie:0123.V")) {
+    for (const QChar c :
+         QStringLiteral("Počet kanálů odměrů Interval měření Napětí baterie:0123.V")) {
         EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'W'))
             << QString(c).toStdString() << " in " << panelFont.family().toStdString();
     }
@@ -363,24 +369,12 @@ TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
         };
     walk(form.menuBar()->actions(), QString());
     EXPECT_EQ(items, (QStringList{
-                         "Soubor1 Soubor",
-                         "  VKMDBF Databáze VKM",
-                         "Nastaven1 Nastavení",
-                         "  Kanly1 Kanály",
-                         "    N11 1 kanál",
-                         "    N21 2 kanály",
-                         "  Interval1 Interval",
-                         "    N60min1 60 min",
-                         "    N30min1 30 min",
-                         "    N10min1 10 min",
-                         "    N5min1 5 min",
-                         "    N2min1 2 min",
-                         "    N1min1 1 min",
-                         "    N30sec1 30 sec",
-                         "    N10sec1 10 sec",
-                         "  Port1 Port",
-                         "Servis1 Servis",
-                         "  Kalibrace1 Kalibrace",
+                         "Soubor1 Soubor",       "  VKMDBF Databáze VKM", "Nastaven1 Nastavení",
+                         "  Kanly1 Kanály",      "    N11 1 kanál",       "    N21 2 kanály",
+                         "  Interval1 Interval", "    N60min1 60 min",    "    N30min1 30 min",
+                         "    N10min1 10 min",   "    N5min1 5 min",      "    N2min1 2 min",
+                         "    N1min1 1 min",     "    N30sec1 30 sec",    "    N10sec1 10 sec",
+                         "  Port1 Port",         "Servis1 Servis",        "  Kalibrace1 Kalibrace",
                          "  FullMem1 FullMem",
                      }));
 }
@@ -388,8 +382,8 @@ TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
 TEST_F(MainFormTest, TabOrder) {
     WriteSettings(kMissingPort);
     TForm1& form = Start();
-    const QStringList expected = {"PrenosButon", "EraseButon", "ListBox1",  "UloBtn", "PmptBtn",
-                                  "StringGrid1", "InfoButon",  "RB1",       "RB2"};
+    const QStringList expected = {"PrenosButon", "EraseButon", "ListBox1", "UloBtn", "PmptBtn",
+                                  "StringGrid1", "InfoButon",  "RB1",      "RB2"};
     QStringList chain;
     QWidget* widget = form.PrenosButon;
     do {

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/SettingsFile.h"
 #include "FileSizeLimit.h"
+#include "app/SettingsFile.h"
 
 namespace vkm {
 namespace {
@@ -30,16 +30,16 @@ TEST(SettingsFile, EachLineChangesItsSettingOnlyWhenPresent) {
         const char* format;
     };
     const Case cases[] = {
-        {"", "Com1", "2"},                      // empty file: nothing changes
-        {"Com5", "Com5", "2"},                  // one line without its end
-        {"Com5\r\n", "Com5", "2"},              // one line
-        {"\r\n1\r\n", "", "1"},                 // empty first line: empty port
-        {"Com2\r\n1 \r\n", "Com2", "1 "},       // verbatim, no trimming
-        {"Com3\n1\n", "Com3", "1"},             // LF line ends
-        {"Com4\r\n\r\n", "Com4", ""},           // empty second line
+        {"", "Com1", "2"},                            // empty file: nothing changes
+        {"Com5", "Com5", "2"},                        // one line without its end
+        {"Com5\r\n", "Com5", "2"},                    // one line
+        {"\r\n1\r\n", "", "1"},                       // empty first line: empty port
+        {"Com2\r\n1 \r\n", "Com2", "1 "},             // verbatim, no trimming
+        {"Com3\n1\n", "Com3", "1"},                   // LF line ends
+        {"Com4\r\n\r\n", "Com4", ""},                 // empty second line
         {"Com6\r\n1\r\nCom9\r\n2\r\n", "Com6", "1"},  // later lines ignored
-        {" Com7 \r", " Com7 \r", "2"},          // a lone CR ends no line
-        {"Port\xe8\r\n2\r\n", "Port\u010d", "2"},  // Windows-1250 text
+        {" Com7 \r", " Com7 \r", "2"},                // a lone CR ends no line
+        {"Port\xe8\r\n2\r\n", "Port\u010d", "2"},     // Windows-1250 text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
