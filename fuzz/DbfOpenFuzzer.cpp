@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,14 +32,17 @@ std::int32_t RecordsToWalk(const vkm::dbf::TqdDBF& table, std::size_t fileSize) 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vkm::dbf::SetDefaultReporters([](const std::string&) {}, [](const std::string&) {});
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove(TablePath(), ignored);
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // libFuzzer ends without running exit handlers: the scratch table goes after every input.
+    struct Scratch {
+        ~Scratch() {
+            std::error_code ignored;
+            std::filesystem::remove(TablePath(), ignored);
+        }
+    } scratch;
     {
         std::ofstream file(TablePath(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
