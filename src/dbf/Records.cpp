@@ -1,6 +1,5 @@
 // Record access: the record buffer, moving by record number, and the record writes,
 // each holding the header's lock flag for its time.
-#include <cstring>
 #include <exception>
 
 #include "DbfLayout.h"
@@ -34,10 +33,9 @@ void TqdDBF::GoToRecord(std::int32_t RecNo) {
     const std::int64_t position =
         header_.HeaderLength() + static_cast<std::int64_t>(RecNo) * header_.RecordLength();
     // Past the end nothing is read; at the end only the bytes that are there.
-    if (tableFile_->ReadAt(position, recordBuffer_.data(), recordBuffer_.size()) ==
-            recordBuffer_.size() &&
-        OnLoaded)
-        OnLoaded(*this);
+    const std::size_t got =
+        tableFile_->ReadAt(position, recordBuffer_.data(), recordBuffer_.size());
+    if (got == recordBuffer_.size() && OnLoaded) OnLoaded(*this);
 }
 
 void TqdDBF::First() {
