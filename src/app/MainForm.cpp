@@ -1,13 +1,13 @@
 #include "app/MainForm.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenuBar>
 #include <array>
 
 #include "app/Program.h"
+#include "app/ReturnWatch.h"
 #include "link/StatusQueries.h"
 
 namespace vkm {
@@ -169,6 +169,7 @@ void TForm1::BuildControls() {
 
     ListBox1 = Named(new QListWidget(client), "ListBox1");
     ListBox1->setGeometry(24, 208, 161, 97);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long entries are clipped
     ListBox1->setEnabled(false);
 
     UloBtn = MakeButton(client, "UloBtn", {200, 208, 75, 25}, QStringLiteral("Ulož"),
@@ -230,6 +231,7 @@ void TForm1::BuildMenu() {
 
 // Every control and menu item bound to its handler, one line each.
 void TForm1::ConnectHandlers() {
+    connect(new ReturnWatch(this), &ReturnWatch::Returned, this, &TForm1::ActivateForm);
     connect(InfoButon, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(RB1, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) RB1Click();
@@ -266,11 +268,6 @@ void TForm1::FormCreate(const QString& programDir) {
 
 void TForm1::ShowPortInCaption() {
     setWindowTitle(QStringLiteral("VKM na ") + program_.settings.PortName);
-}
-
-bool TForm1::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ActivateForm();
-    return QMainWindow::event(event);
 }
 
 void TForm1::ActivateForm() {

@@ -107,9 +107,6 @@ public:
     void ListBox1Click();
     void UloBtnClick();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void BuildControls();
     void BuildMenu();

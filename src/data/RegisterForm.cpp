@@ -1,12 +1,10 @@
 #include "data/RegisterForm.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -59,7 +57,8 @@ TForm2::TForm2(Program& program, QWidget* mainWindow)
       Button1(MakeButton(this, "Button1", QStringLiteral("<"), 464, 33)),
       Button2(MakeButton(this, "Button2", QStringLiteral(">"), 520, 33)),
       program_(program),
-      mainWindow_(mainWindow) {
+      mainWindow_(mainWindow),
+      returnWatch_(new ReturnWatch(this)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Databáze GSM"));
     setFixedSize(573, 352);
@@ -71,7 +70,7 @@ TForm2::TForm2(Program& program, QWidget* mainWindow)
     connect(DelB, &QPushButton::clicked, this, &TForm2::DelBClick);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm2::WatchActivation);
+    connect(returnWatch_, &ReturnWatch::Returned, this, &TForm2::FormActivate);
 }
 
 void TForm2::FormActivate() {
@@ -156,7 +155,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 void TForm2::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         CentreOnMainWindow();
-        reloadOnActivation_ = true;
+        returnWatch_->Arm();
     }
     QWidget::showEvent(event);
 }
@@ -164,23 +163,6 @@ void TForm2::showEvent(QShowEvent* event) {
 void TForm2::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
-}
-
-// The grid is reloaded when the window opens and when the user comes back to it from
-// another window of the program. Coming back from another program, or from a box a
-// handler opened, keeps the edits.
-void TForm2::WatchActivation(QWindow* focusWindow) {
-    if (focusWindow == nullptr) return;
-    const bool modal = focusWindow->modality() != Qt::NonModal;
-    if (focusWindow == windowHandle()) {
-        if (std::exchange(reloadOnActivation_, false)) {
-            // Queued: loading may show a box, which must not open inside a focus change.
-            QMetaObject::invokeMethod(this, &TForm2::FormActivate, Qt::QueuedConnection);
-        }
-    } else if (!modal && !previousFocusModal_) {
-        reloadOnActivation_ = true;
-    }
-    previousFocusModal_ = modal;
 }
 
 void TForm2::CentreOnMainWindow() {

@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/ReturnWatch.h"
 #include "data/SiteRegister.h"
 
 class QPushButton;
 class QTableWidget;
-class QWindow;
 
 namespace vkm {
 
@@ -48,7 +48,6 @@ protected:
 
 private:
     QPushButton* AddButton(const QString& caption, int left, int width);
-    void WatchActivation(QWindow* focusWindow);
     void CentreOnMainWindow();
     QString RegisterPath() const;
     std::vector<SiteRow> GridRows() const;
@@ -59,10 +58,9 @@ private:
 
     Program& program_;
     QWidget* const mainWindow_;
-    // Set when the window opens and when the user goes to another window of the
-    // program; the next activation then reloads the grid.
-    bool reloadOnActivation_ = false;
-    bool previousFocusModal_ = false;  // the window that had the focus last was a modal box
+    // Reloads the grid when the window opens and when the user comes back from
+    // another window of the program.
+    ReturnWatch* const returnWatch_;
 };
 
 }  // namespace vkm

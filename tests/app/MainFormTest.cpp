@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -181,10 +183,33 @@ TEST_F(MainFormTest, ReturningToTheWindowEmptiesThePanel) {
 
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Label2->text().isEmpty(); }));
 
     for (QLabel* label : {form.Label2, form.Label3, form.Label4, form.Label5, form.Label1}) {
         EXPECT_EQ(label->text(), QString()) << label->objectName().toStdString();
     }
+}
+
+TEST_F(MainFormTest, ABoxClosingOverTheWindowKeepsThePanel) {
+    WriteSettings(kMissingPort);
+    TForm1& form = Start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QCoreApplication::processEvents();
+    form.ShowLine(0, QStringLiteral("line 0"));
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VKM"), QStringLiteral("!"),
+                    QMessageBox::Ok, &form);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &box, [&] {
+        if (QGuiApplication::focusWindow() == box.windowHandle()) box.done(QMessageBox::Ok);
+    });
+    answer.start(1);
+    box.exec();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == form.windowHandle(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Label2->text(), QStringLiteral("line 0"));
 }
 
 TEST_F(MainFormTest, FormatButtons) {

@@ -1,0 +1,28 @@
+#include "app/ReturnWatch.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+
+namespace vkm {
+
+ReturnWatch::ReturnWatch(QWidget* window) : QObject(window), window_(window) {
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            &ReturnWatch::FocusWindowChanged);
+}
+
+void ReturnWatch::FocusWindowChanged(QWindow* focusWindow) {
+    if (focusWindow == nullptr) return;  // another application took the focus
+    const bool modal = focusWindow->modality() != Qt::NonModal;
+    if (focusWindow == window_->windowHandle()) {
+        if (std::exchange(armed_, false)) {
+            QMetaObject::invokeMethod(this, &ReturnWatch::Returned, Qt::QueuedConnection);
+        }
+    } else if (!modal && !previousModal_) {
+        armed_ = true;
+    }
+    previousModal_ = modal;
+}
+
+}  // namespace vkm

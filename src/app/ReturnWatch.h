@@ -1,0 +1,35 @@
+#pragma once
+// Tells a window when the user comes back to it from another window of the program,
+// and when it is activated for the first time after Arm(). Coming back from another
+// application, or from a box a handler opened, does not count: that would wipe what
+// the window shows while a handler is still at work.
+#include <QObject>
+
+class QWidget;
+class QWindow;
+
+namespace vkm {
+
+class ReturnWatch : public QObject {
+    Q_OBJECT
+
+public:
+    // Armed from the start: the first activation of `window` counts.
+    explicit ReturnWatch(QWidget* window);
+
+    // The next activation counts, wherever the user comes from.
+    void Arm() { armed_ = true; }
+
+signals:
+    // Emitted queued, so that its handler may open boxes of its own.
+    void Returned();
+
+private:
+    void FocusWindowChanged(QWindow* focusWindow);
+
+    QWidget* window_;
+    bool armed_ = true;
+    bool previousModal_ = false;  // the window that had the focus last was a modal box
+};
+
+}  // namespace vkm
