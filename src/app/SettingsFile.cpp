@@ -7,7 +7,8 @@
 #include <QSaveFile>
 #include <optional>
 
-#include "dbf/Cp1250.h"
+#include "app/Text1250.h"
+#include "app/WriteAll.h"
 
 namespace vkm {
 namespace {
@@ -15,14 +16,6 @@ namespace {
 const QString kSettingsFileName = QStringLiteral("VKM.set");
 const QString kServiceMarkerName = QStringLiteral("VKMServis.set");
 constexpr char kLineEnd[] = "\r\n";
-
-QString FromCp1250(const QByteArray& bytes) {
-    return QString::fromStdString(text::Cp1250ToUtf8(bytes.toStdString()));
-}
-
-QByteArray ToCp1250(const QString& text) {
-    return QByteArray::fromStdString(text::Utf8ToCp1250(text.toStdString()));
-}
 
 // Hands out the lines of a text one by one, as long as the text is not at its end.
 class LineReader {
@@ -43,15 +36,6 @@ private:
     const QByteArray& bytes_;
     qsizetype pos_ = 0;
 };
-
-bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) return false;
-        done += written;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -84,7 +68,8 @@ void ApplySettingsBytes(const QByteArray& bytes, Settings& settings) {
 }
 
 QByteArray SettingsFileBytes(const Settings& settings) {
-    return ToCp1250(settings.PortName) + kLineEnd + ToCp1250(settings.OutputFormat) + kLineEnd;
+    return QByteArray::fromStdString(ToCp1250(settings.PortName) + kLineEnd +
+                                     ToCp1250(settings.OutputFormat) + kLineEnd);
 }
 
 QString WriteSettingsFile(const QString& path, const Settings& settings) {

@@ -2,14 +2,15 @@
 
 #include <QString>
 
+#include "app/Text1250.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm {
 
 void ShowTableReportsIn(Messages& messages) {
     dbf::SetDefaultReporters(
-        [&messages](const std::string& text) { messages.Error(QString::fromStdString(text)); },
-        [&messages](const std::string& text) { messages.Warning(QString::fromStdString(text)); });
+        [&messages](const std::string& text) { messages.Error(FromCp1250(text)); },
+        [&messages](const std::string& text) { messages.Warning(FromCp1250(text)); });
 }
 
 }  // namespace vkm

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/Messages.h"
-#include "dbf/Cp1250.h"
+#include "app/Text1250.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm {
@@ -14,9 +14,9 @@ namespace vkm {
 class EngineReports {
 public:
     EngineReports(dbf::TqdDBF& table, Messages& messages) : table_(table), messages_(messages) {
-        table.OnError = [this](dbf::TqdDBF&, const std::string& message) { Fail(FromTable(message)); };
+        table.OnError = [this](dbf::TqdDBF&, const std::string& message) { Fail(FromCp1250(message)); };
         table.OnWarn = [this](dbf::TqdDBF&, const std::string& message) {
-            messages_.Warning(FromTable(message));
+            messages_.Warning(FromCp1250(message));
         };
     }
     // The table may outlive this object: later reports go to the default boxes.
@@ -33,10 +33,6 @@ public:
         messages_.Error(reason);
     }
     bool Failed() const { return failed_; }
-
-    static QString FromTable(const std::string& bytes) {
-        return QString::fromStdString(text::Cp1250ToUtf8(bytes));
-    }
 
 private:
     dbf::TqdDBF& table_;

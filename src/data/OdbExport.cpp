@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "app/WriteAll.h"
 #include "data/ExportFailure.h"
 #include "data/FileReplacement.h"
 
@@ -23,17 +24,6 @@ void AppendReading(QByteArray& line, int raw) {
 void EndLine(QByteArray& text, QByteArray& line) {
     text += line + kLineEnd;
     line.clear();
-}
-
-// Writes all of `bytes`; the rest of a short write is tried again, so that a failure
-// comes with the system's reason.
-bool WriteAll(QFile& file, const QByteArray& bytes) {
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) return false;
-        done += written;
-    }
-    return true;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "app/Messages.h"
 #include "data/EngineReports.h"
 #include "data/FileReplacement.h"
-#include "dbf/Cp1250.h"
+#include "app/Text1250.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm {
@@ -36,10 +36,6 @@ constexpr int kNumberPlaces = 4;
 const QString kNotSaved =
     QStringLiteral("Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.");
 
-std::string ToTable(const QString& cell) {
-    return text::Utf8ToCp1250(cell.toStdString());
-}
-
 // The header's record count, but no more records than the file holds: a damaged
 // count must not make up millions of rows.
 std::int64_t RecordsPresent(const TqdDBF& table, const QString& path) {
@@ -56,7 +52,7 @@ std::optional<std::vector<SiteRow>> ReadSites(TqdDBF& table, const QString& path
     for (std::int64_t record = RecordsPresent(table, path); record > 0; --record) {
         SiteRow& row = sites.emplace_back();
         for (int column = 0; column < kSiteColumns; ++column) {
-            row[column] = EngineReports::FromTable(table.GetField(kSiteFields[column].name));
+            row[column] = FromCp1250(table.GetField(kSiteFields[column].name));
         }
         table.Next();
     }
@@ -83,7 +79,7 @@ void SetSiteFields(TqdDBF& table, const SiteRow& row) {
     for (int column = 0; column < kSiteColumns; ++column) {
         const SiteField& field = kSiteFields[column];
         table.SetField(field.name,
-                       field.type == 'C' ? ToTable(row[column]) : RegisterNumberText(row[column]));
+                       field.type == 'C' ? ToCp1250(row[column]) : RegisterNumberText(row[column]));
     }
 }
 
