@@ -88,6 +88,8 @@ struct TimingCase {
     std::function<void(LoggerConfig&)> setup;
 };
 
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+
 class TimingFaults : public ::testing::TestWithParam<TimingCase> {};
 
 TEST_P(TimingFaults, DeliverTheWholeAnswerInOrder) {
