@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under AddressSanitizer and
-# UBSan; then builds the program as the demo command does, so that build stays sound.
+# UBSan; then the release build the demo command uses, benchmarks included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,4 +9,4 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target vkm vkm-sim vkm-dbf
+cmake --build --preset release -j "$jobs"
