@@ -65,8 +65,10 @@ void TqdDBF::SetFileName(const std::string& Value) {
     fileName_ = Value;
     if (OnAsSigned) OnAsSigned(*this, fileName_);
     if (NamesIgnoreCase()) fileName_ = text::LowerAscii(fileName_);
+    // A folder of that name is not a table file.
     std::error_code error;
-    fileIsExist_ = !fileName_.empty() && std::filesystem::exists(PathFromUtf8(fileName_), error);
+    const auto status = std::filesystem::status(PathFromUtf8(fileName_), error);
+    fileIsExist_ = std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 std::string TqdDBF::Password() const {

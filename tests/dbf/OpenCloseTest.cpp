@@ -39,11 +39,15 @@ TEST_F(OpenCloseTest, OnAsSignedMayChangeTheName) {
 }
 
 TEST_F(OpenCloseTest, MissingFileFailsWithoutMessage) {
-    table_.SetFileName(Path("missing.dbf").string());
-    EXPECT_FALSE(table_.FileIsExist());
-    EXPECT_FALSE(table_.Open());
-    EXPECT_TRUE(log_.empty());
-    EXPECT_FALSE(table_.FileIsOpen());
+    std::filesystem::create_directory(Path("folder.dbf"));
+    for (const std::string name : {"missing.dbf", "folder.dbf"}) {
+        SCOPED_TRACE(name);
+        table_.SetFileName(Path(name).string());
+        EXPECT_FALSE(table_.FileIsExist());
+        EXPECT_FALSE(table_.Open());
+        EXPECT_TRUE(log_.empty());
+        EXPECT_FALSE(table_.FileIsOpen());
+    }
 }
 
 TEST_F(OpenCloseTest, EmptyTableOpensWithItsFieldsAndNoRecord) {
