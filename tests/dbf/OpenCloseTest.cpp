@@ -303,6 +303,18 @@ TEST_F(HeaderOperationsTest, DropMdxClearsTheFlagAndDeletesTheCompanion) {
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(HeaderOperationsTest, DroppedMdxFlagStaysDroppedAfterAppend) {
+    const auto path = Path("sites.dbf");
+    CreateTable(table_, path, SiteRegisterFields());
+    PokeByte(path, layout::kMdxFlag, 1);
+    table_.SetFileName(path.string());
+    ASSERT_TRUE(table_.Open());
+    table_.DropMdx(path.string());
+    AppendRow({"BRNO", "Brno"});
+    EXPECT_EQ(table_.RecordCount(), 1);
+    EXPECT_EQ(ByteAt(path, layout::kMdxFlag), 0);
+}
+
 TEST_F(HeaderOperationsTest, DropMdxOnAnUnreachableTableKeepsTheCompanion) {
     WriteBytes(Path("sites.mdx"), "index");
     table_.SetFileName(Path("sites.dbf").string());

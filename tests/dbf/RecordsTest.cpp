@@ -194,6 +194,37 @@ TEST_F(RecordsTest, PostOutsideTheCountedRecordsIsRefused) {
     }
 }
 
+TEST_F(RecordsTest, WritesHoldTheLockFlagAndReleaseIt) {
+    OpenExportWithRows(2);
+    std::vector<int> flags;
+    auto note = [&] { flags.push_back(ByteAt(path_, layout::kLockFlag)); };
+    table_.OnChange = [&](TqdDBF&, bool&) { note(); };
+    table_.OnChanged = [&](TqdDBF&) { note(); };
+    table_.OnDelete = [&](TqdDBF&, bool&) { note(); };
+    table_.OnDeleted = [&](TqdDBF&) { note(); };
+    EXPECT_EQ(table_.Post(0), kRecordWritten);
+    EXPECT_EQ(table_.Delete(1), kRecordWritten);
+    EXPECT_EQ(flags, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(ByteAt(path_, layout::kLockFlag), 0);
+}
+
+// Append writes the header back whole; a lock flag that was set when the table was opened
+// and has been released since must not come back with it.
+TEST_F(RecordsTest, AppendAfterALockReleasedSinceOpenLeavesTheTableFree) {
+    OpenExportWithRows(1);
+    table_.Close();
+    PokeByte(path_, layout::kLockFlag, 1);
+    table_.SetFileName(path_.string());
+    ASSERT_TRUE(table_.Open());
+    PokeByte(path_, layout::kLockFlag, 0);  // the other program is done
+    log_.clear();
+    AppendRow({"20240308", "1.00", "2.5", "3.5"});
+    EXPECT_EQ(table_.RecordCount(), 2);
+    EXPECT_EQ(RecordInFile(1), " 20240308  1.00     2.5     3.5");
+    EXPECT_EQ(ByteAt(path_, layout::kLockFlag), 0);
+    EXPECT_EQ(table_.Post(1), kRecordWritten);
+}
+
 TEST_F(RecordsTest, RefusedDeleteWritesNothing) {
     OpenExportWithRows(2);
     table_.OnDelete = [&](TqdDBF&, bool& confirm) {
