@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "TableFile.h"
+
 namespace vkm::dbftool {
 
 class ScratchFile {
@@ -23,7 +25,7 @@ class ScratchFile {
     bool kept_ = false;
 };
 
-std::filesystem::path PathFromUtf8(const std::string& utf8);
+using dbf::PathFromUtf8;
 std::string Utf8FromPath(const std::filesystem::path& path);
 
 }  // namespace vkm::dbftool
