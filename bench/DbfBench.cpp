@@ -69,6 +69,7 @@ void WriteTable(const std::string& path, const std::vector<Field>& shape, std::i
 void Append(benchmark::State& state, const std::vector<Field>& shape, const char* file) {
     const std::string path = TablePath(file);
     for (auto _ : state) WriteTable(path, shape, state.range(0), state);
+    std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
@@ -93,6 +94,7 @@ void Read(benchmark::State& state, const std::vector<Field>& shape, const char* 
         }
         table.Close();
     }
+    std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
