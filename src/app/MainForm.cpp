@@ -8,6 +8,7 @@
 
 #include "app/Program.h"
 #include "app/ReturnWatch.h"
+#include "data/DefaultButtonKeys.h"
 #include "link/StatusQueries.h"
 
 namespace vkm {
@@ -247,6 +248,7 @@ void TForm1::ConnectHandlers() {
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox1Click);
     connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
+    new DefaultButtonKeys(this);  // Enter clicks "Ulož" while it is the default button
 }
 
 void TForm1::FormCreate(const QString& programDir) {

@@ -77,6 +77,26 @@ TEST_F(SiteChoiceTest, UlozIsUsableOnlyWhenTheGainsInUseAreNotZero) {
     }
 }
 
+// The default button answers Enter: a site picked in the list is saved with one key.
+TEST_F(SiteChoiceTest, EnterAfterAUsableChoiceSaves) {
+    TForm1& window = Downloaded({{"OK", "usable", "1", "0", "10", "0", "10"},
+                                 {"X", "no gain", "1", "0", "0", "0", "10"}},
+                                2, true);
+    ClickSite(1);
+    QTest::keyClick(window.ListBox1, Qt::Key_Return);
+    EXPECT_TRUE(messages.saveRequests.empty());  // not usable: no default button
+
+    ClickSite(0);
+    QTest::keyClick(window.ListBox1, Qt::Key_Return);
+    ASSERT_EQ(messages.saveRequests.size(), 1u);
+    EXPECT_EQ(messages.saveRequests[0].suggestedName, QStringLiteral("OK"));
+
+    // A focused button takes Enter for itself, as it does in every window.
+    window.PrenosButon->setFocus();
+    QTest::keyClick(window.PrenosButon, Qt::Key_Return);
+    EXPECT_EQ(messages.saveRequests.size(), 1u);
+}
+
 TEST_F(SiteChoiceTest, DbfNeedsAFreshChoiceAfterTheFormatIsPicked) {
     TForm1& window = Downloaded({{"A1", "first", "1", "0", "10", "0", "10"}}, 2, true);
     EXPECT_FALSE(window.UloBtn->isEnabled());  // DBF chosen, no site yet

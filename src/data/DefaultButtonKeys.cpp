@@ -1,0 +1,37 @@
+#include "data/DefaultButtonKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace vkm {
+namespace {
+
+// Enter or Return alone, or Enter of the keypad.
+bool IsEnter(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Return) return key.modifiers() == Qt::NoModifier;
+    return key.key() == Qt::Key_Enter &&
+           (key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier);
+}
+
+}  // namespace
+
+DefaultButtonKeys::DefaultButtonKeys(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+}
+
+bool DefaultButtonKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+    if (!IsEnter(*static_cast<QKeyEvent*>(event))) return false;
+    // A focused push button keeps Enter for itself.
+    if (qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr) return false;
+    for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vkm
