@@ -14,6 +14,8 @@ ReturnWatch::ReturnWatch(QWidget* window) : QObject(window), window_(window) {
 
 void ReturnWatch::FocusWindowChanged(QWindow* focusWindow) {
     if (focusWindow == nullptr) return;  // another application took the focus
+    // A menu belongs to the window that opened it.
+    if (focusWindow->type() == Qt::Popup) return;
     const bool modal = focusWindow->modality() != Qt::NonModal;
     if (focusWindow == window_->windowHandle()) {
         if (std::exchange(armed_, false)) {

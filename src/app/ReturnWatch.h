@@ -1,8 +1,8 @@
 #pragma once
 // Tells a window when the user comes back to it from another window of the program,
 // and when it is activated for the first time after Arm(). Coming back from another
-// application, or from a box a handler opened, does not count: that would wipe what
-// the window shows while a handler is still at work.
+// application, from a box a handler opened, or from a menu, does not count: that would
+// wipe what the window shows while a handler is still at work.
 #include <QObject>
 
 class QWidget;

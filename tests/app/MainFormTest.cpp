@@ -190,26 +190,51 @@ TEST_F(MainFormTest, ReturningToTheWindowEmptiesThePanel) {
     }
 }
 
-TEST_F(MainFormTest, ABoxClosingOverTheWindowKeepsThePanel) {
+// A box a handler opens and a menu of the window's own belong to the window: closing
+// them over it is no return.
+TEST_F(MainFormTest, ABoxOrAMenuClosingOverTheWindowKeepsThePanel) {
     WriteSettings(kMissingPort);
     TForm1& form = Start();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QCoreApplication::processEvents();
-    form.ShowLine(0, QStringLiteral("line 0"));
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VKM"), QStringLiteral("!"),
-                    QMessageBox::Ok, &form);
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, &box, [&] {
-        if (QGuiApplication::focusWindow() == box.windowHandle()) box.done(QMessageBox::Ok);
-    });
-    answer.start(1);
-    box.exec();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QGuiApplication::focusWindow() == form.windowHandle(); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(form.Label2->text(), QStringLiteral("line 0"));
+    const auto hasFocus = [](QWidget* window) {
+        return QTest::qWaitFor(
+            [window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> openAndClose;
+    } cases[] = {
+        {"box",
+         [&] {
+             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VKM"), QStringLiteral("!"),
+                             QMessageBox::Ok, &form);
+             QTimer answer;
+             QObject::connect(&answer, &QTimer::timeout, &box, [&] {
+                 if (QGuiApplication::focusWindow() == box.windowHandle()) {
+                     box.done(QMessageBox::Ok);
+                 }
+             });
+             answer.start(1);
+             box.exec();
+         }},
+        {"menu",
+         [&] {
+             form.Nastaven1->popup(form.pos());
+             ASSERT_TRUE(hasFocus(form.Nastaven1));
+             form.Nastaven1->hide();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.ShowLine(0, QStringLiteral("line 0"));
+        c.openAndClose();
+        form.activateWindow();
+        ASSERT_TRUE(hasFocus(&form));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Label2->text(), QStringLiteral("line 0"));
+    }
 }
 
 TEST_F(MainFormTest, FormatButtons) {
