@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <chrono>
 
 #include "app/Program.h"
 #include "link/ShowInfo.h"
@@ -18,7 +19,9 @@ public:
     void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
 };
 
-// 4 request bytes and 7 answer bytes at 2400 baud, 10 bits a byte.
+// 4 request bytes and 7 answer bytes at 2400 baud, 10 bits a byte. The simulator paces
+// only what it sends: over a pseudo-terminal the requests arrive at once, so against it
+// the answer bytes are the bound; on a real line all 11 bytes are.
 constexpr double kLineBytesPerSecond = 240.0;
 constexpr double kAnswerBytes = 7.0;
 constexpr double kExchangedBytes = 4.0 + kAnswerBytes;
@@ -31,10 +34,19 @@ void BM_ShowInfoPaced(benchmark::State& state) {
     vkm::Program program(messages);
     program.settings.PortName = QString::fromStdString(logger.PortPath());
     SilentPanel panel;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) vkm::ShowInfo(program, panel);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (!messages.infos.isEmpty()) state.SkipWithError("the logger did not answer");
-    state.counters["line_bound_ms_11_bytes"] = 1000.0 * kExchangedBytes / kLineBytesPerSecond;
-    state.counters["line_bound_ms_7_answer_bytes"] = 1000.0 * kAnswerBytes / kLineBytesPerSecond;
+
+    const double secondsPerInfo = elapsed.count() / static_cast<double>(state.iterations());
+    const double answerBound = kAnswerBytes / kLineBytesPerSecond;
+    const double lineBound = kExchangedBytes / kLineBytesPerSecond;
+    state.counters["answer_bound_ms"] = 1000.0 * answerBound;
+    state.counters["line_bound_ms"] = 1000.0 * lineBound;
+    // Wall time of one "Info" over each bound.
+    state.counters["ratio_to_answer_bound"] = secondsPerInfo / answerBound;
+    state.counters["ratio_to_line_bound"] = secondsPerInfo / lineBound;
 }
 BENCHMARK(BM_ShowInfoPaced)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseRealTime();
