@@ -12,6 +12,8 @@
 #include "app/DialogMessages.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
+#include "app/TableReports.h"
+#include "data/RegisterForm.h"
 
 namespace {
 
@@ -39,10 +41,14 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QTemporaryDir programDir;
     vkm::DialogMessages messages;
+    vkm::ShowTableReportsIn(messages);
     auto program = std::make_unique<vkm::Program>(messages);
     int status = 0;
     {
         vkm::TForm1 form1(*program, programDir.path() + QLatin1Char('/'));
+        messages.SetMainWindow(&form1);
+        vkm::TForm2 form2(*program, &form1);
+        form1.SetRegisterWindow(&form2);
         FirstPaint firstPaint;
         form1.installEventFilter(&firstPaint);
         form1.show();
