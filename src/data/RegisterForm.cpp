@@ -84,7 +84,7 @@ void TForm2::FormActivate() {
                 SetCell(row, column, (*sites)[row][column]);
         }
     } else {
-        program_.messages.Info(QStringLiteral("Nanalezen soubor VKM.DBF"));
+        program_.messages.Info(RegisterMissingText());
     }
     if (StringGrid1->rowCount() < 1) StringGrid1->setRowCount(1);
     if (StringGrid1->currentRow() < 0) MoveCursorTo(0);

@@ -11,8 +11,6 @@ namespace {
 // Columns of a register row.
 enum SiteColumn { kObjekt, kPopis, kMnm, kHlzap, k1M, kT0, kT10 };
 
-QString RegisterMissing() { return QStringLiteral("Nanalezen soubor VKM.DBF"); }
-
 double Number(const SiteRow& site, SiteColumn column) {
     return ParseRegisterNumber(site[column]).value_or(0.0);
 }
@@ -35,7 +33,7 @@ void TakeConstants(const SiteRow& site, int channelCount, Conversion& conversion
 void FillSiteList(Program& program, DataView& view) {
     const auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
     if (!sites) {
-        program.messages.Info(RegisterMissing());
+        program.messages.Info(RegisterMissingText());
         return;
     }
     QStringList entries;
@@ -48,7 +46,7 @@ void ChooseSite(Program& program, DataView& view) {
     if (index < 0) return;
     const auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
     if (!sites) {
-        program.messages.Info(RegisterMissing());
+        program.messages.Info(RegisterMissingText());
         return;
     }
     // The register may have lost records since the list was filled: an entry without

@@ -30,6 +30,9 @@ extern const std::array<SiteField, kSiteColumns> kSiteFields;
 
 QString SiteRegisterPath(const QString& programDir);
 
+// What the user is told when the register cannot be opened.
+QString RegisterMissingText();
+
 // A number typed by the user or read from the register: blanks around it are
 // ignored and the first comma counts as the decimal point. Empty text is 0;
 // anything else that is not one whole finite number gives nothing.
