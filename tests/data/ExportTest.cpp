@@ -161,7 +161,7 @@ TEST_F(ExportTest, StampsStepBackOverDaysMonthsAndYears) {
 }
 
 TEST_F(ExportTest, ShortIntervalsAddTheSecondsField) {
-    Downloaded({1, 2}, 2, 30, QDateTime(QDate(2024, 5, 5), QTime(12, 0)));
+    Downloaded({1, 2}, 2, 30, QDateTime(QDate(2024, 5, 5), QTime(12, 0, 30)));
     SetChannel(1, 1.0, 0.0);
     SetChannel(2, 1.0, 0.0);
     const QString path = Save(true, QStringLiteral("short.dbf"));
@@ -170,6 +170,7 @@ TEST_F(ExportTest, ShortIntervalsAddTheSecondsField) {
                                           ["DATA1","F",8,3],["DATA2","F",8,3]])").array());
     const QByteArray bytes = test::FileBytes(path);
     EXPECT_EQ(static_cast<int>(bytes[10]), 35);  // record length 31 + 4
+    EXPECT_TRUE(bytes.endsWith(" 20240505 12.00  30   1.000   2.000\x1A")) << bytes.right(36).toStdString();
 }
 
 // Local time in Prague: on 31 March 2024 02:00 becomes 03:00, on 27 October 03:00 becomes
