@@ -284,8 +284,10 @@ TEST_F(ExportTest, FinishedExportHidesTheGaugeAndLocksTheControls) {
         view = {};
         view.gaugeVisible = true;
         const QString path = Save(dbf, dbf ? QStringLiteral("done.dbf") : QStringLiteral("done.odb"));
+        EXPECT_EQ(view.repaints, 1);  // the window is repainted before the gauge shows
         EXPECT_EQ(view.gaugeMaximum, dbf ? 2 : 5);
         EXPECT_EQ(view.progressSteps, dbf ? 2 : 5);
+        EXPECT_EQ(view.eventRounds, 0);  // no other handler runs in the middle of a write
         EXPECT_FALSE(view.gaugeVisible);
         EXPECT_EQ(view.gaugeValue, 0);
         EXPECT_FALSE(view.saveEnabled);
