@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <array>
 
 #include "app/Program.h"
@@ -232,7 +233,8 @@ void TForm1::BuildMenu() {
 
 // Every control and menu item bound to its handler, one line each.
 void TForm1::ConnectHandlers() {
-    connect(new ReturnWatch(this), &ReturnWatch::Returned, this, &TForm1::ActivateForm);
+    connect(new ReturnWatch(this, Qt::DirectConnection), &ReturnWatch::Returned, this,
+            &TForm1::ActivateForm);
     connect(InfoButon, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(RB1, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) RB1Click();
@@ -273,7 +275,9 @@ void TForm1::ShowPortInCaption() {
 }
 
 void TForm1::ActivateForm() {
-    ClearPanel();
+    // "Info" empties the panel before it fills it: a return reported while it lets the
+    // window repaint came with the click that started it.
+    if (!fillingPanel_) ClearPanel();
 }
 
 void TForm1::FormClose() {
@@ -298,6 +302,7 @@ void TForm1::ShowLine(int line, const QString& text) {
 }
 
 void TForm1::ProcessPendingEvents() {
+    const QScopedValueRollback filling(fillingPanel_, true);
     QCoreApplication::processEvents();
 }
 

@@ -113,6 +113,8 @@ private:
     void ConnectHandlers();
 
     Program& program_;
+    // "Info" is letting the window repaint between its lines.
+    bool fillingPanel_ = false;
     QPointer<QWidget> Form2;  // site register
     QPointer<QWidget> Form3;  // port choice
     QPointer<QWidget> Form5;  // calibration

@@ -7,7 +7,8 @@
 
 namespace vkm {
 
-ReturnWatch::ReturnWatch(QWidget* window) : QObject(window), window_(window) {
+ReturnWatch::ReturnWatch(QWidget* window, Qt::ConnectionType delivery)
+    : QObject(window), window_(window), delivery_(delivery) {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             &ReturnWatch::FocusWindowChanged);
 }
@@ -19,7 +20,7 @@ void ReturnWatch::FocusWindowChanged(QWindow* focusWindow) {
     const bool modal = focusWindow->modality() != Qt::NonModal;
     if (focusWindow == window_->windowHandle()) {
         if (std::exchange(armed_, false)) {
-            QMetaObject::invokeMethod(this, &ReturnWatch::Returned, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &ReturnWatch::Returned, delivery_);
         }
     } else if (!modal && !previousModal_) {
         armed_ = true;

@@ -14,20 +14,22 @@ class ReturnWatch : public QObject {
     Q_OBJECT
 
 public:
-    // Armed from the start: the first activation of `window` counts.
-    explicit ReturnWatch(QWidget* window);
+    // Armed from the start: the first activation of `window` counts. Returned comes queued,
+    // so that its handler may open boxes of its own; a handler that opens none may take it
+    // at once (Qt::DirectConnection), before any input that came with the return.
+    explicit ReturnWatch(QWidget* window, Qt::ConnectionType delivery = Qt::QueuedConnection);
 
     // The next activation counts, wherever the user comes from.
     void Arm() { armed_ = true; }
 
 signals:
-    // Emitted queued, so that its handler may open boxes of its own.
     void Returned();
 
 private:
     void FocusWindowChanged(QWindow* focusWindow);
 
     QWidget* window_;
+    Qt::ConnectionType delivery_;
     bool armed_ = true;
     bool previousModal_ = false;  // the window that had the focus last was a modal box
 };

@@ -190,6 +190,28 @@ TEST_F(MainFormTest, ReturningToTheWindowEmptiesThePanel) {
     }
 }
 
+// A click on "Info" in the window the user comes back to: the return empties the panel
+// before "Info" fills it, however late the window system reports the return.
+TEST_F(MainFormTest, ReturningWithAClickOnInfoKeepsTheNewLines) {
+    sim::SimulatedLogger logger;
+    WriteSettings(QByteArray::fromStdString(logger.PortPath()));
+    TForm1& form = Start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget registerWindow;
+    registerWindow.show();
+    registerWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&registerWindow));
+
+    form.activateWindow();
+    QTest::mouseClick(form.InfoButon, Qt::LeftButton);
+    ASSERT_EQ(QGuiApplication::focusWindow(), form.windowHandle());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(form.Label2->text(), QStringLiteral(" Počet kanálů     : 2"));
+    EXPECT_EQ(form.Label5->text(), QStringLiteral(" Napětí baterie   : 3.60 V"));
+}
+
 // A box a handler opens and a menu of the window's own belong to the window: closing
 // them over it is no return.
 TEST_F(MainFormTest, ABoxOrAMenuClosingOverTheWindowKeepsThePanel) {
