@@ -13,7 +13,7 @@
 namespace {
 
 class SilentPanel : public vkm::StatusPanel {
-public:
+  public:
     void ClearPanel() override {}
     void ShowLine(int, const QString&) override {}
     void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
@@ -48,8 +48,12 @@ void BM_ShowInfoPaced(benchmark::State& state) {
     state.counters["ratio_to_answer_bound"] = secondsPerInfo / answerBound;
     state.counters["ratio_to_line_bound"] = secondsPerInfo / lineBound;
 }
-BENCHMARK(BM_ShowInfoPaced)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ShowInfoPaced)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 }  // namespace
 

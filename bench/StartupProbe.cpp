@@ -18,7 +18,7 @@
 namespace {
 
 class FirstPaint : public QObject {
-public:
+  public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
@@ -31,7 +31,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool seen_ = false;
 };
 

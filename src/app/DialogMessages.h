@@ -8,7 +8,7 @@
 namespace vkm {
 
 class DialogMessages : public Messages {
-public:
+  public:
     // The window the boxes belong to and are placed against; may be set late.
     void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
 
@@ -18,7 +18,7 @@ public:
     void Error(const QString& text) override;
     void Warning(const QString& text) override;
 
-private:
+  private:
     // The main window while it is on screen; boxes without it stand alone.
     QWidget* Owner() const;
 

@@ -24,7 +24,7 @@ struct Program;
 class TForm1 : public QMainWindow, public StatusPanel {
     Q_OBJECT
 
-public:
+  public:
     // Runs FormCreate: reads the settings from `programDir` and opens the link.
     explicit TForm1(Program& program, const QString& programDir = DefaultProgramDir(),
                     QWidget* parent = nullptr);
@@ -107,7 +107,7 @@ public:
     void ListBox1Click();
     void UloBtnClick();
 
-private:
+  private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();

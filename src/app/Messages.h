@@ -12,7 +12,7 @@ struct SaveFileRequest {
 };
 
 class Messages {
-public:
+  public:
     virtual ~Messages() = default;
     // Information box with OK, its top-left corner at the main window's left + 80, top + 50.
     virtual void Info(const QString& text) = 0;

@@ -9,8 +9,7 @@ namespace vkm {
 
 ReturnWatch::ReturnWatch(QWidget* window, Qt::ConnectionType delivery)
     : QObject(window), window_(window), delivery_(delivery) {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-            &ReturnWatch::FocusWindowChanged);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ReturnWatch::FocusWindowChanged);
 }
 
 void ReturnWatch::FocusWindowChanged(QWindow* focusWindow) {

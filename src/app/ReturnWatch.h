@@ -13,7 +13,7 @@ namespace vkm {
 class ReturnWatch : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Armed from the start: the first activation of `window` counts. Returned comes queued,
     // so that its handler may open boxes of its own; a handler that opens none may take it
     // at once (Qt::DirectConnection), before any input that came with the return.
@@ -22,10 +22,10 @@ public:
     // The next activation counts, wherever the user comes from.
     void Arm() { armed_ = true; }
 
-signals:
+  signals:
     void Returned();
 
-private:
+  private:
     void FocusWindowChanged(QWindow* focusWindow);
 
     QWidget* window_;

@@ -19,7 +19,7 @@ constexpr char kLineEnd[] = "\r\n";
 
 // Hands out the lines of a text one by one, as long as the text is not at its end.
 class LineReader {
-public:
+  public:
     explicit LineReader(const QByteArray& bytes) : bytes_(bytes) {}
 
     std::optional<QString> Next() {
@@ -32,7 +32,7 @@ public:
         return FromCp1250(line);
     }
 
-private:
+  private:
     const QByteArray& bytes_;
     qsizetype pos_ = 0;
 };

@@ -18,6 +18,8 @@ inline QString FromCp1250(const QByteArray& bytes) {
     return FromCp1250(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-inline std::string ToCp1250(const QString& text) { return text::Utf8ToCp1250(text.toStdString()); }
+inline std::string ToCp1250(const QString& text) {
+    return text::Utf8ToCp1250(text.toStdString());
+}
 
 }  // namespace vkm

@@ -13,7 +13,9 @@ constexpr int kWriteTimeoutMs = 1000;
 
 SerialLink::SerialLink(double timeScale) : timeScale_(timeScale) {}
 
-SerialLink::~SerialLink() { CloseLink(); }
+SerialLink::~SerialLink() {
+    CloseLink();
+}
 
 void SerialLink::OpenLink(const QString& portName) {
     CloseLink();
@@ -42,7 +44,9 @@ void SerialLink::CloseLink() {
     taken_ = 0;
 }
 
-bool SerialLink::IsOpen() const { return port_ && port_->isOpen(); }
+bool SerialLink::IsOpen() const {
+    return port_ && port_->isOpen();
+}
 
 void SerialLink::DiscardPending() {
     fetched_.clear();

@@ -10,7 +10,7 @@
 namespace vkm {
 
 class SerialLink {
-public:
+  public:
     // timeScale multiplies every time-out; the program runs at 1, tests may shrink it.
     explicit SerialLink(double timeScale = 1.0);
     ~SerialLink();
@@ -39,7 +39,7 @@ public:
     int LinkError() const { return linkError_; }
     QString LinkErrorText() const { return linkErrorText_; }
 
-private:
+  private:
     int Scaled(int ms) const;
     bool FetchPending(int ms);
     void RecordResult();

@@ -8,11 +8,11 @@ struct Program;
 
 // The status panel as ShowInfo sees it; the main window implements it.
 class StatusPanel {
-public:
+  public:
     virtual ~StatusPanel() = default;
-    virtual void ClearPanel() = 0;                                // empties all panel labels
-    virtual void ShowLine(int line, const QString& text) = 0;     // line 0-3: channels ... battery
-    virtual void ProcessPendingEvents() = 0;                      // lets the window repaint
+    virtual void ClearPanel() = 0;                             // empties all panel labels
+    virtual void ShowLine(int line, const QString& text) = 0;  // line 0-3: channels ... battery
+    virtual void ProcessPendingEvents() = 0;                   // lets the window repaint
 };
 
 void ShowInfo(Program& program, StatusPanel& panel);

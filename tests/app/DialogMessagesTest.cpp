@@ -30,7 +30,7 @@ void WhenShown(std::function<void(Dialog&)> act) {
 }
 
 class DialogMessagesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mainWindow_.setGeometry(300, 200, 299, 351);
         mainWindow_.show();

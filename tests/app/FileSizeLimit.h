@@ -7,7 +7,7 @@
 namespace vkm::test {
 
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         // Writes beyond the cap fail with EFBIG instead of ending the process.
@@ -23,7 +23,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit saved_{};
     sighandler_t savedHandler_ = SIG_DFL;
 };

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -27,7 +27,7 @@ namespace {
 const QByteArray kMissingPort = "/dev/vkm-test-no-such-port";
 
 class MainFormTest : public ::testing::Test {
-protected:
+  protected:
     QString ProgramDir() const { return dir_.path() + u'/'; }
     QString SettingsPath() const { return ProgramDir() + "VKM.set"; }
 

@@ -14,7 +14,7 @@ namespace vkm::test {
 inline constexpr double kFastTimeScale = 0.1;
 
 class LinkFixture : public ::testing::Test {
-protected:
+  protected:
     void StartLogger(sim::LoggerConfig config = {}) {
         logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
         link.OpenLink(QString::fromStdString(logger->PortPath()));

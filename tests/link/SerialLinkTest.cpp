@@ -82,12 +82,8 @@ TEST(SerialLinkPort, PortNamesMapToDevices) {
         {"COM3", "COM3"},
         {"Com12", "Com12"},
 #else
-        {"Com1", "/dev/ttyS0"},
-        {"com12", "/dev/ttyS11"},
-        {"ttyUSB0", "/dev/ttyUSB0"},
-        {"/dev/pts/7", "/dev/pts/7"},
-        {"Com0", "/dev/Com0"},
-        {"", "/dev/"},
+        {"Com1", "/dev/ttyS0"},       {"com12", "/dev/ttyS11"}, {"ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/pts/7", "/dev/pts/7"}, {"Com0", "/dev/Com0"},    {"", "/dev/"},
 #endif
     };
     for (const auto& c : cases) {

@@ -13,7 +13,7 @@ namespace {
 
 // The status panel as ShowInfo fills it: four lines, cleared first.
 class RecordingPanel : public StatusPanel {
-public:
+  public:
     void ClearPanel() override {
         lines = QStringList(4);
         ++clears;
@@ -26,7 +26,7 @@ public:
 };
 
 class ShowInfoTest : public ::testing::Test {
-protected:
+  protected:
     void Run(sim::LoggerConfig config) {
         logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
         program.settings.PortName = QString::fromStdString(logger->PortPath());
@@ -107,8 +107,8 @@ TEST(StatusLines, BatteryUsesAPointWhateverTheLocale) {
 }
 
 TEST(StatusLines, PrefixesAreTwentyCharacters) {
-    for (const QString& line : {ChannelCountLine(0), ReadingCountLine(0), IntervalLine({}),
-                                BatteryLine(0)}) {
+    for (const QString& line :
+         {ChannelCountLine(0), ReadingCountLine(0), IntervalLine({}), BatteryLine(0)}) {
         EXPECT_EQ(line.indexOf(u':'), 18) << line.toStdString();
     }
 }

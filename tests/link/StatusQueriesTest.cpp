@@ -37,8 +37,8 @@ TEST_F(StatusQueriesTest, StoredCountHalvedOnlyForMarkerH) {
         std::uint16_t count;
         int expected;
     } cases[] = {
-        {'I', 0x0010, 16}, {'H', 0x0010, 8}, {'H', 0x0003, 1}, {'I', 0xFFFF, 65535},
-        {'H', 0x0201, 256}, {'X', 0x0010, 16},
+        {'I', 0x0010, 16},    {'H', 0x0010, 8},   {'H', 0x0003, 1},
+        {'I', 0xFFFF, 65535}, {'H', 0x0201, 256}, {'X', 0x0010, 16},
     };
     StartLogger();
     for (const auto& c : cases) {
@@ -64,9 +64,9 @@ TEST_F(StatusQueriesTest, IntervalCodesGiveTextAndSeconds) {
         const char* text;
         int seconds;
     } cases[] = {
-        {0xB0, "10 sec", 10}, {0xB1, "30 sec", 30},  {0xB2, "1 min", 60},
-        {0xB3, "2 min", 120}, {0xB4, "5 min", 300},  {0xB5, "10 min", 600},
-        {0xB6, "30 min", 1800}, {0xB7, "60 min", 3600}, {0xB8, "", 3600}, {0x00, "", 3600},
+        {0xB0, "10 sec", 10}, {0xB1, "30 sec", 30},  {0xB2, "1 min", 60},    {0xB3, "2 min", 120},
+        {0xB4, "5 min", 300}, {0xB5, "10 min", 600}, {0xB6, "30 min", 1800}, {0xB7, "60 min", 3600},
+        {0xB8, "", 3600},     {0x00, "", 3600},
     };
     StartLogger();
     for (const auto& c : cases) {
@@ -82,7 +82,9 @@ TEST_F(StatusQueriesTest, BatteryIgnoresUpperBitsOfHighByte) {
         std::uint8_t low, high;
         double volts;
     } cases[] = {
-        {0xFF, 0xFF, 4095 * 0.00289}, {0x00, 0xF0, 0.0}, {0xE7, 0x04, 1255 * 0.00289},
+        {0xFF, 0xFF, 4095 * 0.00289},
+        {0x00, 0xF0, 0.0},
+        {0xE7, 0x04, 1255 * 0.00289},
     };
     StartLogger();
     for (const auto& c : cases) {
