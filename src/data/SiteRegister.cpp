@@ -140,7 +140,9 @@ QString SiteRegisterPath(const QString& programDir) {
     return programDir + QStringLiteral("VKM.DBF");
 }
 
-QString RegisterMissingText() { return QStringLiteral("Nanalezen soubor VKM.DBF"); }
+QString RegisterMissingText() {
+    return QStringLiteral("Nanalezen soubor VKM.DBF");
+}
 
 std::optional<double> ParseRegisterNumber(const QString& text) {
     std::string number = text.trimmed().toStdString();

@@ -170,7 +170,8 @@ TEST_F(ExportTest, ShortIntervalsAddTheSecondsField) {
                                           ["DATA1","F",8,3],["DATA2","F",8,3]])").array());
     const QByteArray bytes = test::FileBytes(path);
     EXPECT_EQ(static_cast<int>(bytes[10]), 35);  // record length 31 + 4
-    EXPECT_TRUE(bytes.endsWith(" 20240505 12.00  30   1.000   2.000\x1A")) << bytes.right(36).toStdString();
+    EXPECT_TRUE(bytes.endsWith(" 20240505 12.00  30   1.000   2.000\x1A"))
+        << bytes.right(36).toStdString();
 }
 
 // Local time in Prague: on 31 March 2024 02:00 becomes 03:00, on 27 October 03:00 becomes

@@ -63,8 +63,9 @@ protected:
     // Gives `window` the focus as a click on it would, and lets a reload it queued run.
     void Activate(QWidget& window) {
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window.isVisible() && QGuiApplication::focusWindow() == window.windowHandle();
+        }));
         QCoreApplication::sendPostedEvents();
     }
 
@@ -427,8 +428,9 @@ TEST(RegisterFromMainWindow, MenuShowsTheLoadedRegisterCentredOnTheMainWindow) {
     form1.show();
 
     form1.VKMDBF->trigger();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == form2.windowHandle(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return form2.isVisible() && QGuiApplication::focusWindow() == form2.windowHandle();
+    }));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(form2.isVisible());
     EXPECT_TRUE(form2.isEnabled());
