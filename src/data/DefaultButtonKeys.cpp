@@ -26,6 +26,8 @@ bool DefaultButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     // A focused push button keeps Enter for itself.
     if (qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr) return false;
     for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+        // Windows the main window owns hold buttons of their own.
+        if (button->window() != window_) continue;
         if (button->isDefault() && button->isEnabled() && button->isVisible()) {
             button->click();
             return true;

@@ -82,9 +82,18 @@ TEST_F(SiteChoiceTest, EnterAfterAUsableChoiceSaves) {
     TForm1& window = Downloaded({{"OK", "usable", "1", "0", "10", "0", "10"},
                                  {"X", "no gain", "1", "0", "0", "0", "10"}},
                                 2, true);
+    // Another window of the program, with a default button of its own.
+    QWidget other(&window, Qt::Dialog);
+    QPushButton otherDefault(QStringLiteral("OK"), &other);
+    otherDefault.setDefault(true);
+    other.show();
+    int otherClicks = 0;
+    QObject::connect(&otherDefault, &QPushButton::clicked, [&] { ++otherClicks; });
+
     ClickSite(1);
     QTest::keyClick(window.ListBox1, Qt::Key_Return);
     EXPECT_TRUE(messages.saveRequests.empty());  // not usable: no default button
+    EXPECT_EQ(otherClicks, 0);
 
     ClickSite(0);
     QTest::keyClick(window.ListBox1, Qt::Key_Return);
