@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "LinkFixture.h"
 #include "link/StatusQueries.h"
@@ -8,7 +13,30 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The terminal settings of `path` as this process holds it open.
+std::optional<termios> HeldPortSettings(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+        termios settings{};
+        if (tcgetattr(std::stoi(entry.path().filename()), &settings) == 0) return settings;
+    }
+    return std::nullopt;
+}
+
 class SerialLinkTest : public LinkFixture {};
+
+// A pseudo-terminal keeps 8 data bits without parity whatever it is told; speed, stop
+// bits and flow control show as the link set them.
+TEST_F(SerialLinkTest, LineIs2400BaudOneStopBitWithoutFlowControl) {
+    StartLogger();
+    const auto line = HeldPortSettings(logger->PortPath());
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(cfgetispeed(&*line), speed_t(B2400));
+    EXPECT_EQ(cfgetospeed(&*line), speed_t(B2400));
+    EXPECT_EQ(line->c_cflag & (CSTOPB | CRTSCTS), tcflag_t(0));
+    EXPECT_EQ(line->c_iflag & (IXON | IXOFF), tcflag_t(0));
+}
 
 TEST_F(SerialLinkTest, PseudoTerminalOpensAsAPortAndCarriesBytesBothWays) {
     StartLogger();
@@ -58,6 +86,18 @@ TEST_F(SerialLinkTest, TakeByteWithNothingReceivedGivesZeroAfterItsTimeOut) {
     EXPECT_FALSE(link.AwaitInput(50));
     EXPECT_EQ(link.TakeByte(50), 0);
     EXPECT_NE(link.LinkError(), 0);
+}
+
+TEST_F(SerialLinkTest, PortInUseDoesNotOpenASecondTime) {
+    StartLogger();
+    SerialLink second(kFastTimeScale);
+    second.OpenLink(QString::fromStdString(logger->PortPath()));
+    EXPECT_NE(second.LinkError(), 0);
+    EXPECT_FALSE(second.IsOpen());
+    // The first link keeps talking to the logger.
+    LoggerStatus status;
+    QueryChannels(link, status);
+    EXPECT_EQ(status.ChannelCount, 2);
 }
 
 TEST(SerialLinkPort, MissingPortLeavesLinkErrorAndNoAnswers) {
