@@ -51,8 +51,7 @@ bool SerialLink::IsOpen() const {
 void SerialLink::DiscardPending() {
     fetched_.clear();
     taken_ = 0;
-    if (!IsOpen()) return;
-    port_->clear(QSerialPort::AllDirections);
+    if (IsOpen()) port_->clear(QSerialPort::AllDirections);
     RecordResult();
 }
 

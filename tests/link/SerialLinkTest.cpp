@@ -2,6 +2,7 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -111,6 +112,33 @@ TEST(SerialLinkPort, MissingPortLeavesLinkErrorAndNoAnswers) {
     EXPECT_EQ(status.ChannelCount, 0);
     EXPECT_EQ(status.LoggerType, 2);
     EXPECT_NE(link.LinkError(), 0);
+}
+
+// Every operation on a link without a port fails, and says so, whether the link was
+// never opened or has been closed.
+TEST_F(SerialLinkTest, OperationsWithoutAPortReportAnError) {
+    const struct {
+        const char* name;
+        std::function<void(SerialLink&)> operation;
+    } operations[] = {
+        {"DiscardPending", [](SerialLink& l) { l.DiscardPending(); }},
+        {"PutByte", [](SerialLink& l) { l.PutByte('@'); }},
+        {"AwaitInput", [](SerialLink& l) { EXPECT_FALSE(l.AwaitInput(10)); }},
+        {"TakeByte", [](SerialLink& l) { EXPECT_EQ(l.TakeByte(10), 0); }},
+    };
+    StartLogger();
+    for (const auto& o : operations) {
+        SCOPED_TRACE(o.name);
+        SerialLink unopened(kFastTimeScale);
+        o.operation(unopened);
+        EXPECT_NE(unopened.LinkError(), 0);
+
+        link.OpenLink(QString::fromStdString(logger->PortPath()));
+        ASSERT_EQ(link.LinkError(), 0);
+        link.CloseLink();
+        o.operation(link);
+        EXPECT_NE(link.LinkError(), 0);
+    }
 }
 
 TEST(SerialLinkPort, PortNamesMapToDevices) {
