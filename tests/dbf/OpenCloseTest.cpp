@@ -78,7 +78,7 @@ TEST_F(OpenCloseTest, OpenLoadsTheFirstRecord) {
 }
 
 TEST_F(OpenCloseTest, TableOfExactly128FieldsOpens) {
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDefinition> fields;
     for (int i = 1; i <= 128; ++i) fields.push_back({"F" + std::to_string(i), 'C', 1});
     const auto path = Path("wide.dbf");
     CreateAndOpen(path, fields);

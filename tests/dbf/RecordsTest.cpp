@@ -59,7 +59,7 @@ TEST_F(RecordsTest, SetFieldPadsAndCutsByType) {
         {'T', 6, 0, "0905", "0905  ", "0905"},
         {'C', 5, 0, "", "     ", ""},
     };
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDefinition> fields;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         fields.push_back(
             {"F" + std::to_string(i), cases[i].type, cases[i].length, cases[i].places});

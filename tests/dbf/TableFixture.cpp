@@ -6,27 +6,27 @@
 
 namespace vkm::dbf::testing {
 
-const std::vector<FieldSpec>& SiteRegisterFields() {
-    static const std::vector<FieldSpec> fields = {
+const std::vector<FieldDefinition>& SiteRegisterFields() {
+    static const std::vector<FieldDefinition> fields = {
         {"OBJEKT", 'C', 8}, {"POPIS", 'C', 22}, {"MNM", 'F', 10, 4}, {"HLZAP", 'F', 10, 4},
         {"1M", 'F', 10, 4}, {"T0", 'F', 10, 4}, {"T10", 'F', 10, 4}};
     return fields;
 }
 
-const std::vector<FieldSpec>& ExportFields() {
-    static const std::vector<FieldSpec> fields = {
+const std::vector<FieldDefinition>& ExportFields() {
+    static const std::vector<FieldDefinition> fields = {
         {"Datum", 'D', 8}, {"Cas", 'F', 6, 2}, {"Data1", 'F', 8, 3}, {"Data2", 'F', 8, 3}};
     return fields;
 }
 
-std::uint16_t DataLength(const std::vector<FieldSpec>& fields) {
+std::uint16_t DataLength(const std::vector<FieldDefinition>& fields) {
     unsigned sum = 0;
     for (const auto& f : fields) sum += f.length;
     return static_cast<std::uint16_t>(sum);
 }
 
 void CreateTable(TqdDBF& table, const std::filesystem::path& path,
-                 const std::vector<FieldSpec>& fields) {
+                 const std::vector<FieldDefinition>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& f = fields[i];
         ASSERT_TRUE(table.DefineField(static_cast<std::uint8_t>(i + 1), f.name, f.type, f.length,
@@ -95,7 +95,7 @@ TableTest::~TableTest() {
 }
 
 void TableTest::CreateAndOpen(const std::filesystem::path& path,
-                              const std::vector<FieldSpec>& fields) {
+                              const std::vector<FieldDefinition>& fields) {
     CreateTable(table_, path, fields);
     table_.SetFileName(path.string());
     ASSERT_TRUE(table_.Open());

@@ -12,7 +12,7 @@
 
 namespace vkm::dbf::testing {
 
-struct FieldSpec {
+struct FieldDefinition {
     std::string name;
     char type;
     std::uint8_t length;
@@ -20,14 +20,14 @@ struct FieldSpec {
 };
 
 // The site register: OBJEKT C8, POPIS C22 and five F10.4 numbers, data length 80.
-const std::vector<FieldSpec>& SiteRegisterFields();
+const std::vector<FieldDefinition>& SiteRegisterFields();
 // The export of two channels: DATUM D8, CAS F6.2, DATA1 F8.3, DATA2 F8.3, data length 30.
-const std::vector<FieldSpec>& ExportFields();
-std::uint16_t DataLength(const std::vector<FieldSpec>& fields);
+const std::vector<FieldDefinition>& ExportFields();
+std::uint16_t DataLength(const std::vector<FieldDefinition>& fields);
 
 // Defines `fields` on `table` and creates the table at `path` (left closed).
 void CreateTable(TqdDBF& table, const std::filesystem::path& path,
-                 const std::vector<FieldSpec>& fields);
+                 const std::vector<FieldDefinition>& fields);
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
@@ -44,7 +44,7 @@ class TableTest : public ::testing::Test {
 
     std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
     // Creates `fields` at `path`, sets FileName and opens; the log starts empty.
-    void CreateAndOpen(const std::filesystem::path& path, const std::vector<FieldSpec>& fields);
+    void CreateAndOpen(const std::filesystem::path& path, const std::vector<FieldDefinition>& fields);
     // Appends one record of the given field values, in field order.
     void AppendRow(const std::vector<std::string>& values);
     // The errors and warnings in the log.

@@ -108,7 +108,7 @@ class CreateTableTest : public TableTest {};
 TEST_F(CreateTableTest, SizesAndLayoutOfNewTables) {
     struct Case {
         std::string label;
-        std::vector<FieldSpec> fields;
+        std::vector<FieldDefinition> fields;
         std::uint16_t headerLength;
         std::uint16_t recordLength;
     };

@@ -171,7 +171,7 @@ TEST_F(ToolTest, RefusedInputLeavesNothingBehind) {
          "record 1, field OBJEKT: the text has characters Windows-1250 cannot hold"},
         {"open quote", two, "deleted,OBJEKT,MNM\n,\"AB,1\n", dbftool::kExitFailed,
          "line 2: quoted field not closed"},
-        {"bad spec",
+        {"bad definition",
          {"OBJEKT:C"},
          "deleted,OBJEKT\n",
          dbftool::kExitUsage,

@@ -19,7 +19,7 @@
 namespace vkm::dbftool {
 namespace {
 
-struct FieldSpec {
+struct FieldDefinition {
     std::string name;
     char type = 'C';
     int length = 0;
@@ -35,40 +35,40 @@ std::optional<int> ByteNumber(const std::string& text) {
 }
 
 // NAME:TYPE:LEN[:DEC]
-std::optional<FieldSpec> ParseFieldSpec(const std::string& spec) {
+std::optional<FieldDefinition> ParseFieldDefinition(const std::string& definition) {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (std::size_t colon; (colon = spec.find(':', start)) != std::string::npos; start = colon + 1)
-        parts.push_back(spec.substr(start, colon - start));
-    parts.push_back(spec.substr(start));
+    for (std::size_t colon; (colon = definition.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(definition.substr(start, colon - start));
+    parts.push_back(definition.substr(start));
     if (parts.size() < 3 || parts.size() > 4 || parts[1].size() != 1) return std::nullopt;
     const auto length = ByteNumber(parts[2]);
     const auto places = parts.size() == 4 ? ByteNumber(parts[3]) : std::optional<int>(0);
     if (!length || !places) return std::nullopt;
-    return FieldSpec{parts[0], parts[1][0], *length, *places};
+    return FieldDefinition{parts[0], parts[1][0], *length, *places};
 }
 
 // Defines the fields on `table`; false with the reason reported.
-bool DefineFields(dbf::TqdDBF& table, const std::vector<std::string>& specs, Reports& reports) {
-    if (specs.size() > 128) {
+bool DefineFields(dbf::TqdDBF& table, const std::vector<std::string>& definitions, Reports& reports) {
+    if (definitions.size() > 128) {
         reports.Error("at most 128 fields");
         return false;
     }
     std::set<std::string> names;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const auto spec = ParseFieldSpec(specs[i]);
-        if (!spec) {
-            reports.Error("field \"" + specs[i] + "\": expected NAME:TYPE:LEN[:DEC]");
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        const auto definition = ParseFieldDefinition(definitions[i]);
+        if (!definition) {
+            reports.Error("field \"" + definitions[i] + "\": expected NAME:TYPE:LEN[:DEC]");
             return false;
         }
-        const std::string name = text::Utf8ToCp1250(spec->name);
-        if (!table.DefineField(static_cast<std::uint8_t>(i + 1), name, spec->type,
-                               static_cast<std::uint8_t>(spec->length),
-                               static_cast<std::uint8_t>(spec->places), "",
+        const std::string name = text::Utf8ToCp1250(definition->name);
+        if (!table.DefineField(static_cast<std::uint8_t>(i + 1), name, definition->type,
+                               static_cast<std::uint8_t>(definition->length),
+                               static_cast<std::uint8_t>(definition->places), "",
                                dbf::TFieldReq::dbfDuplicates, dbf::TSortByIndex::dbfAscending))
             return false;  // the table reported "Bad field definition"
         if (!names.insert(table.FieldDef(static_cast<int>(i + 1)).Name()).second) {
-            reports.Error("field \"" + specs[i] + "\": the name is used twice");
+            reports.Error("field \"" + definitions[i] + "\": the name is used twice");
             return false;
         }
     }
