@@ -15,10 +15,10 @@
 #include <memory>
 #include <optional>
 
-#include "FileSizeLimit.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
 #include "sim/SimulatedLogger.h"
+#include "support/FileSizeLimit.h"
 #include "support/RecordingMessages.h"
 
 namespace vkm {

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "FileSizeLimit.h"
 #include "app/SettingsFile.h"
+#include "support/FileSizeLimit.h"
 
 namespace vkm {
 namespace {

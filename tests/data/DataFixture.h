@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -18,10 +15,9 @@
 #include "dbf/Cp1250.h"
 #include "dbf/TqdDBF.h"
 #include "sim/SimulatedLogger.h"
+#include "support/FileReaders.h"
+#include "support/QStringPrinting.h"
 #include "support/RecordingMessages.h"
-
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vkm::test {
 
@@ -31,28 +27,6 @@ inline constexpr double kDataTimeScale = 0.25;
 // The seven fields of a register record as stored texts, numbers too (so a test can
 // store "245,50").
 using RegisterRecord = std::array<std::string, 7>;
-
-inline QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// A table as another reader sees it, Python's dbfread: [fields, records], each field as
-// [name, type, length, decimals], dates as "yyyy-mm-dd", numbers as numbers.
-inline QJsonArray ReadWithDbfread(const QString& path) {
-    const char* script = R"(
-import json, sys, dbfread
-table = dbfread.DBF(sys.argv[1], encoding='cp1250')
-print(json.dumps([[[f.name, f.type, f.length, f.decimal_count] for f in table.fields],
-                  [[str(v) if v is not None and f.type == 'D' else v
-                    for f, v in zip(table.fields, r.values())] for r in table]]))
-)";
-    QProcess reader;
-    reader.start(QStringLiteral(VKM_PYTHON3), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(reader.waitForFinished());
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
-}
 
 class DataFixture : public ::testing::Test {
 protected:

@@ -9,9 +9,9 @@
 
 #include "DataFixture.h"
 #include "RecordingView.h"
-#include "app/FileSizeLimit.h"
 #include "data/RecordStamps.h"
 #include "data/SaveReadings.h"
+#include "support/FileSizeLimit.h"
 
 namespace vkm {
 namespace {

@@ -12,34 +12,25 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include "app/FileSizeLimit.h"  // tests/app
 #include "app/MainForm.h"
 #include "app/Program.h"
 #include "data/RegisterForm.h"
+#include "support/FileReaders.h"
+#include "support/FileSizeLimit.h"
+#include "support/QStringPrinting.h"
 #include "support/RecordingMessages.h"
-
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace vkm {
 namespace {
 
 constexpr int kHeaderLength = 32 * 7 + 33;
 constexpr int kRecordLength = 81;
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray Record(const QByteArray& table, int record) {
     return table.mid(kHeaderLength + record * kRecordLength, kRecordLength);
@@ -149,7 +140,7 @@ TEST_F(RegisterFormTest, SavingWritesOnlyRowsWithAnObjektInGridOrder) {
         {"C3", "third", "", "", "", "", ""},
         {"   ", "blank name: skipped", "", "", "", "", ""},
     });
-    const QByteArray table = FileBytes(RegisterPath());
+    const QByteArray table = test::FileBytes(RegisterPath());
     ASSERT_EQ(table.size(), kHeaderLength + 2 * kRecordLength + 1);
     EXPECT_EQ(table.mid(4, 4), QByteArray("\x02\x00\x00\x00", 4));  // record count
     EXPECT_TRUE(Record(table, 0).startsWith(" A1      first "));
@@ -172,7 +163,7 @@ TEST_F(RegisterFormTest, RecordHoldsCutTextsAndFormattedNumbersInWindows1250) {
         "123456.500" +                                             // T0: 11 characters cut to 10
         "    0.0000";                                              // T10: not a number
     // clang-format on
-    EXPECT_EQ(Record(FileBytes(RegisterPath()), 0), expected);
+    EXPECT_EQ(Record(test::FileBytes(RegisterPath()), 0), expected);
     const QStringList shown = {QStringLiteral("Žďár n."),
                                QStringLiteral("Přehrada Vír – hráz, l"),
                                "245.5000",
@@ -187,17 +178,7 @@ TEST_F(RegisterFormTest, AnotherReaderSeesTheSavedSites) {
     SaveRegister({{QStringLiteral("Žďár n."), QStringLiteral("Sázava – jez"), "512,3", "1.5", "100",
                    "-2,25", "40"},
                   {"BRNO", QStringLiteral("Svratka, Pisárky"), "", "", "", "", ""}});
-    const char* script = R"(
-import json, sys, dbfread
-table = dbfread.DBF(sys.argv[1], encoding='cp1250')
-print(json.dumps([[[f.name, f.type, f.length, f.decimal_count] for f in table.fields],
-                  [list(record.values()) for record in table]]))
-)";
-    QProcess reader;
-    reader.start(QStringLiteral(VKM_PYTHON3), {"-c", script, RegisterPath()});
-    ASSERT_TRUE(reader.waitForFinished());
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonArray answer = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    const QJsonArray answer = test::ReadWithDbfread(RegisterPath());
     EXPECT_EQ(answer[0].toArray(),
               QJsonDocument::fromJson(R"([["OBJEKT","C",8,0],["POPIS","C",22,0],["MNM","F",10,4],
                   ["HLZAP","F",10,4],["1M","F",10,4],["T0","F",10,4],["T10","F",10,4]])")
@@ -218,7 +199,7 @@ TEST_F(RegisterFormTest, TextStillBeingTypedIsSaved) {
     Grid().editItem(Grid().item(0, 1));
     QTest::keyClicks(QApplication::focusWidget(), "typed");
     QTest::mouseClick(form.UlDBFBtn, Qt::LeftButton);
-    EXPECT_TRUE(Record(FileBytes(RegisterPath()), 0).startsWith(" A       typed "));
+    EXPECT_TRUE(Record(test::FileBytes(RegisterPath()), 0).startsWith(" A       typed "));
 }
 
 TEST_F(RegisterFormTest, MissingRegisterIsReportedAndTheFirstSaveCreatesIt) {
@@ -234,7 +215,7 @@ TEST_F(RegisterFormTest, MissingRegisterIsReportedAndTheFirstSaveCreatesIt) {
 
 TEST_F(RegisterFormTest, AnEmptyRegisterStillOffersOneRow) {
     SaveRegister({{"", "", "", "", "", "", ""}});
-    EXPECT_EQ(FileBytes(RegisterPath()).size(), kHeaderLength + 1);
+    EXPECT_EQ(test::FileBytes(RegisterPath()).size(), kHeaderLength + 1);
     EXPECT_EQ(Grid().rowCount(), 1);
 }
 
@@ -251,14 +232,14 @@ TEST_F(RegisterFormTest, DamagedRecordCountShowsOnlyTheRecordsInTheFile) {
 
 TEST_F(RegisterFormTest, FailedSaveKeepsTheOldRegisterAndTheEdits) {
     SaveRegister({{"OLD1", "", "", "", "", "", ""}, {"OLD2", "", "", "", "", "", ""}});
-    const QByteArray before = FileBytes(RegisterPath());
+    const QByteArray before = test::FileBytes(RegisterPath());
     FillGrid({{"NEW1", "", "", "", "", "", ""}, {"NEW2", "", "", "", "", "", ""}});
     {
         // Room for the new table's header and one record, not for the second.
         test::FileSizeLimit limit(kHeaderLength + kRecordLength + 10);
         form.UlDBFBtn->click();
     }
-    EXPECT_EQ(FileBytes(RegisterPath()), before);
+    EXPECT_EQ(test::FileBytes(RegisterPath()), before);
     EXPECT_FALSE(messages.errors.isEmpty());  // the engine's own words
     EXPECT_EQ(messages.infos,
               QStringList{QStringLiteral(
@@ -359,13 +340,13 @@ TEST_F(RowCommandTest, DownArrowWhileTypingInTheLastRowKeepsTheTextAndAddsARow) 
 }
 
 TEST_F(RowCommandTest, RowCommandsLeaveTheFileAlone) {
-    const QByteArray stored = FileBytes(RegisterPath());
+    const QByteArray stored = test::FileBytes(RegisterPath());
     PutCursor(1);
     messages.confirmAnswers = {true};
     form.DelB->click();
     form.InsB->click();
     form.Button1->click();
-    EXPECT_EQ(FileBytes(RegisterPath()), stored);
+    EXPECT_EQ(test::FileBytes(RegisterPath()), stored);
 }
 
 // --- reloading ---
