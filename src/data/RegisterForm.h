@@ -47,7 +47,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* AddButton(const QString& caption, int left, int width);
     void CentreOnMainWindow();
     QString RegisterPath() const;
     std::vector<SiteRow> GridRows() const;

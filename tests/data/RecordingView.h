@@ -1,5 +1,5 @@
 #pragma once
-// A main window as the data routines see it, recording what they do to it.
+// A main window as the export sees it, recording what the export tests check.
 #include <QStringList>
 
 #include "data/DataView.h"
@@ -22,12 +22,12 @@ public:
     }
     void ProcessPendingEvents() override { ++eventRounds; }
     void RepaintWindow() override { ++repaints; }
-    void SetSiteEntries(const QStringList& list) override { entries = list; }
-    int SelectedSite() const override { return selected; }
+    void SetSiteEntries(const QStringList&) override {}
+    int SelectedSite() const override { return -1; }
     void SetExportChoiceEnabled(bool enabled) override { exportChoiceEnabled = enabled; }
     bool DbfChosen() const override { return dbf; }
     void SetSaveEnabled(bool enabled) override { saveEnabled = enabled; }
-    void SetSaveDefault(bool isDefault) override { saveDefault = isDefault; }
+    void SetSaveDefault(bool) override {}
 
     bool gaugeVisible = false;
     int gaugeMaximum = -1;
@@ -35,12 +35,9 @@ public:
     int progressSteps = 0;
     int eventRounds = 0;
     int repaints = 0;
-    QStringList entries;
-    int selected = -1;
     bool exportChoiceEnabled = true;
     bool dbf = false;
     bool saveEnabled = true;
-    bool saveDefault = false;
 };
 
 }  // namespace vkm::test
