@@ -6,45 +6,22 @@
 #include "data/EngineReports.h"
 #include "data/ExportFailure.h"
 #include "data/FileReplacement.h"
+#include "data/NewTable.h"
 #include "data/RecordStamps.h"
 
 namespace vkm {
 namespace {
 
-using dbf::TFieldReq;
 using dbf::TqdDBF;
-using dbf::TSortByIndex;
-
-struct ExportField {
-    std::string name;
-    char type;
-    std::uint8_t length;
-    std::uint8_t places;
-};
 
 constexpr int kSecondsFieldBelow = 60;  // intervals below a minute get the field "Sec"
 
-std::vector<ExportField> ExportFields(int channels, int intervalSeconds) {
-    std::vector<ExportField> fields = {{"Datum", 'D', 8, 0}, {"Cas", 'F', 6, 2}};
-    if (intervalSeconds < kSecondsFieldBelow) fields.push_back({"Sec", 'N', 4, 0});
-    for (int c = 1; c <= channels; ++c) fields.push_back({"Data" + std::to_string(c), 'F', 8, 3});
+// "Datum" is the key field.
+std::vector<NewField> ExportFields(int channels, int intervalSeconds) {
+    std::vector<NewField> fields = {{"Datum", 'D', 8, 0, true}, {"Cas", 'F', 6, 2, false}};
+    if (intervalSeconds < kSecondsFieldBelow) fields.push_back({"Sec", 'N', 4, 0, false});
+    for (int c = 1; c <= channels; ++c) fields.push_back({"Data" + std::to_string(c), 'F', 8, 3, false});
     return fields;
-}
-
-// Defines the fields and creates the empty table; the data length is the sum of the
-// field lengths.
-void CreateExportTable(TqdDBF& table, const std::string& path, const std::vector<ExportField>& fields) {
-    int dataLength = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const ExportField& field = fields[i];
-        const bool datum = i == 0;
-        table.DefineField(static_cast<std::uint8_t>(i + 1), field.name, field.type, field.length,
-                          field.places, "", datum ? TFieldReq::dbfUnique : TFieldReq::dbfDuplicates,
-                          datum ? TSortByIndex::dbfDescending : TSortByIndex::dbfAscending);
-        dataLength += field.length;
-    }
-    table.CreateTable(path, static_cast<std::uint16_t>(dataLength),
-                      static_cast<std::uint16_t>(fields.size()));
 }
 
 void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds, const DownloadStore& store,
@@ -63,7 +40,7 @@ void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds, co
 bool WriteTable(const std::string& path, const DownloadStore& store, const Conversion& conversion,
                 int intervalSeconds, EngineReports& reports, TqdDBF& table, DataView& view) {
     const int records = store.ReadingCount / store.DataChannelCount;
-    CreateExportTable(table, path, ExportFields(store.DataChannelCount, intervalSeconds));
+    CreateEmptyTable(table, path, ExportFields(store.DataChannelCount, intervalSeconds));
     if (reports.Failed()) return false;
     table.SetFileName(path);
     if (!table.Open()) return false;

@@ -7,16 +7,15 @@
 #include <exception>
 
 #include "app/Messages.h"
+#include "app/Text1250.h"
 #include "data/EngineReports.h"
 #include "data/FileReplacement.h"
-#include "app/Text1250.h"
+#include "data/NewTable.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm {
 
-using dbf::TFieldReq;
 using dbf::TqdDBF;
-using dbf::TSortByIndex;
 
 const std::array<SiteField, kSiteColumns> kSiteFields = {{
     {"OBJEKT", 'C', 8, 0, "Objekt"},
@@ -30,7 +29,6 @@ const std::array<SiteField, kSiteColumns> kSiteFields = {{
 
 namespace {
 
-constexpr std::uint16_t kDataLength = 80;  // sum of the field lengths
 constexpr int kNumberWidth = 10;
 constexpr int kNumberPlaces = 4;
 const QString kNotSaved =
@@ -60,15 +58,12 @@ std::optional<std::vector<SiteRow>> ReadSites(TqdDBF& table, const QString& path
     return sites;
 }
 
-void DefineSiteFields(TqdDBF& table) {
-    for (int column = 0; column < kSiteColumns; ++column) {
-        const SiteField& field = kSiteFields[column];
-        const bool text = field.type == 'C';
-        table.DefineField(static_cast<std::uint8_t>(column + 1), field.name, field.type,
-                          field.length, field.places, "",
-                          text ? TFieldReq::dbfUnique : TFieldReq::dbfDuplicates,
-                          text ? TSortByIndex::dbfDescending : TSortByIndex::dbfAscending);
-    }
+// The text fields are the key fields.
+std::vector<NewField> NewSiteFields() {
+    std::vector<NewField> fields;
+    for (const SiteField& field : kSiteFields)
+        fields.push_back({field.name, field.type, field.length, field.places, field.type == 'C'});
+    return fields;
 }
 
 bool IsSite(const SiteRow& row) {
@@ -87,8 +82,7 @@ void SetSiteFields(TqdDBF& table, const SiteRow& row) {
 // error or a record is missing.
 bool WriteSites(const std::string& path, const std::vector<SiteRow>& rows, int sites, TqdDBF& table,
                 const EngineReports& reports) {
-    DefineSiteFields(table);
-    table.CreateTable(path, kDataLength, kSiteColumns);
+    CreateEmptyTable(table, path, NewSiteFields());
     if (reports.Failed()) return false;
     table.SetFileName(path);
     if (!table.Open()) return false;
