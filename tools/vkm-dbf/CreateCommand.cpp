@@ -170,13 +170,13 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
 
 }  // namespace
 
-int Create(const std::string& file, const std::vector<std::string>& fieldSpecs, std::istream& in,
-           std::ostream& err) {
+int Create(const std::string& file, const std::vector<std::string>& fieldDefinitions,
+           std::istream& in, std::ostream& err) {
     Reports reports(err, file);
     dbf::TqdDBF table;
     reports.Attach(table);
-    if (!DefineFields(table, fieldSpecs, reports)) return kExitUsage;
-    const int fieldCount = static_cast<int>(fieldSpecs.size());
+    if (!DefineFields(table, fieldDefinitions, reports)) return kExitUsage;
+    const int fieldCount = static_cast<int>(fieldDefinitions.size());
 
     const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto rows = ReadRows(csv, table, fieldCount, reports);
