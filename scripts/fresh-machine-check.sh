@@ -13,6 +13,7 @@ trap cleanup EXIT
 debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >/dev/null
 git clone -q "$repo" "$root/root/vkm"
 mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"  # leaving must not unmount anything of the host
 mount -t proc proc "$root/proc"
 mount -t sysfs sys "$root/sys"
 cp /etc/resolv.conf "$root/etc/"
