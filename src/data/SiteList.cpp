@@ -1,6 +1,8 @@
 #include "data/SiteList.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "data/FileNames.h"
 #include "data/SiteRegister.h"
@@ -28,14 +30,18 @@ void TakeConstants(const SiteRow& site, int channelCount, Conversion& conversion
     conversion.ChannelGain[2] = Number(site, kT10);
 }
 
+// The register's rows, or nothing after telling the user it cannot be read.
+std::optional<std::vector<SiteRow>> LoadRegister(Program& program) {
+    auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
+    if (!sites) program.messages.Info(RegisterMissingText());
+    return sites;
+}
+
 }  // namespace
 
 void FillSiteList(Program& program, DataView& view) {
-    const auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
-    if (!sites) {
-        program.messages.Info(RegisterMissingText());
-        return;
-    }
+    const auto sites = LoadRegister(program);
+    if (!sites) return;
     QStringList entries;
     for (const SiteRow& site : *sites) entries << site[kObjekt] + QStringLiteral(" - ") + site[kPopis];
     view.SetSiteEntries(entries);
@@ -44,11 +50,8 @@ void FillSiteList(Program& program, DataView& view) {
 void ChooseSite(Program& program, DataView& view) {
     const int index = view.SelectedSite();
     if (index < 0) return;
-    const auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
-    if (!sites) {
-        program.messages.Info(RegisterMissingText());
-        return;
-    }
+    const auto sites = LoadRegister(program);
+    if (!sites) return;
     // The register may have lost records since the list was filled: an entry without
     // its record is no choice.
     if (index >= static_cast<int>(sites->size())) return;
