@@ -30,8 +30,7 @@ void TqdDBF::GoToRecord(std::int32_t RecNo) {
     if (!fileIsExist_ || !fileIsOpen_) return;
     currentRec_ = RecNo;
     if (RecNo < 0) return;
-    const std::int64_t position =
-        header_.HeaderLength() + static_cast<std::int64_t>(RecNo) * header_.RecordLength();
+    const std::int64_t position = header_.RecordOffset(RecNo);
     // Past the end nothing is read; at the end only the bytes that are there.
     const std::size_t got =
         tableFile_->ReadAt(position, recordBuffer_.data(), recordBuffer_.size());
@@ -97,8 +96,7 @@ bool TqdDBF::CanWrite() const {
 // would leave a gap or records nobody counts.
 bool TqdDBF::WriteRecord(std::int32_t RecNo) {
     if (RecNo < 0 || RecNo >= header_.RecordCount()) return false;
-    const std::int64_t position =
-        header_.HeaderLength() + static_cast<std::int64_t>(RecNo) * header_.RecordLength();
+    const std::int64_t position = header_.RecordOffset(RecNo);
     const auto size = tableFile_->Size();
     if (!size || position > *size) return false;
     return tableFile_->WriteAt(position, recordBuffer_.data(), recordBuffer_.size());

@@ -39,6 +39,10 @@ std::uint16_t TableHeader::RecordLength() const {
     return layout::GetU16(&bytes[layout::kRecordLength]);
 }
 
+std::int64_t TableHeader::RecordOffset(std::int32_t recNo) const {
+    return HeaderLength() + static_cast<std::int64_t>(recNo) * RecordLength();
+}
+
 bool TableHeader::LockFlag() const {
     return bytes[layout::kLockFlag] == layout::kLocked;
 }

@@ -47,6 +47,8 @@ struct TableHeader {
     std::int32_t RecordCount() const;
     std::uint16_t HeaderLength() const;  // offset of the first record
     std::uint16_t RecordLength() const;  // deletion flag + fields
+    // File offset of record `recNo` (from 0), in 64 bits so no record number overflows it.
+    std::int64_t RecordOffset(std::int32_t recNo) const;
     bool LockFlag() const;
     std::uint8_t MdxFlag() const;
 
