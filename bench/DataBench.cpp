@@ -27,7 +27,7 @@ constexpr double kLineBytesPerSecond = 240.0;  // 2400 baud, 10 bits a byte
 
 // The main window on the simulated logger, with a program folder of its own.
 class Bench {
-public:
+  public:
     explicit Bench(sim::LoggerConfig config) : logger(std::move(config)) {
         form = std::make_unique<TForm1>(program, folder.path() + u'/');
         program.link.OpenLink(QString::fromStdString(logger.PortPath()));
@@ -49,11 +49,14 @@ double MemoryKiB(const std::string& field) {
     }
     return 0.0;
 }
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void BM_FullMemUnpaced(benchmark::State& state) {
     sim::LoggerConfig config;
-    config.fullMemoryReadings = 32767;  // exactly the most "FullMem" asks for: no time-out at the end
+    config.fullMemoryReadings =
+        32767;  // exactly the most "FullMem" asks for: no time-out at the end
     Bench bench(config);
     for (auto _ : state) bench.form->FullMem1Click();
     if (bench.program.store.ReadingCount != 32767) state.SkipWithError("not a full memory");
@@ -78,7 +81,8 @@ void BM_PrenosPaced1000(benchmark::State& state) {
     // The line's lower bound: the leading byte and two bytes per reading.
     const double bound = (2.0 * kReadings + 1) / kLineBytesPerSecond;
     state.counters["line_bound_s"] = bound;
-    state.counters["over_bound_pct"] = 100.0 * (seconds / static_cast<double>(state.iterations()) - bound) / bound;
+    state.counters["over_bound_pct"] =
+        100.0 * (seconds / static_cast<double>(state.iterations()) - bound) / bound;
 }
 BENCHMARK(BM_PrenosPaced1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -104,7 +108,8 @@ void Export(benchmark::State& state, bool dbf, int readings, int channels) {
     Bench bench({});
     FillStore(bench.program, readings, channels);
     (dbf ? bench.form->RB1 : bench.form->RB2)->setChecked(true);
-    const QString path = bench.folder.filePath(dbf ? QStringLiteral("data.dbf") : QStringLiteral("data.odb"));
+    const QString path =
+        bench.folder.filePath(dbf ? QStringLiteral("data.dbf") : QStringLiteral("data.odb"));
     double peakKiB = 0.0;
     const double beforeKiB = MemoryKiB("VmRSS:");
     for (auto _ : state) {
@@ -119,10 +124,17 @@ void Export(benchmark::State& state, bool dbf, int readings, int channels) {
     state.counters["peak_rss_KiB"] = peakKiB;
 }
 
-void BM_ExportDbf16384TwoChannelRecords(benchmark::State& state) { Export(state, true, 2 * 16384, 2); }
-BENCHMARK(BM_ExportDbf16384TwoChannelRecords)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+void BM_ExportDbf16384TwoChannelRecords(benchmark::State& state) {
+    Export(state, true, 2 * 16384, 2);
+}
+BENCHMARK(BM_ExportDbf16384TwoChannelRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
-void BM_ExportOdb32767Readings(benchmark::State& state) { Export(state, false, 32767, 2); }
+void BM_ExportOdb32767Readings(benchmark::State& state) {
+    Export(state, false, 32767, 2);
+}
 BENCHMARK(BM_ExportOdb32767Readings)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace {
 
 class ConsoleMessages : public vkm::Messages {
-public:
+  public:
     void Info(const QString& text) override { Print(text); }
     bool Confirm(const QString& text) override {
         Print(text);
@@ -18,7 +18,7 @@ public:
     void Error(const QString& text) override { Print(text); }
     void Warning(const QString& text) override { Print(text); }
 
-private:
+  private:
     static void Print(const QString& text) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }

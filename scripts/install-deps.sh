@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbfread python3-dbf gdal-bin
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test under AddressSanitizer and
-# UBSan; then the release build the demo command uses, benchmarks included.
+# Installs what is missing, checks the formatting, builds, and runs every test under
+# AddressSanitizer and UBSan; then the release build the demo command uses, benchmarks included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"

@@ -7,7 +7,7 @@
 namespace vkm {
 
 class DataView {
-public:
+  public:
     virtual ~DataView() = default;
 
     // Gauge1: shown with minimum 0 and `maximum`; progress; hidden and reset to 0.

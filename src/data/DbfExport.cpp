@@ -20,12 +20,13 @@ constexpr int kSecondsFieldBelow = 60;  // intervals below a minute get the fiel
 std::vector<NewField> ExportFields(int channels, int intervalSeconds) {
     std::vector<NewField> fields = {{"Datum", 'D', 8, 0, true}, {"Cas", 'F', 6, 2, false}};
     if (intervalSeconds < kSecondsFieldBelow) fields.push_back({"Sec", 'N', 4, 0, false});
-    for (int c = 1; c <= channels; ++c) fields.push_back({"Data" + std::to_string(c), 'F', 8, 3, false});
+    for (int c = 1; c <= channels; ++c)
+        fields.push_back({"Data" + std::to_string(c), 'F', 8, 3, false});
     return fields;
 }
 
-void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds, const DownloadStore& store,
-                     const Conversion& conversion, int record) {
+void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds,
+                     const DownloadStore& store, const Conversion& conversion, int record) {
     table.SetField("Datum", DatumText(stamp.date()));
     table.SetField("Cas", CasText(stamp.time()));
     if (withSeconds) table.SetField("Sec", std::to_string(stamp.time().second()));
@@ -62,11 +63,13 @@ bool WriteTable(const std::string& path, const DownloadStore& store, const Conve
 // Writes and closes the table at `workPath`; every failure is shown, in the engine's
 // words where it reported one.
 bool WriteTableAt(const QString& workPath, const QString& path, const DownloadStore& store,
-                  const Conversion& conversion, int intervalSeconds, Messages& messages, DataView& view) {
+                  const Conversion& conversion, int intervalSeconds, Messages& messages,
+                  DataView& view) {
     TqdDBF table;
     EngineReports reports(table, messages);
     try {
-        if (WriteTable(workPath.toStdString(), store, conversion, intervalSeconds, reports, table, view)) {
+        if (WriteTable(workPath.toStdString(), store, conversion, intervalSeconds, reports, table,
+                       view)) {
             return true;
         }
     } catch (const std::exception& error) {
@@ -80,20 +83,29 @@ bool WriteTableAt(const QString& workPath, const QString& path, const DownloadSt
 
 }  // namespace
 
-std::string DatumText(const QDate& date) { return date.toString(u"yyyyMMdd").toStdString(); }
+std::string DatumText(const QDate& date) {
+    return date.toString(u"yyyyMMdd").toStdString();
+}
 
 std::string CasText(const QTime& time) {
-    return QStringLiteral("%1.%2").arg(time.hour()).arg(time.minute(), 2, 10, QLatin1Char('0')).toStdString();
+    return QStringLiteral("%1.%2")
+        .arg(time.hour())
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .toStdString();
 }
 
 // A point as decimal separator whatever the locale; the engine cuts a longer text.
-std::string DataText(double value) { return QString::number(value, 'f', 3).toStdString(); }
+std::string DataText(double value) {
+    return QString::number(value, 'f', 3).toStdString();
+}
 
 bool ExportDbf(const QString& path, const DownloadStore& store, const Conversion& conversion,
                int intervalSeconds, Messages& messages, DataView& view) {
     FileReplacement replacement(path);
-    if (replacement.WorkPath().isEmpty()) return ShowExportFailure(messages, path, replacement.Error());
-    if (!WriteTableAt(replacement.WorkPath(), path, store, conversion, intervalSeconds, messages, view)) {
+    if (replacement.WorkPath().isEmpty())
+        return ShowExportFailure(messages, path, replacement.Error());
+    if (!WriteTableAt(replacement.WorkPath(), path, store, conversion, intervalSeconds, messages,
+                      view)) {
         return false;
     }
     if (!replacement.Commit()) return ShowExportFailure(messages, path, replacement.Error());

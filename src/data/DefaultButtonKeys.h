@@ -10,14 +10,14 @@ namespace vkm {
 class DefaultButtonKeys : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Watches the keys `window` and its controls leave unhandled; owned by `window`.
     explicit DefaultButtonKeys(QWidget* window);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* const window_;
 };
 

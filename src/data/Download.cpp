@@ -22,7 +22,9 @@ constexpr int kFullMemoryReadings = 0x7FFF;
 constexpr int kFullMemoryGaugeMaximum = 0x8000;
 constexpr int kMaxDataChannels = 8;
 
-QString TransferError() { return QStringLiteral("Chyba v přenosu"); }
+QString TransferError() {
+    return QStringLiteral("Chyba v přenosu");
+}
 
 // Sends the command byte and reads readings into positions 1, 2, ... until ExpectedCount
 // are in or the logger falls silent. A reading counts only when both its bytes came, so a
@@ -68,9 +70,9 @@ bool DownloadReadings(Program& program, DataView& view, DownloadCommand command)
         TransferReadings(program, view, fullMemory ? kFullMemoryCommand : kStoredReadingsCommand);
     }
 
-    const bool success = fullMemory ? store.ReadingCount >= 1
-                                    : store.ReadingCount == store.ExpectedCount &&
-                                          store.ReadingCount > 0;
+    const bool success = fullMemory
+                             ? store.ReadingCount >= 1
+                             : store.ReadingCount == store.ExpectedCount && store.ReadingCount > 0;
     if (success) {
         FillSiteList(program, view);
         view.SetExportChoiceEnabled(true);

@@ -21,7 +21,7 @@ struct DownloadStore {
     std::int32_t ReadingCount = 0;
     std::int32_t ExpectedCount = 0;
     std::uint8_t DataChannelCount = 0;
-    ShortDate RefDate;  // date of the last download
+    ShortDate RefDate;           // date of the last download
     std::int32_t RefSecond = 0;  // seconds after midnight, a multiple of the interval
     // The same reference time as an instant: exports count records back from it in real
     // seconds, so a daylight-saving change inside the download does not shift them.

@@ -12,9 +12,11 @@
 namespace vkm {
 
 class EngineReports {
-public:
+  public:
     EngineReports(dbf::TqdDBF& table, Messages& messages) : table_(table), messages_(messages) {
-        table.OnError = [this](dbf::TqdDBF&, const std::string& message) { Fail(FromCp1250(message)); };
+        table.OnError = [this](dbf::TqdDBF&, const std::string& message) {
+            Fail(FromCp1250(message));
+        };
         table.OnWarn = [this](dbf::TqdDBF&, const std::string& message) {
             messages_.Warning(FromCp1250(message));
         };
@@ -34,7 +36,7 @@ public:
     }
     bool Failed() const { return failed_; }
 
-private:
+  private:
     dbf::TqdDBF& table_;
     Messages& messages_;
     bool failed_ = false;

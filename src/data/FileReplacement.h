@@ -6,7 +6,7 @@
 namespace vkm {
 
 class FileReplacement {
-public:
+  public:
     // Reserves a free name beside `target` (an empty file); WorkPath() is empty when
     // not even that could be created, and Error() says why.
     explicit FileReplacement(QString target);
@@ -21,7 +21,7 @@ public:
     // Why reserving or committing failed, in the system's words.
     const QString& Error() const { return error_; }
 
-private:
+  private:
     QString target_;
     QString workPath_;
     QString error_;

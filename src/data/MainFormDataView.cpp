@@ -11,7 +11,9 @@ void MainFormDataView::ShowGauge(int maximum) {
     form_.Gauge1->show();
 }
 
-void MainFormDataView::SetGaugeProgress(int value) { form_.Gauge1->setValue(value); }
+void MainFormDataView::SetGaugeProgress(int value) {
+    form_.Gauge1->setValue(value);
+}
 
 void MainFormDataView::HideGauge() {
     form_.Gauge1->hide();
@@ -22,7 +24,9 @@ void MainFormDataView::ProcessPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void MainFormDataView::RepaintWindow() { form_.repaint(); }
+void MainFormDataView::RepaintWindow() {
+    form_.repaint();
+}
 
 void MainFormDataView::SetSiteEntries(const QStringList& entries) {
     form_.ListBox1->clear();
@@ -37,16 +41,23 @@ int MainFormDataView::SelectedSite() const {
 void MainFormDataView::SetExportChoiceEnabled(bool enabled) {
     form_.ListBox1->setEnabled(enabled);
     if (enabled) form_.ListBox1->show();
-    for (QWidget* control : {static_cast<QWidget*>(form_.RB1), static_cast<QWidget*>(form_.RB2),
-                             static_cast<QWidget*>(form_.Label6), static_cast<QWidget*>(form_.Label7)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(form_.RB1), static_cast<QWidget*>(form_.RB2),
+          static_cast<QWidget*>(form_.Label6), static_cast<QWidget*>(form_.Label7)}) {
         control->setEnabled(enabled);
     }
 }
 
-bool MainFormDataView::DbfChosen() const { return form_.RB1->isChecked(); }
+bool MainFormDataView::DbfChosen() const {
+    return form_.RB1->isChecked();
+}
 
-void MainFormDataView::SetSaveEnabled(bool enabled) { form_.UloBtn->setEnabled(enabled); }
+void MainFormDataView::SetSaveEnabled(bool enabled) {
+    form_.UloBtn->setEnabled(enabled);
+}
 
-void MainFormDataView::SetSaveDefault(bool isDefault) { form_.UloBtn->setDefault(isDefault); }
+void MainFormDataView::SetSaveDefault(bool isDefault) {
+    form_.UloBtn->setDefault(isDefault);
+}
 
 }  // namespace vkm

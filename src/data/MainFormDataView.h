@@ -7,7 +7,7 @@ namespace vkm {
 class TForm1;
 
 class MainFormDataView : public DataView {
-public:
+  public:
     explicit MainFormDataView(TForm1& form) : form_(form) {}
 
     void ShowGauge(int maximum) override;
@@ -24,7 +24,7 @@ public:
     void SetSaveEnabled(bool enabled) override;
     void SetSaveDefault(bool isDefault) override;
 
-private:
+  private:
     TForm1& form_;
 };
 

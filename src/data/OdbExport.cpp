@@ -54,7 +54,8 @@ bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeco
     if (!line.isEmpty()) EndLine(text, line);
 
     FileReplacement replacement(path);
-    if (replacement.WorkPath().isEmpty()) return ShowExportFailure(messages, path, replacement.Error());
+    if (replacement.WorkPath().isEmpty())
+        return ShowExportFailure(messages, path, replacement.Error());
     QFile file(replacement.WorkPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
         !WriteAll(file, text)) {

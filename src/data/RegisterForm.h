@@ -19,7 +19,7 @@ struct Program;
 class TForm2 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // Created hidden and disabled; `mainWindow` is the window it is centred on.
     TForm2(Program& program, QWidget* mainWindow);
 
@@ -41,12 +41,12 @@ public:
     void InsBClick();
     void DelBClick();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void CentreOnMainWindow();
     QString RegisterPath() const;
     std::vector<SiteRow> GridRows() const;

@@ -10,9 +10,10 @@ void SaveReadings(Program& program, DataView& view, SaveFileRequest& dialog) {
     const bool dbf = view.DbfChosen();
     // A table needs a channel count it can divide by and constants for every channel.
     if (dbf && (store.DataChannelCount < 1 || store.DataChannelCount > kMaxDbfChannels)) {
-        program.messages.Info(QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až %2.")
-                                  .arg(store.DataChannelCount)
-                                  .arg(kMaxDbfChannels));
+        program.messages.Info(
+            QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až %2.")
+                .arg(store.DataChannelCount)
+                .arg(kMaxDbfChannels));
         return;
     }
 

@@ -43,7 +43,8 @@ void FillSiteList(Program& program, DataView& view) {
     const auto sites = LoadRegister(program);
     if (!sites) return;
     QStringList entries;
-    for (const SiteRow& site : *sites) entries << site[kObjekt] + QStringLiteral(" - ") + site[kPopis];
+    for (const SiteRow& site : *sites)
+        entries << site[kObjekt] + QStringLiteral(" - ") + site[kPopis];
     view.SetSiteEntries(entries);
 }
 
@@ -61,8 +62,8 @@ void ChooseSite(Program& program, DataView& view) {
     const int channels = program.store.DataChannelCount;
     TakeConstants(site, channels, program.conversion);
     const Conversion& conversion = program.conversion;
-    const bool usable = conversion.ChannelGain[1] != 0.0 &&
-                        (channels <= 1 || conversion.ChannelGain[2] != 0.0);
+    const bool usable =
+        conversion.ChannelGain[1] != 0.0 && (channels <= 1 || conversion.ChannelGain[2] != 0.0);
     view.SetSaveEnabled(usable);
     view.SetSaveDefault(usable);
 }

@@ -29,8 +29,10 @@ inline constexpr double kDataTimeScale = 0.25;
 using RegisterRecord = std::array<std::string, 7>;
 
 class DataFixture : public ::testing::Test {
-protected:
-    DataFixture() { program.now = [this] { return now; }; }
+  protected:
+    DataFixture() {
+        program.now = [this] { return now; };
+    }
 
     QString ProgramDir() const { return dir.path() + u'/'; }
     QString PathOf(const QString& name) const { return dir.filePath(name); }
@@ -41,7 +43,8 @@ protected:
         logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
         QFile settings(PathOf(QStringLiteral("VKM.set")));
         EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QByteArray::fromStdString(logger->PortPath()) + (dbfFormat ? "\r\n1\r\n" : "\r\n2\r\n"));
+        settings.write(QByteArray::fromStdString(logger->PortPath()) +
+                       (dbfFormat ? "\r\n1\r\n" : "\r\n2\r\n"));
         settings.close();
         form = std::make_unique<TForm1>(program, ProgramDir());
         form->show();
@@ -63,7 +66,8 @@ protected:
         table.SetFileName(path);
         ASSERT_TRUE(table.Open());
         for (const RegisterRecord& record : records) {
-            for (std::size_t i = 0; i < 7; ++i) table.SetField(names[i], text::Utf8ToCp1250(record[i]));
+            for (std::size_t i = 0; i < 7; ++i)
+                table.SetField(names[i], text::Utf8ToCp1250(record[i]));
             table.Append();
         }
         table.Close();

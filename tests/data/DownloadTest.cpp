@@ -25,10 +25,12 @@ std::vector<int> StoredReadings(const DownloadStore& store) {
     return readings;
 }
 
-std::vector<int> AsInts(const std::vector<std::uint16_t>& values) { return {values.begin(), values.end()}; }
+std::vector<int> AsInts(const std::vector<std::uint16_t>& values) {
+    return {values.begin(), values.end()};
+}
 
 class DownloadTest : public test::DataFixture {
-protected:
+  protected:
     void ClickPrenos() { QTest::mouseClick(form->PrenosButon, Qt::LeftButton); }
     bool ExportChoiceEnabled() const {
         return form->ListBox1->isEnabled() && form->RB1->isEnabled() && form->RB2->isEnabled() &&
@@ -95,7 +97,8 @@ TEST_F(DownloadTest, LoggerSendingSevenOfTenKeepsThemForAnOdbExport) {
 
     EXPECT_EQ(messages.infos, QStringList{kTransferError});
     EXPECT_EQ(program.store.ReadingCount, 7);
-    EXPECT_EQ(StoredReadings(program.store), AsInts({kTenReadings.begin(), kTenReadings.begin() + 7}));
+    EXPECT_EQ(StoredReadings(program.store),
+              AsInts({kTenReadings.begin(), kTenReadings.begin() + 7}));
     EXPECT_FALSE(ExportChoiceEnabled());
     ASSERT_TRUE(window.UloBtn->isEnabled());
 
@@ -104,8 +107,16 @@ TEST_F(DownloadTest, LoggerSendingSevenOfTenKeepsThemForAnOdbExport) {
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);
 
     // Header: 2 channels, 7 March 2024 09:05, 600 s; then 801, 0, 4095, 1, 2048, 7, 100.
-    const QByteArray expected = "2 2024 3 7 9 5 600 \r\n"
-                                "\x41\x26" "  " "\x9F\x3F" "! " " 0" "' " "\x84 " "\r\n";
+    const QByteArray expected =
+        "2 2024 3 7 9 5 600 \r\n"
+        "\x41\x26"
+        "  "
+        "\x9F\x3F"
+        "! "
+        " 0"
+        "' "
+        "\x84 "
+        "\r\n";
     EXPECT_EQ(test::FileBytes(path), expected);
     EXPECT_FALSE(window.UloBtn->isEnabled());
 }
@@ -183,7 +194,8 @@ TEST_F(DownloadTest, LoggerStoppingInsideAReadingKeepsOnlyWholeReadings) {
 
     EXPECT_EQ(messages.infos, QStringList{kTransferError});
     EXPECT_EQ(program.store.ReadingCount, 9);
-    EXPECT_EQ(StoredReadings(program.store), AsInts({kTenReadings.begin(), kTenReadings.begin() + 9}));
+    EXPECT_EQ(StoredReadings(program.store),
+              AsInts({kTenReadings.begin(), kTenReadings.begin() + 9}));
 }
 
 TEST_F(DownloadTest, FullMemStopsAt32767ReadingsAndSucceeds) {

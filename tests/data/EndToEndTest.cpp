@@ -30,12 +30,12 @@ TEST_F(EndToEndTest, DownloadPickASiteAndSaveBothFormats) {
     EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("ZDAR"));
     // 7 March 2024 09:05:17 with 600 s: the newest record at 09:00.
     // Channel 1: 245.5 - 12.5 + raw / 100; channel 2: -3.5 + raw / 40.
-    EXPECT_EQ(test::ReadWithDbfread(table),
-              QJsonDocument::fromJson(R"([
+    EXPECT_EQ(test::ReadWithDbfread(table), QJsonDocument::fromJson(R"([
                   [["DATUM","D",8,0],["CAS","F",6,2],["DATA1","F",8,3],["DATA2","F",8,3]],
                   [["2024-03-07", 8.4, 241.0, 21.5],
                    ["2024-03-07", 8.5, 249.0, -2.0],
-                   ["2024-03-07", 9.0, 273.95, -3.5]]])").array());
+                   ["2024-03-07", 9.0, 273.95, -3.5]]])")
+                                                .array());
     EXPECT_FALSE(window.UloBtn->isEnabled());
     EXPECT_FALSE(window.ListBox1->isEnabled());
     EXPECT_FALSE(window.RB1->isEnabled());
@@ -50,13 +50,19 @@ TEST_F(EndToEndTest, DownloadPickASiteAndSaveBothFormats) {
 
     EXPECT_TRUE(messages.saveRequests.back().suggestedName.isEmpty());
     EXPECT_EQ(test::FileBytes(odb), QByteArray("2 2024 3 7 9 5 600 \r\n"
-                                               "\x40\x26" "\x88\x27" "\x60\x2C" "\x5C\x20" "\x9F\x3F" "  "
+                                               "\x40\x26"
+                                               "\x88\x27"
+                                               "\x60\x2C"
+                                               "\x5C\x20"
+                                               "\x9F\x3F"
+                                               "  "
                                                "\r\n"));
 }
 
 // The README's demo: the simulated logger's four days on two channels and the demo register.
 TEST_F(EndToEndTest, DemoLoggerAndDemoRegisterGiveFourDaysOfConvertedRecords) {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VKM_DEMO_DIR "/VKM.DBF"), PathOf(QStringLiteral("VKM.DBF"))));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VKM_DEMO_DIR "/VKM.DBF"), PathOf(QStringLiteral("VKM.DBF"))));
     sim::LoggerConfig config = sim::DemoLogger();
     config.paced = false;
     TForm1& window = Start(config, /*dbfFormat=*/true);
@@ -71,7 +77,8 @@ TEST_F(EndToEndTest, DemoLoggerAndDemoRegisterGiveFourDaysOfConvertedRecords) {
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);
     EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("Č.Buděj"));
 
-    const QJsonArray records = test::ReadWithDbfread(PathOf(QStringLiteral("Č.Buděj.dbf")))[1].toArray();
+    const QJsonArray records =
+        test::ReadWithDbfread(PathOf(QStringLiteral("Č.Buděj.dbf")))[1].toArray();
     ASSERT_EQ(records.size(), 600);
     // The newest at 09:00 on 7 March 2024, the oldest 599 × 10 min before it.
     const QJsonArray oldest = records.first().toArray();

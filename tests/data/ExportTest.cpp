@@ -18,28 +18,33 @@ namespace {
 
 // Local time follows TZ while the object lives.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* zone) {
         if (const char* old = std::getenv("TZ")) saved_ = old;
         setenv("TZ", zone, 1);
         tzset();
     }
     ~ScopedTimeZone() {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> saved_;
 };
 
 class ExportTest : public ::testing::Test {
-protected:
-    ExportTest() { program.now = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 59)); }; }
+  protected:
+    ExportTest() {
+        program.now = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 59)); };
+    }
 
     // A download of `readings` on `channels` channels whose newest record is at `reference`.
-    void Downloaded(const std::vector<int>& readings, int channels, int interval, const QDateTime& reference) {
+    void Downloaded(const std::vector<int>& readings, int channels, int interval,
+                    const QDateTime& reference) {
         DownloadStore& store = program.store;
         store.ReadingCount = static_cast<int>(readings.size());
         for (int k = 1; k <= store.ReadingCount; ++k) {
@@ -102,15 +107,14 @@ TEST_F(ExportTest, DbfTableBytesForThreeRecordsOverTheLeapDay) {
     header[1] = static_cast<char>(today.year() % 100);
     header[2] = static_cast<char>(today.month());
     header[3] = static_cast<char>(today.day());
-    header[4] = 3;                         // records
-    header[8] = static_cast<char>(161);    // header length 32 * 4 + 33
-    header[10] = 31;                       // record length
-    const QByteArray expected = header + Descriptor("DATUM", 'D', 8, 0, true) +
-                                Descriptor("CAS", 'F', 6, 2, false) + Descriptor("DATA1", 'F', 8, 3, false) +
-                                Descriptor("DATA2", 'F', 8, 3, false) + "\x0D" +
-                                " 20240229 23.50 401.000 -10.000" +
-                                " 20240301  0.002048.000  -7.000" +
-                                " 20240301  0.10  50.500  -9.250" + "\x1A";
+    header[4] = 3;                       // records
+    header[8] = static_cast<char>(161);  // header length 32 * 4 + 33
+    header[10] = 31;                     // record length
+    const QByteArray expected =
+        header + Descriptor("DATUM", 'D', 8, 0, true) + Descriptor("CAS", 'F', 6, 2, false) +
+        Descriptor("DATA1", 'F', 8, 3, false) + Descriptor("DATA2", 'F', 8, 3, false) + "\x0D" +
+        " 20240229 23.50 401.000 -10.000" + " 20240301  0.002048.000  -7.000" +
+        " 20240301  0.10  50.500  -9.250" + "\x1A";
     EXPECT_EQ(test::FileBytes(path), expected);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(" | ").toStdString();
 }
@@ -132,27 +136,44 @@ TEST_F(ExportTest, StampsStepBackOverDaysMonthsAndYears) {
         QDateTime reference;
         int interval;
         int records;
-        QJsonArray stamps;  // "Datum" and "Cas" of each record, oldest first, and "Sec" below a minute
+        QJsonArray
+            stamps;  // "Datum" and "Cas" of each record, oldest first, and "Sec" below a minute
     } cases[] = {
-        {"leap day", {QDate(2024, 3, 1), QTime(0, 10)}, 600, 3,
+        {"leap day",
+         {QDate(2024, 3, 1), QTime(0, 10)},
+         600,
+         3,
          QJsonArray{QJsonArray{"2024-02-29", 23.5}, QJsonArray{"2024-03-01", 0.0},
                     QJsonArray{"2024-03-01", 0.1}}},
-        {"no leap day", {QDate(2023, 3, 1), QTime(0, 10)}, 600, 3,
+        {"no leap day",
+         {QDate(2023, 3, 1), QTime(0, 10)},
+         600,
+         3,
          QJsonArray{QJsonArray{"2023-02-28", 23.5}, QJsonArray{"2023-03-01", 0.0},
                     QJsonArray{"2023-03-01", 0.1}}},
-        {"year end", {QDate(2024, 1, 1), QTime(0, 0)}, 3600, 2,
+        {"year end",
+         {QDate(2024, 1, 1), QTime(0, 0)},
+         3600,
+         2,
          QJsonArray{QJsonArray{"2023-12-31", 23.0}, QJsonArray{"2024-01-01", 0.0}}},
         // The real year, not "20" and two digits.
-        {"before 2000", {QDate(2000, 1, 1), QTime(0, 10)}, 600, 3,
+        {"before 2000",
+         {QDate(2000, 1, 1), QTime(0, 10)},
+         600,
+         3,
          QJsonArray{QJsonArray{"1999-12-31", 23.5}, QJsonArray{"2000-01-01", 0.0},
                     QJsonArray{"2000-01-01", 0.1}}},
-        {"seconds", {QDate(2024, 3, 1), QTime(0, 0, 30)}, 30, 3,
+        {"seconds",
+         {QDate(2024, 3, 1), QTime(0, 0, 30)},
+         30,
+         3,
          QJsonArray{QJsonArray{"2024-02-29", 23.59, 30}, QJsonArray{"2024-03-01", 0.0, 0},
                     QJsonArray{"2024-03-01", 0.0, 30}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Downloaded(std::vector<int>(static_cast<std::size_t>(c.records), 5), 1, c.interval, c.reference);
+        Downloaded(std::vector<int>(static_cast<std::size_t>(c.records), 5), 1, c.interval,
+                   c.reference);
         SetChannel(1, 1.0, 0.0);
         const QJsonArray table = test::ReadWithDbfread(Save(true, QStringLiteral("stamps.dbf")));
         const int stampFields = c.interval < 60 ? 3 : 2;
@@ -167,7 +188,8 @@ TEST_F(ExportTest, ShortIntervalsAddTheSecondsField) {
     const QString path = Save(true, QStringLiteral("short.dbf"));
     EXPECT_EQ(test::ReadWithDbfread(path)[0].toArray(),
               QJsonDocument::fromJson(R"([["DATUM","D",8,0],["CAS","F",6,2],["SEC","N",4,0],
-                                          ["DATA1","F",8,3],["DATA2","F",8,3]])").array());
+                                          ["DATA1","F",8,3],["DATA2","F",8,3]])")
+                  .array());
     const QByteArray bytes = test::FileBytes(path);
     EXPECT_EQ(static_cast<int>(bytes[10]), 35);  // record length 31 + 4
     EXPECT_TRUE(bytes.endsWith(" 20240505 12.00  30   1.000   2.000\x1A"))
@@ -206,11 +228,13 @@ TEST_F(ExportTest, ReferenceInTheRepeatedHourIsTheInstantOfItsOwnPass) {
     ScopedTimeZone prague("Europe/Prague");
     // 02:30 summer time, then 02:30 winter time: both are rounded to their own 02:00.
     for (const int utcHour : {0, 1}) {
-        const QDateTime half = QDateTime(QDate(2024, 10, 27), QTime(utcHour, 30), Qt::UTC).toLocalTime();
+        const QDateTime half =
+            QDateTime(QDate(2024, 10, 27), QTime(utcHour, 30), Qt::UTC).toLocalTime();
         ASSERT_EQ(half.time(), QTime(2, 30));
         TakeReference(program.store, half, 3600);
         EXPECT_EQ(program.store.RefSecond, 2 * 3600);
-        EXPECT_EQ(program.store.RefInstant.toUTC(), QDateTime(QDate(2024, 10, 27), QTime(utcHour, 0), Qt::UTC));
+        EXPECT_EQ(program.store.RefInstant.toUTC(),
+                  QDateTime(QDate(2024, 10, 27), QTime(utcHour, 0), Qt::UTC));
     }
 }
 
@@ -236,9 +260,9 @@ TEST_F(ExportTest, SevenReadingsOnTwoChannelsGiveThreeRecordsAndSevenOdbReadings
     SetChannel(1, 1.0, 0.0);
     SetChannel(2, 1.0, 0.0);
 
-    EXPECT_EQ(Leading(SavedRecords(), 4),
-              (QJsonArray{QJsonArray{"2024-06-01", 11.4, 10.0, 20.0}, QJsonArray{"2024-06-01", 11.5, 30.0, 40.0},
-                          QJsonArray{"2024-06-01", 12.0, 50.0, 60.0}}));
+    EXPECT_EQ(Leading(SavedRecords(), 4), (QJsonArray{QJsonArray{"2024-06-01", 11.4, 10.0, 20.0},
+                                                      QJsonArray{"2024-06-01", 11.5, 30.0, 40.0},
+                                                      QJsonArray{"2024-06-01", 12.0, 50.0, 60.0}}));
 
     const QByteArray odb = test::FileBytes(Save(false, QStringLiteral("data.odb")));
     EXPECT_EQ(odb, QByteArray("2 2024 3 7 9 5 600 \r\n* 4 > H R \\ f \r\n"));
@@ -256,9 +280,11 @@ TEST_F(ExportTest, OdbReadingsAreTwoCharactersAnd64ToALine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.readings);
         std::vector<int> readings(static_cast<std::size_t>(c.readings));
-        for (std::size_t i = 0; i < readings.size(); ++i) readings[i] = static_cast<int>(i * 31 % 4096);
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            readings[i] = static_cast<int>(i * 31 % 4096);
         Downloaded(readings, 2, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
-        QList<QByteArray> lines = test::FileBytes(Save(false, QStringLiteral("lines.odb"))).split('\n');
+        QList<QByteArray> lines =
+            test::FileBytes(Save(false, QStringLiteral("lines.odb"))).split('\n');
         ASSERT_EQ(lines.takeLast(), QByteArray());  // the file ends with a line end
         EXPECT_EQ(lines.takeFirst(), QByteArray("2 2024 3 7 9 5 600 \r"));
         std::vector<int> lengths;
@@ -270,7 +296,8 @@ TEST_F(ExportTest, OdbReadingsAreTwoCharactersAnd64ToALine) {
         }
         EXPECT_EQ(lengths, c.lineLengths);
         for (int k = 0; k < c.readings; ++k) {
-            const int raw = (static_cast<std::uint8_t>(data[2 * k]) - 32) + (data[2 * k + 1] - 32) * 128;
+            const int raw =
+                (static_cast<std::uint8_t>(data[2 * k]) - 32) + (data[2 * k + 1] - 32) * 128;
             ASSERT_EQ(raw, readings[static_cast<std::size_t>(k)]) << "reading " << k + 1;
         }
     }
@@ -284,7 +311,8 @@ TEST_F(ExportTest, FinishedExportHidesTheGaugeAndLocksTheControls) {
         SCOPED_TRACE(dbf ? "DBF" : "ODB");
         view = {};
         view.gaugeVisible = true;
-        const QString path = Save(dbf, dbf ? QStringLiteral("done.dbf") : QStringLiteral("done.odb"));
+        const QString path =
+            Save(dbf, dbf ? QStringLiteral("done.dbf") : QStringLiteral("done.odb"));
         EXPECT_EQ(view.repaints, 1);  // the window is repainted before the gauge shows
         EXPECT_EQ(view.gaugeMaximum, dbf ? 2 : 5);
         EXPECT_EQ(view.progressSteps, dbf ? 2 : 5);
@@ -309,7 +337,8 @@ TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNot
         const SaveFileRequest request = messages.saveRequests.back();
         EXPECT_EQ(request.suggestedName, QStringLiteral("ZDAR"));
         EXPECT_EQ(request.defaultSuffix, dbf ? QStringLiteral("dbf") : QStringLiteral("odb"));
-        EXPECT_EQ(request.filter, dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)"));
+        EXPECT_EQ(request.filter,
+                  dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)"));
         EXPECT_TRUE(view.saveEnabled);
         EXPECT_TRUE(view.exportChoiceEnabled);
         EXPECT_EQ(view.gaugeMaximum, -1);
@@ -321,18 +350,22 @@ TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNot
 TEST_F(ExportTest, DbfIsRefusedForChannelCountsItCannotConvert) {
     for (const int channels : {0, 9}) {
         SCOPED_TRACE(channels);
-        Downloaded({1, 2, 3, 4, 5, 6, 7, 8, 9}, channels, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        Downloaded({1, 2, 3, 4, 5, 6, 7, 8, 9}, channels, 600,
+                   QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
         messages.infos.clear();
         Save(true, QStringLiteral("refused.dbf"));
-        EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až 8.")
-                                                  .arg(channels)});
+        EXPECT_EQ(
+            messages.infos,
+            QStringList{QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až 8.")
+                            .arg(channels)});
         EXPECT_TRUE(messages.saveRequests.empty());
         EXPECT_TRUE(view.saveEnabled);
         EXPECT_TRUE(Files().isEmpty());
         messages.saveAnswers.clear();
     }
     // The ODB file carries raw counts and no conversion: it is still written.
-    EXPECT_TRUE(test::FileBytes(Save(false, QStringLiteral("raw.odb"))).startsWith("9 2024 3 7 9 5 600 \r\n"));
+    EXPECT_TRUE(test::FileBytes(Save(false, QStringLiteral("raw.odb")))
+                    .startsWith("9 2024 3 7 9 5 600 \r\n"));
 }
 
 TEST_F(ExportTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {

@@ -7,7 +7,7 @@
 namespace vkm::test {
 
 class RecordingView : public DataView {
-public:
+  public:
     void ShowGauge(int maximum) override {
         gaugeVisible = true;
         gaugeMaximum = maximum;

@@ -37,7 +37,7 @@ QByteArray Record(const QByteArray& table, int record) {
 }
 
 class RegisterFormTest : public ::testing::Test {
-protected:
+  protected:
     RegisterFormTest() { program.settings.ProgramDir = folder.path() + QLatin1Char('/'); }
 
     QString RegisterPath() const { return folder.filePath(QStringLiteral("VKM.DBF")); }
@@ -252,7 +252,7 @@ TEST_F(RegisterFormTest, FailedSaveKeepsTheOldRegisterAndTheEdits) {
 // --- row commands ---
 
 class RowCommandTest : public RegisterFormTest {
-protected:
+  protected:
     void SetUp() override {
         SaveRegister({{"A", "a", "1", "", "", "", ""},
                       {"B", "b", "2", "", "", "", ""},

@@ -14,9 +14,10 @@ sim::LoggerConfig Logger(int channels) {
 }
 
 class SiteChoiceTest : public test::DataFixture {
-protected:
+  protected:
     // Downloads with the given register and format.
-    TForm1& Downloaded(const std::vector<test::RegisterRecord>& sites, int channels = 2, bool dbf = false) {
+    TForm1& Downloaded(const std::vector<test::RegisterRecord>& sites, int channels = 2,
+                       bool dbf = false) {
         WriteRegister(sites);
         TForm1& window = Start(Logger(channels), dbf);
         QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
@@ -54,16 +55,14 @@ TEST_F(SiteChoiceTest, UlozIsUsableOnlyWhenTheGainsInUseAreNotZero) {
         const char* gain2;
         bool usable;
     } cases[] = {
-        {2, "100", "40", true},
-        {2, "0", "40", false},
-        {2, "", "40", false},
-        {2, "abc", "40", false},  // not a number: 0
-        {2, "100", "0", false},
-        {1, "100", "0", true},  // channel 2 not in use
+        {2, "100", "40", true},  {2, "0", "40", false},
+        {2, "", "40", false},    {2, "abc", "40", false},  // not a number: 0
+        {2, "100", "0", false},  {1, "100", "0", true},    // channel 2 not in use
         {1, "0,0", "40", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.channels) + " channels, 1M '" + c.gain1 + "', T10 '" + c.gain2 + "'");
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, 1M '" + c.gain1 + "', T10 '" +
+                     c.gain2 + "'");
         TForm1& window = Downloaded({{"OK", "usable", "1", "0", "10", "0", "10"},
                                      {"X", "case", "1", "0", c.gain1, "0", c.gain2}},
                                     c.channels);
@@ -79,9 +78,9 @@ TEST_F(SiteChoiceTest, UlozIsUsableOnlyWhenTheGainsInUseAreNotZero) {
 
 // The default button answers Enter: a site picked in the list is saved with one key.
 TEST_F(SiteChoiceTest, EnterAfterAUsableChoiceSaves) {
-    TForm1& window = Downloaded({{"OK", "usable", "1", "0", "10", "0", "10"},
-                                 {"X", "no gain", "1", "0", "0", "0", "10"}},
-                                2, true);
+    TForm1& window = Downloaded(
+        {{"OK", "usable", "1", "0", "10", "0", "10"}, {"X", "no gain", "1", "0", "0", "0", "10"}},
+        2, true);
     // Another window of the program, with a default button of its own.
     QWidget other(&window, Qt::Dialog);
     QPushButton otherDefault(QStringLiteral("OK"), &other);
@@ -138,7 +137,7 @@ TEST_F(SiteChoiceTest, MissingRegisterIsReportedAndChangesNothingElse) {
     messages.infos.clear();
     QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Nanalezen soubor VKM.DBF")});
-    EXPECT_EQ(window.ListBox1->count(), 1);  // the former entries
+    EXPECT_EQ(window.ListBox1->count(), 1);     // the former entries
     EXPECT_TRUE(window.ListBox1->isEnabled());  // the download counts all the same
 }
 

@@ -44,7 +44,8 @@ class TableTest : public ::testing::Test {
 
     std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
     // Creates `fields` at `path`, sets FileName and opens; the log starts empty.
-    void CreateAndOpen(const std::filesystem::path& path, const std::vector<FieldDefinition>& fields);
+    void CreateAndOpen(const std::filesystem::path& path,
+                       const std::vector<FieldDefinition>& fields);
     // Appends one record of the given field values, in field order.
     void AppendRow(const std::vector<std::string>& values);
     // The errors and warnings in the log.

@@ -88,7 +88,9 @@ struct TimingCase {
     std::function<void(LoggerConfig&)> setup;
 };
 
-void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimingFaults : public ::testing::TestWithParam<TimingCase> {};
 

@@ -28,7 +28,8 @@ print(json.dumps([[[f.name, f.type, f.length, f.decimal_count] for f in table.fi
                     for f, v in zip(table.fields, r.values())] for r in table]]))
 )";
     QProcess reader;
-    reader.start(QStringLiteral(VKM_PYTHON3), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    reader.start(QStringLiteral(VKM_PYTHON3),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
     EXPECT_TRUE(reader.waitForFinished());
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();

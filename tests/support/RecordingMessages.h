@@ -10,7 +10,7 @@
 namespace vkm::test {
 
 class RecordingMessages : public Messages {
-public:
+  public:
     void Info(const QString& text) override { infos << text; }
     bool Confirm(const QString& text) override {
         confirms << text;
@@ -31,8 +31,8 @@ public:
 
     QStringList infos, confirms, errors, warnings;
     std::deque<SaveFileRequest> saveRequests;
-    std::deque<bool> confirmAnswers;   // answers for Confirm, Yes = true; No when empty
-    std::deque<QString> saveAnswers;   // answers for AskSaveFile; cancelled when empty
+    std::deque<bool> confirmAnswers;  // answers for Confirm, Yes = true; No when empty
+    std::deque<QString> saveAnswers;  // answers for AskSaveFile; cancelled when empty
 };
 
 }  // namespace vkm::test

@@ -38,7 +38,8 @@ std::optional<int> ByteNumber(const std::string& text) {
 std::optional<FieldDefinition> ParseFieldDefinition(const std::string& definition) {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (std::size_t colon; (colon = definition.find(':', start)) != std::string::npos; start = colon + 1)
+    for (std::size_t colon; (colon = definition.find(':', start)) != std::string::npos;
+         start = colon + 1)
         parts.push_back(definition.substr(start, colon - start));
     parts.push_back(definition.substr(start));
     if (parts.size() < 3 || parts.size() > 4 || parts[1].size() != 1) return std::nullopt;
@@ -49,7 +50,8 @@ std::optional<FieldDefinition> ParseFieldDefinition(const std::string& definitio
 }
 
 // Defines the fields on `table`; false with the reason reported.
-bool DefineFields(dbf::TqdDBF& table, const std::vector<std::string>& definitions, Reports& reports) {
+bool DefineFields(dbf::TqdDBF& table, const std::vector<std::string>& definitions,
+                  Reports& reports) {
     if (definitions.size() > 128) {
         reports.Error("at most 128 fields");
         return false;
