@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TqdDBF.h"
+#include "dbf/TqdDBF.h"
 
 namespace {
 

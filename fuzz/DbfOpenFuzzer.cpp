@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "TqdDBF.h"
+#include "dbf/TqdDBF.h"
 
 namespace {
 

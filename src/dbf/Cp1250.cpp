@@ -1,4 +1,4 @@
-#include "Cp1250.h"
+#include "dbf/Cp1250.h"
 
 #include <array>
 #include <cstdint>

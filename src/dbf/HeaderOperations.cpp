@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "DbfLayout.h"
-#include "TableFile.h"
-#include "TqdDBF.h"
+#include "dbf/DbfLayout.h"
+#include "dbf/TableFile.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
 namespace {
@@ -14,8 +14,9 @@ constexpr const char* kRemote = "File too remote";
 
 // The second open; nullptr when the file cannot be opened or holds no whole header,
 // so that a header write never makes a stray file of a few bytes.
-std::unique_ptr<TableFile> OpenHeaderOf(const std::string& fileName) {
-    auto file = TableFile::Open(fileName, TableFile::Mode::kReadWrite);
+std::unique_ptr<TableFile> OpenHeaderOf(const std::string& fileName,
+                                        TableFile::Mode mode = TableFile::Mode::kReadWrite) {
+    auto file = TableFile::Open(fileName, mode);
     const auto size = file ? file->Size() : std::nullopt;
     if (!size || *size < static_cast<std::int64_t>(layout::kHeaderSize)) return nullptr;
     return file;
@@ -24,7 +25,8 @@ std::unique_ptr<TableFile> OpenHeaderOf(const std::string& fileName) {
 }  // namespace
 
 bool TqdDBF::IsLocked() {
-    auto file = OpenHeaderOf(fileName_);
+    auto file = OpenHeaderOf(fileName_,
+                             FileReadOnly() ? TableFile::Mode::kRead : TableFile::Mode::kReadWrite);
     std::uint8_t flag = 0;
     if (!file || file->ReadAt(layout::kLockFlag, &flag, 1) != 1) {
         ReportWarning(kRemote);
@@ -34,7 +36,7 @@ bool TqdDBF::IsLocked() {
 }
 
 bool TqdDBF::Lock() {
-    if (IsLocked()) return false;
+    if (FileReadOnly() || IsLocked()) return false;
     auto file = OpenHeaderOf(fileName_);
     if (!file || !file->WriteAt(layout::kLockFlag, &layout::kLocked, 1)) {
         ReportWarning(kRemote);
@@ -44,13 +46,14 @@ bool TqdDBF::Lock() {
 }
 
 void TqdDBF::Unlock() {
-    if (!IsLocked()) return;
+    if (FileReadOnly() || !IsLocked()) return;
     auto file = OpenHeaderOf(fileName_);
     constexpr std::uint8_t kFree = 0;
     if (!file || !file->WriteAt(layout::kLockFlag, &kFree, 1)) ReportWarning(kRemote);
 }
 
 bool TqdDBF::IncRecordCount() {
+    if (FileReadOnly()) return false;
     auto file = OpenHeaderOf(fileName_);
     std::uint8_t count[4] = {};
     if (!file || file->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) {
@@ -69,6 +72,7 @@ bool TqdDBF::IncRecordCount() {
 }
 
 void TqdDBF::StampDate() {
+    if (FileReadOnly()) return;
     header_.SetDate(Today());
     auto file = OpenHeaderOf(fileName_);
     if (!file || !file->WriteAt(layout::kYear, &header_.bytes[layout::kYear], 3))
@@ -76,6 +80,7 @@ void TqdDBF::StampDate() {
 }
 
 void TqdDBF::DropMdx(const std::string& TableName) {
+    if (FileReadOnly()) return;
     auto file = OpenHeaderOf(fileName_);
     constexpr std::uint8_t kNoMdx = 0;
     if (!file || !file->WriteAt(layout::kMdxFlag, &kNoMdx, 1)) {

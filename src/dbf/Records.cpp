@@ -2,10 +2,10 @@
 // each holding the header's lock flag for its time.
 #include <exception>
 
-#include "DbfLayout.h"
-#include "TableFile.h"
-#include "TableText.h"
-#include "TqdDBF.h"
+#include "dbf/DbfLayout.h"
+#include "dbf/TableFile.h"
+#include "dbf/TableText.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
 namespace {
@@ -89,7 +89,7 @@ void TqdDBF::SetField(const std::string& FieldName, const std::string& Value) {
 }
 
 bool TqdDBF::CanWrite() const {
-    return !readOnly_ && fileIsExist_ && fileIsOpen_;
+    return !readOnly_ && fileIsExist_ && fileIsOpen_ && !FileReadOnly();
 }
 
 // Only records the header counts, and none past the end of the file: a write elsewhere

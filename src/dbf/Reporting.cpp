@@ -1,7 +1,7 @@
 // ReportError / ReportWarning and the process-wide reporters used without handlers.
 #include <iostream>
 
-#include "TqdDBF.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
 namespace {

@@ -1,4 +1,6 @@
-#include "TableFile.h"
+#include "dbf/TableFile.h"
+
+#include <cstring>
 
 #ifdef _WIN32
 #include <share.h>
@@ -12,10 +14,12 @@ std::filesystem::path PathFromUtf8(const std::string& utf8) {
 
 std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mode) {
     const std::filesystem::path path = PathFromUtf8(utf8Path);
+    const char* access = mode == Mode::kCreate ? "w+b" : mode == Mode::kRead ? "rb" : "r+b";
 #ifdef _WIN32
-    std::FILE* file = _wfsopen(path.c_str(), mode == Mode::kCreate ? L"w+b" : L"r+b", _SH_DENYNO);
+    const std::wstring wideAccess(access, access + std::strlen(access));
+    std::FILE* file = _wfsopen(path.c_str(), wideAccess.c_str(), _SH_DENYNO);
 #else
-    std::FILE* file = std::fopen(path.c_str(), mode == Mode::kCreate ? "w+b" : "r+b");
+    std::FILE* file = std::fopen(path.c_str(), access);
 #endif
     if (file == nullptr) return nullptr;
     // Unbuffered: every access goes straight to the file, so the header operations'

@@ -9,14 +9,15 @@
 #include <optional>
 #include <string>
 
-namespace vkm::dbf {
+#include "dbf/TqdDBF.h"
 
-std::filesystem::path PathFromUtf8(const std::string& utf8);
+namespace vkm::dbf {
 
 class TableFile {
   public:
-    enum class Mode { kReadWrite, kCreate };
-    // nullptr when the file cannot be opened (kReadWrite) or created (kCreate, replaces).
+    enum class Mode { kRead, kReadWrite, kCreate };
+    // nullptr when the file cannot be opened (kRead, kReadWrite) or created (kCreate,
+    // replaces).
     static std::unique_ptr<TableFile> Open(const std::string& utf8Path, Mode mode);
 
     ~TableFile();

@@ -1,9 +1,9 @@
 // The header and descriptor accessors, and the local date the header is stamped with.
 #include <ctime>
 
-#include "DbfLayout.h"
-#include "TableText.h"
-#include "TqdDBF.h"
+#include "dbf/DbfLayout.h"
+#include "dbf/TableText.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
 

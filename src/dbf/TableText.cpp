@@ -1,4 +1,4 @@
-#include "TableText.h"
+#include "dbf/TableText.h"
 
 namespace vkm::dbf::text {
 namespace {

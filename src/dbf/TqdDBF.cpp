@@ -1,5 +1,5 @@
 // The component's life: properties, defining fields, creating, opening and closing.
-#include "TqdDBF.h"
+#include "dbf/TqdDBF.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "DbfLayout.h"
-#include "TableFile.h"
-#include "TableText.h"
+#include "dbf/DbfLayout.h"
+#include "dbf/TableFile.h"
+#include "dbf/TableText.h"
 
 namespace vkm::dbf {
 namespace {
@@ -183,7 +183,10 @@ bool TqdDBF::Open() {
         ReportError("No password match");
         return false;
     }
-    tableFile_ = TableFile::Open(fileName_, TableFile::Mode::kReadWrite);
+    openedMode_ = openMode_;
+    tableFile_ = TableFile::Open(fileName_, openMode_ == TOpenMode::dbfReadOnlyFile
+                                                ? TableFile::Mode::kRead
+                                                : TableFile::Mode::kReadWrite);
     fileIsOpen_ = tableFile_ != nullptr;
     if (!fileIsOpen_ ||
         tableFile_->ReadAt(0, header_.bytes.data(), layout::kHeaderSize) != layout::kHeaderSize ||
@@ -231,8 +234,9 @@ void TqdDBF::Close() {
     std::uint8_t last = 0;
     const auto size = tableFile_->Size();
     const bool readable = size && *size > 0 && tableFile_->ReadAt(*size - 1, &last, 1) == 1;
+    const bool readOnlyFile = FileReadOnly();
     if (!readable || last != layout::kEndOfFile) {
-        if (!readable || readOnly_ || IsLocked()) {
+        if (!readable || readOnly_ || readOnlyFile || IsLocked()) {
             ReportError("Missing EOF mark");
         } else {
             if (saveOnClose_) Post(currentRec_);
@@ -242,7 +246,7 @@ void TqdDBF::Close() {
         }
     }
     tableFile_.reset();
-    StampDate();
+    if (!readOnlyFile) StampDate();
     fileIsOpen_ = false;
     if (OnClosed) OnClosed(*this);
     recordBuffer_.clear();

@@ -8,6 +8,7 @@
 // RecordCount times GetField for each field and Next, Close.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,20 @@ inline constexpr std::uint8_t kRecordWritten = 0;  // Post, Delete: done
 inline constexpr std::uint8_t kTableLocked = 1;    // lock flag set; Delete: also refused or failed
 inline constexpr std::uint8_t kPostCancelled = 2;  // Post: OnChange cancelled
 inline constexpr std::uint8_t kWriteRefused = 3;   // read-only or closed table; Post: also failed
+
+// How Open opens the table file (the OpenMode property).
+enum class TOpenMode : std::uint8_t {
+    dbfReadWrite,  // as always: records are written, Close stamps the date and repairs the end
+    // Reading only: the file is opened for reading and never written, so a file without
+    // write permission opens and stays byte for byte as it was. Record writes are refused
+    // as ReadOnly refuses them (Post and Delete 3, Append nothing); Close neither repairs
+    // the end mark (it reports "Missing EOF mark" as ReadOnly does) nor stamps the date;
+    // Lock answers false and Unlock, StampDate, IncRecordCount and DropMdx write nothing.
+    dbfReadOnlyFile,
+};
+
+// A file name as the component takes it (UTF-8) made into a path.
+std::filesystem::path PathFromUtf8(const std::string& utf8);
 
 // A date as the header keeps it: year modulo 100, month 1-12, day 1-31.
 struct TableDate {
@@ -108,6 +123,9 @@ class TqdDBF {
     bool FileIsExist() const { return fileIsExist_; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
+    // Takes effect at the next Open; dbfReadWrite by default.
+    TOpenMode OpenMode() const { return openMode_; }
+    void SetOpenMode(TOpenMode value) { openMode_ = value; }
     bool SaveOnClose() const { return saveOnClose_; }
     void SetSaveOnClose(bool value) { saveOnClose_ = value; }
     bool StoreByIndex() const { return storeByIndex_; }
@@ -204,12 +222,16 @@ class TqdDBF {
     bool LayoutFitsRecord() const;
     bool WriteRecord(std::int32_t RecNo);
     bool CanWrite() const;
+    // The table is open for reading only: nothing may be written to the file.
+    bool FileReadOnly() const { return fileIsOpen_ && openedMode_ == TOpenMode::dbfReadOnlyFile; }
     void ReleaseTable();
 
     std::string fileName_;
     bool fileIsOpen_ = false;
     bool fileIsExist_ = false;
     bool readOnly_ = false;
+    TOpenMode openMode_ = TOpenMode::dbfReadWrite;
+    TOpenMode openedMode_ = TOpenMode::dbfReadWrite;  // the mode of the open file
     bool saveOnClose_ = false;
     bool storeByIndex_ = false;
     std::string password_;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "Cp1250.h"
 #include "TableFixture.h"
+#include "dbf/Cp1250.h"
 
 #ifdef _WIN32
 #define popen _popen

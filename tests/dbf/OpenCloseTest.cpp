@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <string>
 
-#include "DbfLayout.h"
 #include "TableFixture.h"
-#include "TableText.h"
+#include "dbf/DbfLayout.h"
+#include "dbf/TableText.h"
 
 namespace vkm::dbf::testing {
 namespace {
@@ -255,6 +255,57 @@ TEST_F(OpenCloseTest, SettingFileNameClosesTheOpenTable) {
     table_.SetFileName(path.string());
     EXPECT_FALSE(table_.FileIsOpen());
     EXPECT_EQ(log_, Log{"OnClosed"});
+}
+
+// A table opened for reading only: a write-protected file opens, every write is refused
+// and Close leaves the file byte for byte as it was: no date, no end mark, no flags.
+TEST_F(OpenCloseTest, ReadOnlyFileOpenWritesNothing) {
+    const auto path = Path("export.dbf");
+    CreateAndOpen(path, ExportFields());
+    AppendRow({"20240307", "9.05", "1.5", "2.5"});
+    AppendRow({"20240307", "9.10", "1.6", "2.6"});
+    table_.Close();
+    std::string bytes = ReadBytes(path);
+    bytes.pop_back();  // no end mark, as a crashed writer leaves it
+    bytes[layout::kYear] = 99;
+    bytes[layout::kMdxFlag] = 1;
+    WriteBytes(path, bytes);
+    WriteBytes(Path("export.mdx"), "companion");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+
+    table_.SetOpenMode(TOpenMode::dbfReadOnlyFile);
+    table_.SetSaveOnClose(true);
+    table_.SetFileName(path.string());
+    ASSERT_TRUE(table_.Open());
+    EXPECT_EQ(table_.RecordCount(), 2);
+    table_.Next();
+    EXPECT_EQ(table_.GetField("Cas"), "9.10");
+    log_.clear();
+    table_.SetField("Data1", "7.5");
+    EXPECT_EQ(table_.Post(1), kWriteRefused);
+    EXPECT_EQ(table_.Delete(1), kWriteRefused);
+    table_.Append();
+    EXPECT_FALSE(table_.Lock());
+    table_.Unlock();
+    EXPECT_FALSE(table_.IncRecordCount());
+    table_.StampDate();
+    table_.DropMdx(path.string());
+    EXPECT_FALSE(table_.IsLocked());
+    table_.Close();
+    EXPECT_EQ(log_, (Log{"Error: Missing EOF mark", "OnClosed"}));
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_TRUE(std::filesystem::exists(Path("export.mdx")));
+
+    // The mode is the caller's choice per Open; ReadOnly alone still stamps the date.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    table_.SetOpenMode(TOpenMode::dbfReadWrite);
+    table_.SetReadOnly(true);
+    ASSERT_TRUE(table_.Open());
+    table_.Close();
+    EXPECT_EQ(ByteAt(path, layout::kYear), kCreated.year);
 }
 
 class HeaderOperationsTest : public TableTest {};

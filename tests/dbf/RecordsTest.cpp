@@ -1,8 +1,8 @@
 // Record access and the record writes: buffer contents, result codes, events, lock flag.
 #include <string>
 
-#include "DbfLayout.h"
 #include "TableFixture.h"
+#include "dbf/DbfLayout.h"
 
 namespace vkm::dbf::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TqdDBF.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbf::testing {
 

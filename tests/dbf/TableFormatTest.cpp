@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "DbfLayout.h"
 #include "TableFixture.h"
+#include "dbf/DbfLayout.h"
 
 namespace vkm::dbf::testing {
 namespace {

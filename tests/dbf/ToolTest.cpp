@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "DbfLayout.h"
 #include "TableFixture.h"
 #include "Tool.h"
+#include "dbf/DbfLayout.h"
 
 namespace vkm::dbf::testing {
 namespace {

@@ -8,16 +8,22 @@
 #include <set>
 
 #include "Commands.h"
-#include "Cp1250.h"
 #include "Csv.h"
 #include "Reports.h"
 #include "ScratchFile.h"
-#include "TableText.h"
 #include "Tool.h"
-#include "TqdDBF.h"
+#include "dbf/Cp1250.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
 namespace {
+
+// Field names are stored with a-z upper-cased and every other byte as given.
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
 
 struct FieldDefinition {
     std::string name;
@@ -101,11 +107,10 @@ std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdD
     }
     const auto width = static_cast<std::size_t>(fieldCount) + 1;
     bool headerOk = !parsed->empty() && (*parsed)[0].size() == width &&
-                    dbf::text::UpperAscii((*parsed)[0][0]) == "DELETED";
+                    UpperAscii((*parsed)[0][0]) == "DELETED";
     for (int i = 1; headerOk && i <= fieldCount; ++i)
-        headerOk =
-            dbf::text::UpperAscii(text::Utf8ToCp1250((*parsed)[0][static_cast<std::size_t>(i)])) ==
-            table.FieldDef(i).Name();
+        headerOk = UpperAscii(text::Utf8ToCp1250((*parsed)[0][static_cast<std::size_t>(i)])) ==
+                   table.FieldDef(i).Name();
     if (!headerOk) {
         reports.Error("standard input: the first row must be " + Expected(table, fieldCount));
         return std::nullopt;

@@ -6,12 +6,12 @@
 #include <system_error>
 
 #include "Commands.h"
-#include "Cp1250.h"
 #include "Csv.h"
 #include "Reports.h"
 #include "ScratchFile.h"
 #include "Tool.h"
-#include "TqdDBF.h"
+#include "dbf/Cp1250.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "TqdDBF.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TableFile.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
 

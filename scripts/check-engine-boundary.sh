@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The table engine's boundary: outside the engine, its tests and its fuzzers, code
+# includes only the public headers dbf/TqdDBF.h and dbf/Cp1250.h.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bad=$(grep -rnE '#include "dbf/' src tools tests bench fuzz \
+        --include='*.cpp' --include='*.h' |
+      grep -vE '^(src/dbf|tests/dbf|fuzz)/' |
+      grep -vE '#include "dbf/(TqdDBF|Cp1250)\.h"' || true)
+if [ -n "$bad" ]; then
+  echo "Engine-private headers included outside the engine:" >&2
+  echo "$bad" >&2
+  exit 1
+fi
