@@ -7,6 +7,8 @@
 #include "app/Program.h"
 #include "app/TableReports.h"
 #include "data/RegisterForm.h"
+#include "link/HostPorts.h"
+#include "link/PortForm.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -17,6 +19,9 @@ int main(int argc, char* argv[]) {
     messages.SetMainWindow(&form1);
     vkm::TForm2 form2(*program, &form1);
     form1.SetRegisterWindow(&form2);
+    const vkm::HostPorts ports;
+    vkm::TForm3 form3(*program, ports, &form1);
+    form1.SetPortWindow(&form3);
     form1.show();
     return application.exec();
 }

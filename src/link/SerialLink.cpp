@@ -117,10 +117,7 @@ void SerialLink::RecordResult() {
     port_->clearError();
 }
 
-QString SystemPortLocation(const QString& portName) {
-#ifdef Q_OS_WIN
-    return portName;
-#else
+QString LinuxPortLocation(const QString& portName) {
     static const QRegularExpression windowsName(QStringLiteral("^com([0-9]+)$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     const auto match = windowsName.match(portName);
@@ -130,6 +127,13 @@ QString SystemPortLocation(const QString& portName) {
     }
     if (portName.startsWith(u'/')) return portName;
     return QStringLiteral("/dev/") + portName;
+}
+
+QString SystemPortLocation(const QString& portName) {
+#ifdef Q_OS_WIN
+    return portName;
+#else
+    return LinuxPortLocation(portName);
 #endif
 }
 

@@ -53,8 +53,9 @@ class SerialLink {
 };
 
 // Maps a port name as the user sees it to what the operating system opens.
-// Linux: "ComN" -> /dev/ttyS(N-1), "/..." is a device path, anything else a name in /dev.
-// Windows: the name unchanged.
+// Windows: the name unchanged. Linux: see LinuxPortLocation.
 QString SystemPortLocation(const QString& portName);
+// "ComN" -> /dev/ttyS(N-1), "/..." is a device path, anything else a name in /dev.
+QString LinuxPortLocation(const QString& portName);
 
 }  // namespace vkm
