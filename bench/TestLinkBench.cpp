@@ -1,0 +1,60 @@
+// The port window's link test against a logger that answers at the line's real speed,
+// next to the time the line itself needs for the bytes exchanged.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <chrono>
+
+#include "link/SerialLink.h"
+#include "link/TestLink.h"
+#include "sim/SimulatedLogger.h"
+
+namespace {
+
+// A type-1 logger with 2 channels: requests '@', 'H', 'B'; answers 1 + 3 + (1 + 2 × 2)
+// bytes, at 2400 baud, 10 bits a byte. The simulator paces only what it sends: over a
+// pseudo-terminal the requests arrive at once, so against it the answer bytes are the
+// bound; on a real line all 12 bytes are.
+constexpr double kLineBytesPerSecond = 240.0;
+constexpr double kAnswerBytes = 9.0;
+constexpr double kExchangedBytes = 3.0 + kAnswerBytes;
+
+void BM_TestLinkPaced(benchmark::State& state) {
+    vkm::sim::LoggerConfig config;
+    config.type = 1;
+    config.channels = 2;
+    config.paced = true;
+    vkm::sim::SimulatedLogger logger(config);
+    vkm::SerialLink link;
+    link.OpenLink(QString::fromStdString(logger.PortPath()));
+    bool allPassed = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) allPassed = vkm::TestLink(link) && allPassed;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!allPassed) state.SkipWithError("the logger did not pass the test");
+
+    const double secondsPerTest = elapsed.count() / static_cast<double>(state.iterations());
+    const double answerBound = kAnswerBytes / kLineBytesPerSecond;
+    const double lineBound = kExchangedBytes / kLineBytesPerSecond;
+    state.counters["answer_bound_ms"] = 1000.0 * answerBound;
+    state.counters["line_bound_ms"] = 1000.0 * lineBound;
+    // Wall time of one test over each bound.
+    state.counters["ratio_to_answer_bound"] = secondsPerTest / answerBound;
+    state.counters["ratio_to_line_bound"] = secondsPerTest / lineBound;
+}
+BENCHMARK(BM_TestLinkPaced)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
