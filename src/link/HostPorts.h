@@ -6,7 +6,7 @@ namespace vkm {
 
 class HostPorts : public PortSystem {
   public:
-    // The ports QSerialPortInfo finds (Windows: those the registry's serial map lists).
+    // The ports QSerialPortInfo finds.
     QList<SystemPort> Ports() const override;
     // Linux: the device file exists but denies this user reading or writing, as it does
     // to a user outside the dialout group. Windows has no such case: false.
