@@ -10,7 +10,6 @@
 #include "app/Program.h"
 #include "app/ReturnWatch.h"
 #include "data/DefaultButtonKeys.h"
-#include "link/PortForm.h"
 #include "link/StatusQueries.h"
 
 namespace vkm {
@@ -269,11 +268,6 @@ void TForm1::FormCreate(const QString& programDir) {
     program_.link.OpenLink(settings.PortName);
     if (settings.OutputFormat == QStringLiteral("1")) RB1->setChecked(true);
     program_.status.LoggerType = 0;
-}
-
-void TForm1::SetPortWindow(TForm3* form3) {
-    Form3 = form3;
-    connect(form3, &TForm3::PortNameChanged, this, &TForm1::ShowPortInCaption);
 }
 
 void TForm1::ShowPortInCaption() {

@@ -20,7 +20,6 @@
 namespace vkm {
 
 struct Program;
-class TForm3;
 
 class TForm1 : public QMainWindow, public StatusPanel {
     Q_OBJECT
@@ -34,8 +33,7 @@ class TForm1 : public QMainWindow, public StatusPanel {
 
     // The secondary windows, created after the main window; the menu shows them.
     void SetRegisterWindow(QWidget* form2) { Form2 = form2; }
-    // The port window; its OK renames the port in the caption.
-    void SetPortWindow(TForm3* form3);
+    void SetPortWindow(QWidget* form3) { Form3 = form3; }
     void SetCalibrationWindow(QWidget* form5) { Form5 = form5; }
 
     // "VKM na " and the port in use.

@@ -21,6 +21,8 @@ int main(int argc, char* argv[]) {
     form1.SetRegisterWindow(&form2);
     const vkm::HostPorts ports;
     vkm::TForm3 form3(*program, ports, &form1);
+    QObject::connect(&form3, &vkm::TForm3::PortNameChanged, &form1,
+                     &vkm::TForm1::ShowPortInCaption);
     form1.SetPortWindow(&form3);
     form1.show();
     return application.exec();

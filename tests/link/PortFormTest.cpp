@@ -55,6 +55,7 @@ class PortFormTest : public ::testing::Test {
         program.link.OpenLink(InUsePath());
         mainWindow.ShowPortInCaption();
         mainWindow.SetPortWindow(&form);
+        QObject::connect(&form, &TForm3::PortNameChanged, &mainWindow, &TForm1::ShowPortInCaption);
     }
 
     QString InUsePath() const { return QString::fromStdString(inUse->PortPath()); }
