@@ -5,6 +5,7 @@
 
 #include "dbf/DbfLayout.h"
 #include "dbf/TableFile.h"
+#include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
@@ -20,6 +21,25 @@ std::unique_ptr<TableFile> OpenHeaderOf(const std::string& fileName,
     const auto size = file ? file->Size() : std::nullopt;
     if (!size || *size < static_cast<std::int64_t>(layout::kHeaderSize)) return nullptr;
     return file;
+}
+
+// Removes the files beside `table` named like it with the extension `extension` in any
+// letter case (T.DBF has T.MDX or T.mdx), as names keep their case where the file
+// system does.
+void RemoveCompanions(const std::filesystem::path& table, const std::string& extension) {
+    const std::filesystem::path folder =
+        table.has_parent_path() ? table.parent_path() : std::filesystem::path(".");
+    const std::string wanted = text::UpperAscii(extension);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::path& candidate = it->path();
+        if (candidate.stem() == table.stem() &&
+            text::UpperAscii(candidate.extension().string()) == wanted) {
+            std::error_code ignored;
+            std::filesystem::remove(candidate, ignored);
+        }
+    }
 }
 
 }  // namespace
@@ -89,8 +109,7 @@ void TqdDBF::DropMdx(const std::string& TableName) {
     }
     // Keeps a later Append, which writes the whole header back, from restoring the flag.
     header_.bytes[layout::kMdxFlag] = kNoMdx;
-    std::error_code ignored;
-    std::filesystem::remove(PathFromUtf8(TableName).replace_extension(".mdx"), ignored);
+    RemoveCompanions(PathFromUtf8(TableName), ".mdx");
 }
 
 }  // namespace vkm::dbf

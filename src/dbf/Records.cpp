@@ -122,7 +122,9 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
                 }
                 if (OnChanged) OnChanged(*this);
             }
-        } catch (const std::exception&) {
+        } catch (...) {
+            // Whatever failed after the filing began (an index, a handler): the record
+            // leaves the indexes again, and the lock is released below.
             RemoveFromIndexes(RecNo);
         }
         return code;
@@ -131,27 +133,46 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
 
 void TqdDBF::Append() {
     if (!CanWrite() || IsLocked()) return;
-    HoldingLock(*this, [&] {
+    Lock();
+    // Ours until the header write below releases it; after that the flag belongs to
+    // whichever writer sets it next, and is not ours to clear.
+    bool holding = true;
+    try {
         if (OnActualize) OnActualize(*this, TPostAct::dbfNew);
-        if (!IncRecordCount()) return false;
-        const std::int32_t count = header_.RecordCount();
-        // The header goes back whole; with a free lock flag, this write releases our lock.
-        header_.bytes[layout::kLockFlag] = 0;
-        bool added = false;
-        if (count <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize))
-            ReportError("Cannot add new item");
-        else
-            added = Post(count - 1) == kRecordWritten;
-        if (added) {
-            GoToRecord(count - 1);
-            if (OnAdded) OnAdded(*this);
-            return true;
+        if (IncRecordCount()) {
+            const std::int32_t count = header_.RecordCount();
+            header_.bytes[layout::kLockFlag] = 0;
+            if (count <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
+                ReportError("Cannot add new item");
+                PutCountBack(count);
+            } else {
+                holding = false;
+                if (Post(count - 1) == kRecordWritten) {
+                    GoToRecord(count - 1);
+                    if (OnAdded) OnAdded(*this);
+                } else {
+                    PutCountBack(count);
+                }
+            }
         }
-        // Nothing was added: the count goes back to the records the file holds.
-        header_.SetRecordCount(static_cast<std::int32_t>(static_cast<std::uint32_t>(count) - 1u));
-        tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize);
-        return false;
-    });
+    } catch (...) {
+        if (holding) Unlock();
+        throw;
+    }
+    if (holding) Unlock();
+}
+
+// Nothing was added: the count this Append raised to `raised` goes back, but only while
+// the file still holds it (another writer may have counted on since), and only the
+// count's bytes are written.
+void TqdDBF::PutCountBack(std::int32_t raised) {
+    std::uint8_t count[4] = {};
+    if (tableFile_->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) return;
+    if (layout::GetI32(count) == raised) {
+        layout::PutI32(count, static_cast<std::int32_t>(static_cast<std::uint32_t>(raised) - 1u));
+        if (!tableFile_->WriteAt(layout::kRecordCount, count, sizeof count)) return;
+    }
+    header_.SetRecordCount(layout::GetI32(count));
 }
 
 void TqdDBF::UpdateCurrent() {
@@ -181,11 +202,5 @@ std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
         return code;
     });
 }
-
-bool TqdDBF::UpdateIndexes(std::int32_t /*RecNo*/) {
-    return true;
-}
-
-void TqdDBF::RemoveFromIndexes(std::int32_t /*RecNo*/) {}
 
 }  // namespace vkm::dbf

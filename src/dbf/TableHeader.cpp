@@ -1,4 +1,5 @@
 // The header and descriptor accessors, and the local date the header is stamped with.
+#include <algorithm>
 #include <ctime>
 
 #include "dbf/DbfLayout.h"
@@ -89,15 +90,23 @@ TSortByIndex FieldDescriptor::Sort() const {
 }
 
 bool FieldDescriptor::HasIndex() const {
-    for (std::size_t i = 0; i < layout::kNameSize; ++i)
-        if (bytes[layout::kIdxName + i] != 0) return true;
-    return false;
+    return !IndexFileName().empty();
 }
 
 std::string FieldDescriptor::IdxName() const {
     if (!HasIndex()) return {};
     const auto* first = &bytes[layout::kIdxName];
     return std::string(first, first + layout::kNameSize);
+}
+
+// The stored name up to its first zero byte: base, ".", extension, trimmed as a whole.
+std::string FieldDescriptor::IndexFileName() const {
+    std::string name;
+    for (std::size_t i = 0; i < layout::kNameSize && bytes[layout::kIdxName + i] != 0; ++i)
+        name += static_cast<char>(bytes[layout::kIdxName + i]);
+    if (text::Trim(name).empty()) return {};
+    const std::size_t baseSize = std::min(name.size(), layout::kIdxBaseSize);
+    return text::Trim(name.substr(0, baseSize) + "." + name.substr(baseSize));
 }
 
 }  // namespace vkm::dbf

@@ -11,6 +11,10 @@ bool AlignsRight(char type) {
     return type == 'F' || type == 'M' || type == 'N';
 }
 
+bool AlignsLeft(char type) {
+    return type == 'C' || type == 'L' || type == 'D' || type == 'T';
+}
+
 }  // namespace
 
 std::string Trim(std::string_view s) {
@@ -38,7 +42,9 @@ std::string LowerAscii(std::string_view s) {
 std::string FitToField(char type, std::size_t length, std::string_view value) {
     if (value.size() >= length) return std::string(value.substr(0, length));
     const std::string blanks(length - value.size(), ' ');
-    return AlignsRight(type) ? blanks + std::string(value) : std::string(value) + blanks;
+    if (AlignsRight(type)) return blanks + std::string(value);
+    if (AlignsLeft(type)) return std::string(value) + blanks;
+    return std::string(value);
 }
 
 }  // namespace vkm::dbf::text

@@ -14,8 +14,10 @@ std::string UpperAscii(std::string_view s);
 std::string LowerAscii(std::string_view s);
 
 // Value as stored in a field of `type` and `length`: C and L aligned left, F, M and N
-// aligned right, D and T aligned left too (blanks after a short date or time);
-// a longer value keeps its first `length` characters.
+// aligned right, D and T aligned left too (blanks after a short date or time); other
+// (foreign) types are not padded, as their bytes may not be text: a shorter value
+// covers only the field's first bytes. A longer value keeps its first `length`
+// characters.
 std::string FitToField(char type, std::size_t length, std::string_view value);
 
 }  // namespace vkm::dbf::text

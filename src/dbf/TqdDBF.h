@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vkm::dbf {
 
@@ -23,6 +24,11 @@ enum class TSortByIndex : std::uint8_t { dbfAscending, dbfDescending, dbfAlterna
 
 // Eleven characters: a field name or an IDX name as they stand in a descriptor.
 using charay11 = std::array<char, 11>;
+
+// The items of an index list as OnAltSort sees them, in ascending key order: each a
+// blank, the key (full width), the byte 0x01 and the record number in decimal digits.
+// A handler may reorder them; each item must keep that form.
+using TStringList = std::vector<std::string>;
 
 // Result codes of Post and Delete.
 inline constexpr std::uint8_t kRecordWritten = 0;  // Post, Delete: done
@@ -81,8 +87,10 @@ struct FieldDescriptor {
     std::uint8_t Places() const;
     TFieldReq Req() const;
     TSortByIndex Sort() const;
-    bool HasIndex() const;        // an IDX name is stored
+    bool HasIndex() const;        // an IDX name is stored and not all blanks
     std::string IdxName() const;  // the 11 stored characters, empty without an index
+    // The index file's name in the table's folder, e.g. DATA.IX; empty without an index.
+    std::string IndexFileName() const;
 };
 
 // Where reports go when a component has no OnError / OnWarn handler: the desktop
@@ -107,6 +115,12 @@ class TqdDBF {
     using TDBFActualize = std::function<void(TqdDBF& Sender, TPostAct Status)>;
     using TDBFChange = std::function<void(TqdDBF& Sender, bool& Cancel)>;
     using TDBFConfirm = std::function<void(TqdDBF& Sender, bool& Confirm)>;
+    using TDBFAltSort = std::function<void(TqdDBF& Sender, TStringList& TblIdx)>;
+    using TDBFProgress =
+        std::function<void(TqdDBF& Sender, const std::string& Operace, int Progress)>;
+    using TDBFQuery =
+        std::function<void(TqdDBF& Sender, const std::string& IdxName, const std::string& IdxField,
+                           const std::string& Key, bool& Accept, bool& Cancel)>;
 
     TqdDBF();
     virtual ~TqdDBF();
@@ -182,10 +196,36 @@ class TqdDBF {
     virtual void UpdateCurrent();
     virtual std::uint8_t Delete(std::int32_t RecNo);
 
-    // Index upkeep of record writes. No index files are kept yet: UpdateIndexes accepts
-    // every record and RemoveFromIndexes has nothing to remove.
+    // --- Index files: one per field that names one, in the table's folder ---
+    // Refiles record RecNo with the buffer's values in every index (only with
+    // StoreByIndex). All unique indexes are checked first: false, with "Duplicate in
+    // Unique" and no index file changed, when one refuses the record.
     virtual bool UpdateIndexes(std::int32_t RecNo);
+    // Removes record RecNo from every index, StoreByIndex or not.
     virtual void RemoveFromIndexes(std::int32_t RecNo);
+    // Builds the index file IdxFileName (full path) of the field whose trimmed stored name
+    // is FieldName exactly, from all records; the last record is current afterwards.
+    // A FieldName that matches no field reports "Cannot create IDX" and writes nothing.
+    virtual void MakeIndex(const std::string& IdxFileName, const std::string& FieldName);
+    // Rebuilds every field's index under the lock flag; false when the table is locked.
+    virtual bool Reindex();
+    // Offers each key of the index file IdxName (in the table's folder) of FieldName to
+    // OnQuery; every accepted entry loads its record and fires OnFound.
+    virtual void SearchByKey(const std::string& IdxName, const std::string& FieldName);
+
+    // --- The memo store: FileName with the extension ".DBT"; no open table needed ---
+    // Appends the file SrcFileName under Id with its extension and modification time;
+    // false without a message when there is no such file. A file of 2 GiB or more does
+    // not fit the entry and is refused with "Error of memo opening".
+    virtual bool StoreMemoFile(std::int32_t Id, const std::string& SrcFileName);
+    // Writes the first present entry with Id out as DstFileName with its extension
+    // replaced by the stored one (a file stored without one comes back without one), cut
+    // to Capacity characters, and sets the stored modification time. DstFileName becomes
+    // the name written. False when Id is not there or the output cannot be written.
+    virtual bool ExtractMemoFile(std::int32_t Id, std::string& DstFileName,
+                                 std::size_t Capacity = 255);
+    // Marks the first present entry with Id deleted; false when it is not there.
+    virtual bool DeleteMemoFile(std::int32_t Id);
 
     // --- Reporting: OnError / OnWarn, or the default reporters ---
     void ReportError(const std::string& Msg);
@@ -207,6 +247,10 @@ class TqdDBF {
     TNotifyEvent OnAdded;
     TDBFConfirm OnDelete;
     TNotifyEvent OnDeleted;
+    TDBFAltSort OnAltSort;
+    TDBFProgress OnProgress;
+    TDBFQuery OnQuery;
+    TNotifyEvent OnFound;
 
     // The local date stamped into the header; tests fix it.
     std::function<TableDate()> Today = LocalToday;
@@ -221,6 +265,11 @@ class TqdDBF {
     bool ReadDescriptors();
     bool LayoutFitsRecord() const;
     bool WriteRecord(std::int32_t RecNo);
+    void PutCountBack(std::int32_t raised);
+    // Field i's (1-based) text in the record buffer, full width.
+    std::string FieldText(int i) const;
+    std::string IndexPathOf(const std::string& indexFileName) const;
+    std::string FolderOfTable() const;
     bool CanWrite() const;
     // The table is open for reading only: nothing may be written to the file.
     bool FileReadOnly() const { return fileIsOpen_ && openedMode_ == TOpenMode::dbfReadOnlyFile; }

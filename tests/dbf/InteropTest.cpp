@@ -44,59 +44,84 @@ const std::string kScripts = VKM_INTEROP_SCRIPTS;
 class InteropTest : public TableTest {
   protected:
     // Our table: text with Czech letters, numbers, dates, logicals and a deleted record.
-    std::filesystem::path WriteOwnTable() {
-        const auto path = Path("own.dbf");
-        CreateAndOpen(path, {{"OBJEKT", 'C', 8},
-                             {"POPIS", 'C', 22},
-                             {"MNM", 'F', 10, 4},
-                             {"POCET", 'N', 4},
-                             {"DATUM", 'D', 8},
-                             {"OK", 'L', 1}});
+    // `indexed`: OBJEKT and DATUM name index files kept by every write, and a memo store
+    // lies beside the table; the table file reads the same.
+    std::filesystem::path WriteOwnTable(bool indexed = false) {
+        std::filesystem::create_directory(Path(indexed ? "indexed" : "plain"));
+        const auto path = Path(indexed ? "indexed" : "plain") / "own.dbf";
+        CreateTable(table_, path,
+                    {{"OBJEKT", 'C', 8},
+                     {"POPIS", 'C', 22},
+                     {"MNM", 'F', 10, 4},
+                     {"POCET", 'N', 4},
+                     {"DATUM", 'D', 8},
+                     {"OK", 'L', 1}});
+        if (indexed) {
+            std::string bytes = ReadBytes(path);
+            bytes.replace(32 + 18, 14, std::string("\0\0\0 OBJEKTYIDX", 14));  // unique
+            bytes.replace(5 * 32 + 18, 14, std::string("\1\1\0   DATUMIX ", 14));
+            WriteBytes(path, bytes);
+        }
+        table_.SetFileName(path.string());
+        EXPECT_TRUE(table_.Open());
+        table_.SetStoreByIndex(indexed);
         AppendRow({"ZDAR", text::Utf8ToCp1250("Žďár n. S."), "245.0000", "12", "20240307", "T"});
         AppendRow({"BRNO", text::Utf8ToCp1250("Brno – střed"), "-1.5000", "0", "20231231", "F"});
         AppendRow({"JIHL", "Jihlava", "0.0001", "9999", "20000101", "T"});
         table_.GoToRecord(1);
         EXPECT_EQ(table_.Delete(1), kRecordWritten);
         table_.Close();
+        if (indexed) {
+            EXPECT_EQ(ReadBytes(path.parent_path() / "OBJEKTY.IDX").size(), 2u * (4 + 8));
+            EXPECT_EQ(ReadBytes(path.parent_path() / "DATUM.IX").size(), 2u * (4 + 8));
+            WriteBytes(path.parent_path() / "note.txt", "memo");
+            EXPECT_TRUE(table_.StoreMemoFile(1, (path.parent_path() / "note.txt").string()));
+        }
         EXPECT_TRUE(Reports().empty());
         return path;
     }
 };
 
 TEST_F(InteropTest, DbfreadReadsOurTables) {
-    const auto path = WriteOwnTable();
-    EXPECT_EQ(RunCommand(VKM_PYTHON3 " " + Quoted(kScripts + "/read_with_dbfread.py") + " " +
-                         Quoted(path)),
-              "OBJEKT:C:8:0 POPIS:C:22:0 MNM:F:10:4 POCET:N:4:0 DATUM:D:8:0 OK:L:1:0\n"
-              R"({"OBJEKT": "ZDAR", "POPIS": "Žďár n. S.", "MNM": 245.0, "POCET": 12, )"
-              R"("DATUM": "2024-03-07", "OK": true})"
-              "\n"
-              R"({"OBJEKT": "JIHL", "POPIS": "Jihlava", "MNM": 0.0001, "POCET": 9999, )"
-              R"("DATUM": "2000-01-01", "OK": true})"
-              "\n"
-              R"(* {"OBJEKT": "BRNO", "POPIS": "Brno – střed", "MNM": -1.5, "POCET": 0, )"
-              R"("DATUM": "2023-12-31", "OK": false})"
-              "\n");
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "plain");
+        const auto path = WriteOwnTable(indexed);
+        EXPECT_EQ(RunCommand(VKM_PYTHON3 " " + Quoted(kScripts + "/read_with_dbfread.py") + " " +
+                             Quoted(path)),
+                  "OBJEKT:C:8:0 POPIS:C:22:0 MNM:F:10:4 POCET:N:4:0 DATUM:D:8:0 OK:L:1:0\n"
+                  R"({"OBJEKT": "ZDAR", "POPIS": "Žďár n. S.", "MNM": 245.0, "POCET": 12, )"
+                  R"("DATUM": "2024-03-07", "OK": true})"
+                  "\n"
+                  R"({"OBJEKT": "JIHL", "POPIS": "Jihlava", "MNM": 0.0001, "POCET": 9999, )"
+                  R"("DATUM": "2000-01-01", "OK": true})"
+                  "\n"
+                  R"(* {"OBJEKT": "BRNO", "POPIS": "Brno – střed", "MNM": -1.5, "POCET": 0, )"
+                  R"("DATUM": "2023-12-31", "OK": false})"
+                  "\n");
+    }
 }
 
 TEST_F(InteropTest, OgrinfoReadsOurTables) {
-    const auto path = WriteOwnTable();
-    const std::string out = RunCommand(std::string(VKM_OGRINFO) +
-                                       " -ro -al --config SHAPE_ENCODING CP1250 " + Quoted(path));
-    EXPECT_THAT(out, HasSubstr("Feature Count: 3"));
-    EXPECT_THAT(out, HasSubstr("MNM: Real (10.4)"));
-    EXPECT_THAT(out, HasSubstr("OGRFeature(own):0\n"
-                               "  OBJEKT (String) = ZDAR\n"
-                               "  POPIS (String) = Žďár n. S.\n"
-                               "  MNM (Real) = 245.0000\n"
-                               "  POCET (Integer) = 12\n"
-                               "  DATUM (Date) = 2024/03/07\n"
-                               "  OK (String) = T\n"));
-    EXPECT_THAT(out, HasSubstr("OGRFeature(own):2\n"
-                               "  OBJEKT (String) = JIHL\n"
-                               "  POPIS (String) = Jihlava\n"
-                               "  MNM (Real) = 0.0001\n"));
-    EXPECT_THAT(out, Not(HasSubstr("BRNO")));  // the deleted record is skipped
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "plain");
+        const auto path = WriteOwnTable(indexed);
+        const std::string out = RunCommand(
+            std::string(VKM_OGRINFO) + " -ro -al --config SHAPE_ENCODING CP1250 " + Quoted(path));
+        EXPECT_THAT(out, HasSubstr("Feature Count: 3"));
+        EXPECT_THAT(out, HasSubstr("MNM: Real (10.4)"));
+        EXPECT_THAT(out, HasSubstr("OGRFeature(own):0\n"
+                                   "  OBJEKT (String) = ZDAR\n"
+                                   "  POPIS (String) = Žďár n. S.\n"
+                                   "  MNM (Real) = 245.0000\n"
+                                   "  POCET (Integer) = 12\n"
+                                   "  DATUM (Date) = 2024/03/07\n"
+                                   "  OK (String) = T\n"));
+        EXPECT_THAT(out, HasSubstr("OGRFeature(own):2\n"
+                                   "  OBJEKT (String) = JIHL\n"
+                                   "  POPIS (String) = Jihlava\n"
+                                   "  MNM (Real) = 0.0001\n"));
+        EXPECT_THAT(out, Not(HasSubstr("BRNO")));  // the deleted record is skipped
+    }
 }
 
 TEST_F(InteropTest, TablesOfPythonDbfOpenHere) {

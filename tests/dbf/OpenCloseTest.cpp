@@ -343,15 +343,23 @@ TEST_F(HeaderOperationsTest, IncRecordCountAndStampDateWriteFileAndHeader) {
 }
 
 TEST_F(HeaderOperationsTest, DropMdxClearsTheFlagAndDeletesTheCompanion) {
-    const auto path = Path("sites.dbf");
-    CreateTable(table_, path, SiteRegisterFields());
-    PokeByte(path, layout::kMdxFlag, 1);
-    WriteBytes(Path("sites.mdx"), "index");
-    table_.SetFileName(path.string());
-    table_.DropMdx(path.string());
-    EXPECT_EQ(ByteAt(path, layout::kMdxFlag), 0);
-    EXPECT_FALSE(std::filesystem::exists(Path("sites.mdx")));
-    EXPECT_TRUE(log_.empty());
+    // The companion's extension in any letter case; other files stay.
+    const std::pair<std::string, std::string> cases[] = {
+        {"sites.dbf", "sites.mdx"}, {"T.DBF", "T.MDX"}, {"T.DBF", "T.Mdx"}};
+    for (const auto& [table, companion] : cases) {
+        SCOPED_TRACE(companion);
+        const auto path = Path(table);
+        CreateTable(table_, path, SiteRegisterFields());
+        PokeByte(path, layout::kMdxFlag, 1);
+        WriteBytes(Path(companion), "index");
+        WriteBytes(Path("T2.MDX"), "other table");
+        table_.SetFileName(path.string());
+        table_.DropMdx(path.string());
+        EXPECT_EQ(ByteAt(path, layout::kMdxFlag), 0);
+        EXPECT_FALSE(std::filesystem::exists(Path(companion)));
+        EXPECT_TRUE(std::filesystem::exists(Path("T2.MDX")));
+        EXPECT_TRUE(log_.empty());
+    }
 }
 
 TEST_F(HeaderOperationsTest, DroppedMdxFlagStaysDroppedAfterAppend) {

@@ -1,4 +1,5 @@
 // Record access and the record writes: buffer contents, result codes, events, lock flag.
+#include <functional>
 #include <string>
 
 #include "TableFixture.h"
@@ -80,6 +81,20 @@ TEST_F(RecordsTest, SetFieldPadsAndCutsByType) {
     table_.Append();
     const std::uint16_t headerLength = table_.Header().HeaderLength();
     EXPECT_EQ(ReadBytes(path_).substr(headerLength), record);
+}
+
+// A foreign binary field (here I, a 4-byte integer) is not text: a shorter value covers
+// only its first bytes, the rest keeps what it held.
+TEST_F(RecordsTest, SetFieldDoesNotPadForeignTypes) {
+    CreateTable(table_, path_, {{"A", 'C', 2}, {"I", 'C', 4}});
+    PokeByte(path_, 2 * 32 + 11, 'I');
+    table_.SetFileName(path_.string());
+    ASSERT_TRUE(table_.Open());
+    table_.SetField("I", std::string("\x01\x02\x03\x04", 4));
+    table_.SetField("I", "\x09");
+    std::string raw;
+    table_.GetFieldRaw("I", raw);
+    EXPECT_EQ(raw, std::string("\x09\x02\x03\x04", 4));
 }
 
 TEST_F(RecordsTest, FieldNamesMatchRegardlessOfCaseButUntrimmed) {
@@ -307,6 +322,43 @@ TEST_F(RecordsTest, AppendThatPostsNothingKeepsTheCount) {
     EXPECT_EQ(ReadBytes(path_), before);
     EXPECT_EQ(log_, Log{"OnActualize new"});   // no OnAdded
     EXPECT_EQ(table_.GetField("Data1"), "5");  // the buffer is kept
+}
+
+// Another writer takes the table between Append's header write and its Post, which then
+// answers "locked". Its lock flag and its count stay as it set them; the count goes back
+// only while the file still holds the one this Append raised.
+TEST_F(RecordsTest, AppendRacedByAnotherWriterLeavesItsLockAndCount) {
+    class RacedTable : public TqdDBF {
+      public:
+        std::function<void()> race;
+        std::uint8_t Post(std::int32_t RecNo) override {
+            if (race) race();
+            return TqdDBF::Post(RecNo);
+        }
+    };
+    const struct {
+        const char* label;
+        std::uint8_t otherCount;  // what the other writer leaves in the count; 0: untouched
+        std::uint8_t expectedCount;
+    } cases[] = {{"other writer counted on", 7, 7}, {"count still ours", 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenExportWithRows(2);
+        table_.Close();
+        RacedTable table;
+        table.SetFileName(path_.string());
+        ASSERT_TRUE(table.Open());
+        table.race = [&] {
+            PokeByte(path_, layout::kLockFlag, 1);
+            if (c.otherCount != 0) PokeByte(path_, layout::kRecordCount, c.otherCount);
+        };
+        table.Append();
+        EXPECT_EQ(ByteAt(path_, layout::kLockFlag), 1);
+        EXPECT_EQ(ByteAt(path_, layout::kRecordCount), c.expectedCount);
+        EXPECT_EQ(table.RecordCount(), c.expectedCount);
+        table.race = nullptr;
+        PokeByte(path_, layout::kLockFlag, 0);
+    }
 }
 
 TEST_F(RecordsTest, AppendToATableShorterThanItsCountLeavesNoGap) {

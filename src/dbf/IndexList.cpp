@@ -1,0 +1,73 @@
+#include "dbf/IndexList.h"
+
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+
+#include "dbf/IndexLayout.h"
+#include "dbf/KeyOrder.h"
+
+namespace vkm::dbf {
+
+std::string ItemText(const IndexEntry& entry) {
+    return indexlayout::kItemLead + entry.key + indexlayout::kItemSeparator +
+           std::to_string(entry.recNo);
+}
+
+// The record number follows the last separator: a key may hold the separator byte itself.
+std::optional<IndexEntry> EntryFromItem(const std::string& item) {
+    const std::size_t separator = item.rfind(indexlayout::kItemSeparator);
+    if (item.empty() || item[0] != indexlayout::kItemLead || separator == std::string::npos)
+        return std::nullopt;
+    const char* first = item.data() + separator + 1;
+    const char* last = item.data() + item.size();
+    IndexEntry entry;
+    const auto [end, error] = std::from_chars(first, last, entry.recNo);
+    if (first == last || error != std::errc() || end != last || entry.recNo < 0)
+        return std::nullopt;
+    entry.key = item.substr(1, separator - 1);
+    return entry;
+}
+
+bool IndexList::Add(IndexEntry entry) {
+    if (unique_ && !foldedKeys_.insert(keyorder::FoldCase(entry.key)).second) return false;
+    entries_.push_back(std::move(entry));
+    return true;
+}
+
+std::vector<IndexEntry> IndexList::Ascending() const {
+    // Sorted by the folded item text, computed once per entry.
+    std::vector<std::string> folded;
+    folded.reserve(entries_.size());
+    for (const auto& entry : entries_) folded.push_back(keyorder::FoldCase(ItemText(entry)));
+    std::vector<std::size_t> order(entries_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return folded[a] < folded[b]; });
+    std::vector<IndexEntry> sorted;
+    sorted.reserve(entries_.size());
+    for (std::size_t i : order) sorted.push_back(entries_[i]);
+    return sorted;
+}
+
+std::optional<std::vector<IndexEntry>> IndexList::Ordered(
+    TSortByIndex sort, std::size_t keyLength,
+    const std::function<void(TStringList&)>& altSort) const {
+    std::vector<IndexEntry> sorted = Ascending();
+    if (sort == TSortByIndex::dbfDescending) std::reverse(sorted.begin(), sorted.end());
+    if (sort != TSortByIndex::dbfAlternative || !altSort) return sorted;
+
+    TStringList items;
+    items.reserve(sorted.size());
+    for (const auto& entry : sorted) items.push_back(ItemText(entry));
+    altSort(items);
+    sorted.clear();
+    for (const auto& item : items) {
+        auto entry = EntryFromItem(item);
+        if (!entry || entry->key.size() != keyLength) return std::nullopt;
+        sorted.push_back(std::move(*entry));
+    }
+    return sorted;
+}
+
+}  // namespace vkm::dbf

@@ -1,0 +1,50 @@
+#pragma once
+// The entries of one index while it is built or refiled: kept in key order (KeyOrder),
+// equal keys in the order of their record numbers' decimal texts; a unique index
+// refuses a key equal to one it holds.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "dbf/TqdDBF.h"
+
+namespace vkm::dbf {
+
+struct IndexEntry {
+    std::int32_t recNo = 0;
+    std::string key;
+    bool operator==(const IndexEntry&) const = default;
+};
+
+class IndexList {
+  public:
+    explicit IndexList(TFieldReq req) : unique_(req == TFieldReq::dbfUnique) {}
+
+    // False when a unique index already holds an equal key: the entry is left out.
+    bool Add(IndexEntry entry);
+    std::size_t Size() const { return entries_.size(); }
+
+    // The entries in the order `sort` writes them. dbfAlternative hands the items, in
+    // ascending order and in their text form, to `altSort` and takes them back as it left
+    // them; nullopt when an item no longer has that form or its key is not `keyLength`
+    // long. A sort byte outside the three orders writes ascending.
+    std::optional<std::vector<IndexEntry>> Ordered(
+        TSortByIndex sort, std::size_t keyLength,
+        const std::function<void(TStringList&)>& altSort) const;
+
+  private:
+    std::vector<IndexEntry> Ascending() const;
+
+    bool unique_;
+    std::vector<IndexEntry> entries_;
+    std::unordered_set<std::string> foldedKeys_;  // unique indexes only
+};
+
+// The item text of an entry, and the entry back from one.
+std::string ItemText(const IndexEntry& entry);
+std::optional<IndexEntry> EntryFromItem(const std::string& item);
+
+}  // namespace vkm::dbf

@@ -1,0 +1,279 @@
+// Index files: refiling a record on every write, removing deleted records, building an
+// index from the whole table, and walking one to pick records by key.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "dbf/DbfLayout.h"
+#include "dbf/IndexFile.h"
+#include "dbf/IndexLayout.h"
+#include "dbf/IndexList.h"
+#include "dbf/TableFile.h"
+#include "dbf/TableText.h"
+#include "dbf/TqdDBF.h"
+
+namespace vkm::dbf {
+namespace {
+
+constexpr const char* kDuplicate = "Duplicate in Unique";
+constexpr const char* kCannotCreate = "Cannot create IDX";
+
+std::string CannotOpen(const std::string& name) {
+    return "Cannot open IDX \"" + name + "\"";
+}
+
+// An index file name taken from a descriptor names a file in the table's folder, never
+// one elsewhere: a damaged or hostile table cannot make us write outside that folder.
+bool NamesAFileInTheFolder(const std::string& name) {
+    return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
+}
+
+// n of total as a whole percentage, halves to the even number.
+int Percentage(std::int64_t n, std::int64_t total) {
+    return static_cast<int>(
+        std::nearbyint(static_cast<double>(n) / (static_cast<double>(total) / 100.0)));
+}
+
+// OnProgress for one run of an operation: fires only when the percentage changed.
+class Progress {
+  public:
+    Progress(TqdDBF& table, std::string operation)
+        : table_(table), operation_(std::move(operation)) {}
+    void At(int percent) {
+        last_ = percent;
+        if (fired_ && percent == lastFired_) return;
+        fired_ = true;
+        lastFired_ = percent;
+        if (table_.OnProgress) table_.OnProgress(table_, operation_, percent);
+    }
+    int Last() const { return last_; }
+
+  private:
+    TqdDBF& table_;
+    std::string operation_;
+    bool fired_ = false;
+    int lastFired_ = 0;
+    int last_ = 0;
+};
+
+}  // namespace
+
+std::string TqdDBF::FieldText(int i) const {
+    std::size_t offset = 1;
+    for (int before = 1; before < i; ++before) offset += fieldDefs_[before - 1].Length();
+    const std::size_t length = fieldDefs_[i - 1].Length();
+    if (offset + length > recordBuffer_.size()) return std::string(length, ' ');
+    return recordBuffer_.substr(offset, length);
+}
+
+std::string TqdDBF::FolderOfTable() const {
+#ifdef _WIN32
+    const std::size_t delimiter = fileName_.find_last_of("/\\");
+#else
+    const std::size_t delimiter = fileName_.rfind('/');
+#endif
+    return delimiter == std::string::npos ? std::string() : fileName_.substr(0, delimiter + 1);
+}
+
+std::string TqdDBF::IndexPathOf(const std::string& indexFileName) const {
+    return FolderOfTable() + indexFileName;
+}
+
+bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
+    if (!storeByIndex_ || fieldCount_ == 0) return true;
+    // A record outside the table is not filed; its write fails on its own.
+    if (RecNo < 0 || RecNo >= RecordCount()) return true;
+    const auto altSort = [this](TStringList& items) {
+        if (OnAltSort) OnAltSort(*this, items);
+    };
+    // Every index is read and checked before any is written: a refused record changes none.
+    struct Refile {
+        std::string name;
+        IndexFile file;
+        std::vector<IndexEntry> entries;
+        bool existed;
+    };
+    std::vector<Refile> refiles;
+    for (int i = 1; i <= fieldCount_; ++i) {
+        const FieldDescriptor& def = fieldDefs_[i - 1];
+        const std::string name = def.IndexFileName();
+        if (name.empty()) continue;
+        if (!NamesAFileInTheFolder(name)) {
+            ReportError(CannotOpen(name));
+            continue;
+        }
+        IndexFile file(IndexPathOf(name), def.Length(), RecordCount());
+        const std::string key = FieldText(i);
+        if (!file.Exists()) {
+            refiles.push_back({name, std::move(file), {{RecNo, key}}, false});
+            continue;
+        }
+        auto entries = file.ReadAll();
+        if (!entries) {
+            ReportError(CannotOpen(name));
+            continue;
+        }
+        IndexList list(def.Req());
+        bool met = false;
+        bool accepted = true;
+        for (auto& entry : *entries) {
+            if (entry.recNo == RecNo) {
+                entry.key = key;
+                met = true;
+            }
+            accepted = accepted && list.Add(std::move(entry));
+        }
+        if (accepted && !met) accepted = list.Add({RecNo, key});
+        if (!accepted) {
+            ReportWarning(kDuplicate);
+            return false;
+        }
+        auto ordered = list.Ordered(def.Sort(), def.Length(), altSort);
+        if (!ordered) {
+            ReportError(CannotOpen(name));
+            continue;
+        }
+        refiles.push_back({name, std::move(file), std::move(*ordered), true});
+    }
+    for (const auto& refile : refiles) {
+        if (refile.file.Replace(refile.entries)) continue;
+        // A new index that cannot be made is the Post's failure: it undoes the filing.
+        if (!refile.existed) throw std::runtime_error(kCannotCreate);
+        ReportError(CannotOpen(refile.name));
+    }
+    return true;
+}
+
+void TqdDBF::RemoveFromIndexes(std::int32_t RecNo) {
+    for (int i = 1; i <= fieldCount_; ++i) {
+        const FieldDescriptor& def = fieldDefs_[i - 1];
+        const std::string name = def.IndexFileName();
+        if (name.empty()) continue;
+        const IndexFile file(IndexPathOf(name), def.Length(), RecordCount());
+        auto entries = NamesAFileInTheFolder(name) ? file.ReadAll() : std::nullopt;
+        if (!entries) {
+            ReportError(CannotOpen(name));
+            continue;
+        }
+        std::erase_if(*entries, [RecNo](const IndexEntry& entry) { return entry.recNo == RecNo; });
+        if (!file.Replace(*entries)) ReportWarning(kCannotCreate);
+    }
+}
+
+void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldName) {
+    if (!fileIsExist_ || !fileIsOpen_ || RecordCount() <= 0) return;
+    const std::int32_t count = RecordCount();
+    if (count == INT32_MAX) {
+        if (!IndexFile(IdxFileName, 0, 0).Replace({})) ReportError(kCannotCreate);
+        ReportWarning("File is too large");
+        return;
+    }
+    int field = 0;
+    for (int i = 1; i <= fieldCount_ && field == 0; ++i)
+        if (fieldDefs_[i - 1].Name() == FieldName) field = i;
+    if (field == 0) {
+        ReportError(kCannotCreate);
+        return;
+    }
+    const FieldDescriptor& def = fieldDefs_[field - 1];
+    // Records the file does not hold are not read: a damaged count may claim billions.
+    const auto size = tableFile_->Size();
+    const std::int64_t held = size ? (*size - header_.HeaderLength() + header_.RecordLength() - 1) /
+                                         std::max<std::int64_t>(header_.RecordLength(), 1)
+                                   : 0;
+    const auto records = static_cast<std::int32_t>(std::clamp<std::int64_t>(held, 0, count));
+
+    IndexList list(def.Req());
+    Progress progress(*this, "Make index sort");
+    for (std::int32_t r = 0; r < records; ++r) {
+        GoToRecord(r);
+        if (!list.Add({r, FieldText(field)})) ReportError(kDuplicate);
+        progress.At(Percentage(r + 1, records));
+    }
+    if (OnProgress) OnProgress(*this, "Write indes sort", progress.Last());
+    const auto altSort = [this](TStringList& items) {
+        if (OnAltSort) OnAltSort(*this, items);
+    };
+    const auto ordered = list.Ordered(def.Sort(), def.Length(), altSort);
+    if (!ordered || !IndexFile(IdxFileName, def.Length(), count).Replace(*ordered))
+        ReportError(kCannotCreate);
+}
+
+bool TqdDBF::Reindex() {
+    if (IsLocked() || !Lock()) return false;
+    try {
+        for (int i = 1; i <= fieldCount_; ++i) {
+            const FieldDescriptor& def = fieldDefs_[i - 1];
+            const std::string name = def.IndexFileName();
+            if (name.empty()) continue;
+            if (NamesAFileInTheFolder(name))
+                MakeIndex(IndexPathOf(name), def.Name());
+            else
+                ReportError(kCannotCreate);
+        }
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+    return true;
+}
+
+void TqdDBF::SearchByKey(const std::string& IdxName, const std::string& FieldName) {
+    if (!fileIsExist_ || !fileIsOpen_ || RecordCount() <= 0 || !OnQuery || !OnFound) return;
+    const std::string path = FolderOfTable() + IdxName;
+    const auto file = TableFile::Open(path, TableFile::Mode::kRead);
+    if (!file) {
+        ReportError(CannotOpen(path));
+        return;
+    }
+    const std::string wanted = text::UpperAscii(FieldName);
+    std::size_t keyLength = 0;
+    bool found = false;
+    for (int i = 1; i <= fieldCount_ && !found; ++i) {
+        found = fieldDefs_[i - 1].Name() == wanted;
+        if (found) keyLength = fieldDefs_[i - 1].Length();
+    }
+    if (!found) {
+        ReportWarning("Index field \"" + FieldName + "\" not found");
+        return;
+    }
+    const std::string damaged = "Error of reading IDX \"" + IdxName + "\"";
+    const auto size = file->Size();
+    const std::size_t entrySize = indexlayout::EntrySize(keyLength);
+    if (!size) {
+        ReportError(CannotOpen(path));
+        return;
+    }
+    if (static_cast<std::uint64_t>(*size) % entrySize != 0) {
+        ReportError(damaged);
+        return;
+    }
+    const std::int64_t entries = *size / static_cast<std::int64_t>(entrySize);
+    Progress progress(*this, "Search by key");
+    bool cancel = false;
+    std::string entry(entrySize, '\0');
+    for (std::int64_t k = 1; k <= entries && !cancel; ++k) {
+        if (file->ReadAt((k - 1) * static_cast<std::int64_t>(entrySize), entry.data(), entrySize) !=
+            entrySize) {
+            ReportError(CannotOpen(path));
+            return;
+        }
+        const std::int32_t recNo =
+            layout::GetI32(reinterpret_cast<const std::uint8_t*>(entry.data()));
+        if (recNo < 0 || recNo >= RecordCount()) {
+            ReportError(damaged);
+            return;
+        }
+        bool accept = false;
+        OnQuery(*this, IdxName, FieldName, text::Trim(entry.substr(indexlayout::kKey)), accept,
+                cancel);
+        if (accept) {
+            GoToRecord(recNo);
+            OnFound(*this);
+        }
+        progress.At(cancel ? 100 : Percentage(k, entries));
+    }
+}
+
+}  // namespace vkm::dbf

@@ -1,0 +1,236 @@
+#include "dbf/MemoStore.h"
+
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "dbf/DbfLayout.h"
+#include "dbf/MemoLayout.h"
+#include "dbf/TableFile.h"
+
+namespace vkm::dbf {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+constexpr sys_days kDayZero = sys_days{1899y / December / 30};
+constexpr double kSecondsPerDay = 86400.0;
+
+std::string Utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Local date and time of `time` as days since 30 December 1899, whole seconds rounded
+// down to an even number.
+double DaysOf(fs::file_time_type time) {
+    const std::time_t seconds =
+        system_clock::to_time_t(time_point_cast<system_clock::duration>(file_clock::to_sys(time)));
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    const sys_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    const int secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec / 2 * 2;
+    return static_cast<double>((day - kDayZero).count()) + secondOfDay / kSecondsPerDay;
+}
+
+// The file time of a stored local time; nullopt for a value no calendar date has.
+std::optional<fs::file_time_type> FileTimeOf(double days) {
+    if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0) return std::nullopt;
+    const double whole = std::floor(days);
+    const auto secondOfDay = static_cast<int>(std::lround((days - whole) * kSecondsPerDay));
+    const year_month_day date{kDayZero + sys_days::duration{static_cast<int>(whole)}};
+    std::tm local{};
+    local.tm_year = static_cast<int>(date.year()) - 1900;
+    local.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    local.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    local.tm_sec = secondOfDay;  // mktime carries seconds past 59 into minutes and hours
+    local.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+    return file_clock::from_sys(system_clock::from_time_t(seconds));
+}
+
+struct EntryHeader {
+    std::array<std::uint8_t, memolayout::kHeaderSize> bytes{};
+
+    std::int32_t Id() const { return layout::GetI32(&bytes[memolayout::kId]); }
+    std::int32_t Size() const { return layout::GetI32(&bytes[memolayout::kSize]); }
+    bool Present() const { return bytes[memolayout::kState] == memolayout::kPresent; }
+    std::string Extension() const {
+        std::string ext;
+        for (std::size_t i = 0; i < memolayout::kFileExtSize; ++i) {
+            const auto c = bytes[memolayout::kFileExt + i];
+            if (c == 0) break;
+            ext += static_cast<char>(c);
+        }
+        return ext;
+    }
+    double Days() const {
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            bits |= static_cast<std::uint64_t>(bytes[memolayout::kTime + i]) << (8 * i);
+        return std::bit_cast<double>(bits);
+    }
+};
+
+EntryHeader MakeHeader(std::int32_t id, const std::string& ext, std::int32_t size, double days) {
+    EntryHeader header;
+    layout::PutI32(&header.bytes[memolayout::kId], id);
+    std::memcpy(&header.bytes[memolayout::kFileExt], ext.data(),
+                std::min(ext.size(), memolayout::kFileExtSize));
+    header.bytes[memolayout::kState] = memolayout::kPresent;
+    layout::PutI32(&header.bytes[memolayout::kSize], size);
+    const auto bits = std::bit_cast<std::uint64_t>(days);
+    for (std::size_t i = 0; i < 8; ++i)
+        header.bytes[memolayout::kTime + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    return header;
+}
+
+struct Found {
+    std::int64_t offset = 0;  // of the entry header
+    EntryHeader header;
+};
+
+enum class ScanEnd { kFound, kNotThere, kDamaged };
+
+// The first present entry with `id`, walking the entries from the start.
+ScanEnd Scan(TableFile& store, std::int32_t id, Found& found) {
+    const auto size = store.Size();
+    if (!size) return ScanEnd::kDamaged;
+    std::int64_t at = 0;
+    for (;;) {
+        EntryHeader header;
+        if (store.ReadAt(at, header.bytes.data(), header.bytes.size()) != header.bytes.size())
+            return ScanEnd::kNotThere;
+        const std::int64_t dataEnd =
+            at + static_cast<std::int64_t>(memolayout::kHeaderSize) + header.Size();
+        if (header.Size() < 0 || dataEnd > *size) return ScanEnd::kDamaged;
+        if (header.Id() == id && header.Present()) {
+            found = {at, header};
+            return ScanEnd::kFound;
+        }
+        at = dataEnd;
+    }
+}
+
+// Copies `size` bytes from `from` at `fromOffset` to `to` at `toOffset`, in blocks.
+bool CopyBytes(TableFile& from, std::int64_t fromOffset, TableFile& to, std::int64_t toOffset,
+               std::int64_t size) {
+    std::array<char, memolayout::kBlockSize> block{};
+    for (std::int64_t done = 0; done < size;) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::int64_t>(size - done, block.size()));
+        if (from.ReadAt(fromOffset + done, block.data(), want) != want ||
+            !to.WriteAt(toOffset + done, block.data(), want))
+            return false;
+        done += static_cast<std::int64_t>(want);
+    }
+    return true;
+}
+
+// A stored extension names nothing but an extension: no path, no control characters.
+bool IsPlainExtension(const std::string& ext) {
+    for (const char c : ext)
+        if (static_cast<unsigned char>(c) < 32 || c == '/' || c == '\\' || c == ':' || c == '.')
+            return false;
+    return true;
+}
+
+// `name` with its extension (after the last "." of its last part) replaced by `ext`.
+std::string WithExtension(const std::string& name, const std::string& ext) {
+    const std::size_t part = name.find_last_of("/\\");
+    const std::size_t dot = name.rfind('.');
+    const bool hasExt = dot != std::string::npos && (part == std::string::npos || dot > part);
+    const std::string stem = hasExt ? name.substr(0, dot) : name;
+    return ext.empty() ? stem : stem + "." + ext;
+}
+
+}  // namespace
+
+MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
+    std::error_code error;
+    const fs::path sourcePath = PathFromUtf8(source);
+    if (!fs::is_regular_file(sourcePath, error)) return MemoResult::kNotThere;
+    const auto length = fs::file_size(sourcePath, error);
+    const auto time = fs::last_write_time(sourcePath, error);
+    auto input = TableFile::Open(source, TableFile::Mode::kRead);
+    if (error || !input || length > static_cast<std::uintmax_t>(INT32_MAX))
+        return MemoResult::kFailed;
+
+    auto store = TableFile::Open(path_, TableFile::Mode::kReadWrite);
+    if (!store) store = TableFile::Open(path_, TableFile::Mode::kCreate);
+    const auto end = store ? store->Size() : std::nullopt;
+    if (!end) return MemoResult::kFailed;
+    const std::string ext =
+        sourcePath.extension().empty() ? std::string() : Utf8Of(sourcePath.extension()).substr(1);
+    const EntryHeader header = MakeHeader(id, ext, static_cast<std::int32_t>(length), DaysOf(time));
+    const bool stored =
+        store->WriteAt(*end, header.bytes.data(), header.bytes.size()) &&
+        CopyBytes(*input, 0, *store, *end + static_cast<std::int64_t>(memolayout::kHeaderSize),
+                  static_cast<std::int64_t>(length));
+    store.reset();
+    if (!stored) {
+        // A half entry would misplace every later one: the store goes back to its length.
+        fs::resize_file(PathFromUtf8(path_), static_cast<std::uintmax_t>(*end), error);
+        return MemoResult::kFailed;
+    }
+    return MemoResult::kDone;
+}
+
+MemoResult MemoStore::Extract(std::int32_t id, std::string& destination,
+                              std::size_t capacity) const {
+    auto store = TableFile::Open(path_, TableFile::Mode::kRead);
+    if (!store) return MemoResult::kFailed;
+    Found found;
+    const ScanEnd scan = Scan(*store, id, found);
+    if (scan != ScanEnd::kFound)
+        return scan == ScanEnd::kNotThere ? MemoResult::kNotThere : MemoResult::kFailed;
+    const std::string ext = found.header.Extension();
+    if (!IsPlainExtension(ext)) return MemoResult::kFailed;
+    destination = WithExtension(destination, ext).substr(0, capacity);
+
+    const fs::path target = PathFromUtf8(destination);
+    fs::path temporary = target;
+    temporary += ".$$$";
+    auto output = TableFile::Open(Utf8Of(temporary), TableFile::Mode::kCreate);
+    if (!output) return MemoResult::kOutputFailed;
+    const bool written =
+        CopyBytes(*store, found.offset + static_cast<std::int64_t>(memolayout::kHeaderSize),
+                  *output, 0, found.header.Size());
+    output.reset();
+    std::error_code error;
+    if (const auto time = FileTimeOf(found.header.Days()); written && time)
+        fs::last_write_time(temporary, *time, error);
+    if (written) fs::rename(temporary, target, error);
+    if (!written || error) {
+        fs::remove(temporary, error);
+        return MemoResult::kOutputFailed;
+    }
+    return MemoResult::kDone;
+}
+
+MemoResult MemoStore::Delete(std::int32_t id) const {
+    auto store = TableFile::Open(path_, TableFile::Mode::kReadWrite);
+    if (!store) return MemoResult::kFailed;
+    Found found;
+    const ScanEnd scan = Scan(*store, id, found);
+    if (scan != ScanEnd::kFound)
+        return scan == ScanEnd::kNotThere ? MemoResult::kNotThere : MemoResult::kFailed;
+    found.header.bytes[memolayout::kState] = memolayout::kDeleted;
+    return store->WriteAt(found.offset, found.header.bytes.data(), found.header.bytes.size())
+               ? MemoResult::kDone
+               : MemoResult::kFailed;
+}
+
+}  // namespace vkm::dbf

@@ -1,0 +1,38 @@
+#pragma once
+// The memo store of a table: whole files kept under a caller's number with their
+// extension and modification time. Entries are only appended; deleting one marks it.
+// The store is outside input: a size that is negative or runs past the end of the file
+// makes it damaged, and nothing past its end is ever read.
+#include <cstdint>
+#include <string>
+
+namespace vkm::dbf {
+
+enum class MemoResult {
+    kDone,
+    kNotThere,      // no such source file (Store), no present entry with the Id (Extract, Delete)
+    kFailed,        // the store cannot be opened, read or written, or is damaged
+    kOutputFailed,  // Extract: the output file cannot be written (the store is fine)
+};
+
+class MemoStore {
+  public:
+    // `path` of the store in UTF-8.
+    explicit MemoStore(std::string path) : path_(std::move(path)) {}
+
+    // Appends the file `source`; a file of 2 GiB or more is refused (kFailed) since the
+    // entry keeps its size in 32 bits. A failure leaves the store as it was.
+    MemoResult Store(std::int32_t id, const std::string& source) const;
+    // Writes the first present entry with `id` out as `destination` with its extension
+    // replaced by the stored one (none when none was stored), cut to `capacity`
+    // characters; `destination` becomes that name. The output is written beside and put
+    // in place whole, with the stored modification time.
+    MemoResult Extract(std::int32_t id, std::string& destination, std::size_t capacity) const;
+    // Marks the first present entry with `id` deleted.
+    MemoResult Delete(std::int32_t id) const;
+
+  private:
+    std::string path_;
+};
+
+}  // namespace vkm::dbf

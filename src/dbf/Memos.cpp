@@ -1,0 +1,42 @@
+// The memo store beside the table: FileName with the extension ".DBT". No open table
+// is needed.
+#include <filesystem>
+
+#include "dbf/MemoLayout.h"
+#include "dbf/MemoStore.h"
+#include "dbf/TqdDBF.h"
+
+namespace vkm::dbf {
+namespace {
+
+constexpr const char* kMemoError = "Error of memo opening";
+
+std::string MemoStorePath(const std::string& tableName) {
+    std::filesystem::path path = PathFromUtf8(tableName);
+    path.replace_extension(memolayout::kExtension);
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+bool TqdDBF::StoreMemoFile(std::int32_t Id, const std::string& SrcFileName) {
+    const MemoResult result = MemoStore(MemoStorePath(fileName_)).Store(Id, SrcFileName);
+    if (result == MemoResult::kFailed) ReportError(kMemoError);
+    return result == MemoResult::kDone;
+}
+
+bool TqdDBF::ExtractMemoFile(std::int32_t Id, std::string& DstFileName, std::size_t Capacity) {
+    const MemoResult result =
+        MemoStore(MemoStorePath(fileName_)).Extract(Id, DstFileName, Capacity);
+    if (result == MemoResult::kFailed) ReportError(kMemoError);
+    return result == MemoResult::kDone;
+}
+
+bool TqdDBF::DeleteMemoFile(std::int32_t Id) {
+    const MemoResult result = MemoStore(MemoStorePath(fileName_)).Delete(Id);
+    if (result == MemoResult::kFailed) ReportError(kMemoError);
+    return result == MemoResult::kDone;
+}
+
+}  // namespace vkm::dbf

@@ -1,0 +1,489 @@
+// Index files: building, order, refiling on Post, removal on Delete, search by key.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TableFixture.h"
+#include "dbf/DbfLayout.h"
+#include "dbf/KeyOrder.h"
+
+namespace vkm::dbf::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// One entry as the file holds it: record number and full-width key.
+struct Entry {
+    std::int32_t recNo;
+    std::string key;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+    *out << "{" << entry.recNo << ", \"" << entry.key << "\"}";
+}
+
+std::vector<Entry> EntriesOf(const std::filesystem::path& path, std::size_t keyLength) {
+    const std::string bytes = ReadBytes(path);
+    std::vector<Entry> entries;
+    for (std::size_t at = 0; at + 4 + keyLength <= bytes.size(); at += 4 + keyLength)
+        entries.push_back({layout::GetI32(reinterpret_cast<const std::uint8_t*>(&bytes[at])),
+                           bytes.substr(at + 4, keyLength)});
+    return entries;
+}
+
+std::string EntryBytes(const std::vector<Entry>& entries) {
+    std::string bytes;
+    for (const auto& entry : entries) {
+        std::uint8_t recNo[4];
+        layout::PutI32(recNo, entry.recNo);
+        bytes.append(reinterpret_cast<const char*>(recNo), 4);
+        bytes += entry.key;
+    }
+    return bytes;
+}
+
+struct IndexedField {
+    std::string name;
+    std::uint8_t length;
+    std::string idxName;
+    TFieldReq req = TFieldReq::dbfDuplicates;
+    TSortByIndex sort = TSortByIndex::dbfAscending;
+};
+
+class IndexTest : public TableTest {
+  protected:
+    // Creates and opens a table of C fields with the given index names.
+    void CreateIndexed(const std::vector<IndexedField>& fields) {
+        unsigned length = 0;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const auto& f = fields[i];
+            ASSERT_TRUE(table_.DefineField(static_cast<std::uint8_t>(i + 1), f.name, 'C', f.length,
+                                           0, f.idxName, f.req, f.sort));
+            length += f.length;
+        }
+        table_.CreateTable(table().string(), static_cast<std::uint16_t>(length),
+                           static_cast<std::uint16_t>(fields.size()));
+        table_.SetFileName(table().string());
+        ASSERT_TRUE(table_.Open());
+        log_.clear();
+    }
+    std::filesystem::path table() const { return Path("table.dbf"); }
+    // Appends rows of one field each, without index upkeep.
+    void AppendKeys(const std::string& field, const std::vector<std::string>& keys) {
+        for (const auto& key : keys) {
+            table_.SetField(field, key);
+            table_.Append();
+        }
+    }
+};
+
+TEST_F(IndexTest, MakeIndexWritesEntriesInTheFieldsOrder) {
+    const struct {
+        TSortByIndex sort;
+        std::vector<Entry> expected;
+    } cases[] = {
+        {TSortByIndex::dbfAscending, {{1, "a"}, {0, "B"}, {2, "C"}}},
+        {TSortByIndex::dbfDescending, {{2, "C"}, {0, "B"}, {1, "a"}}},
+        {TSortByIndex::dbfAlternative, {{1, "a"}, {0, "B"}, {2, "C"}}},  // no OnAltSort
+        {static_cast<TSortByIndex>(7), {{1, "a"}, {0, "B"}, {2, "C"}}},  // unknown: ascending
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.sort));
+        CreateIndexed({{"K", 1, "k", TFieldReq::dbfDuplicates, c.sort}});
+        AppendKeys("K", {"B", "a", "C"});
+        table_.MakeIndex(Path("K.IDX").string(), "K");
+        EXPECT_EQ(EntriesOf(Path("K.IDX"), 1), c.expected);
+        EXPECT_EQ(table_.CurrentRec(), 2);
+        EXPECT_TRUE(Reports().empty());
+        table_.Close();
+    }
+}
+
+TEST_F(IndexTest, EntryIsTheRecordNumberThenTheFullWidthKey) {
+    CreateIndexed({{"NAME", 10, "names"}});
+    AppendKeys("NAME", {"eve", "Bob", "al", "Dan", "carl"});
+    table_.MakeIndex(Path("NAMES.IDX").string(), "NAME");
+    const std::string bytes = ReadBytes(Path("NAMES.IDX"));
+    ASSERT_EQ(bytes.size(), 70u);
+    EXPECT_EQ(bytes.substr(0, 14), std::string("\x02\0\0\0al        ", 14));
+    EXPECT_EQ(EntriesOf(Path("NAMES.IDX"), 10), (std::vector<Entry>{{2, "al        "},
+                                                                    {1, "Bob       "},
+                                                                    {4, "carl      "},
+                                                                    {3, "Dan       "},
+                                                                    {0, "eve       "}}));
+}
+
+// Letters compare without regard to case, Windows-1250 ones too, the same in every locale;
+// equal keys follow the decimal text of their record numbers.
+TEST_F(IndexTest, OrderIgnoresCaseOfWindows1250Letters) {
+    CreateIndexed({{"K", 5, "k"}});
+    // čaj, Čas, cesta, DUB, ŽABA, žal, and the same key in records 1 and 10
+    const std::vector<std::string> keys = {
+        "\xE8"
+        "aj",
+        "\xC8"
+        "as",
+        "cesta",
+        "DUB",
+        "\x8E"
+        "ABA",
+        "\x9E"
+        "al",
+        "x",
+        "y",
+        "z",
+        "q",
+        "X"};
+    AppendKeys("K", keys);
+    table_.MakeIndex(Path("K.IDX").string(), "K");
+    std::vector<std::int32_t> order;
+    for (const auto& entry : EntriesOf(Path("K.IDX"), 5)) order.push_back(entry.recNo);
+    // CESTA DUB Q X(10) X(6) Y Z ŽABA ŽAL ČAJ ČAS: Ž is 0x8E, Č 0xC8 once folded
+    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 3, 9, 10, 6, 7, 8, 4, 5, 0, 1}));
+}
+
+TEST(KeyOrderTest, SmallLettersFoldToTheirCapitals) {
+    const std::pair<unsigned char, unsigned char> pairs[] = {
+        {'a', 'A'},   {'z', 'Z'},   {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D}, {0x9E, 0x8E},
+        {0x9F, 0x8F}, {0xB3, 0xA3}, {0xB9, 0xA5}, {0xBA, 0xAA}, {0xBE, 0xBC}, {0xBF, 0xAF},
+        {0xE0, 0xC0}, {0xE8, 0xC8}, {0xEC, 0xCC}, {0xF8, 0xD8}, {0xF9, 0xD9}, {0xFE, 0xDE}};
+    for (const auto& [small, capital] : pairs) {
+        EXPECT_EQ(keyorder::FoldCase(small), capital) << int{small};
+        EXPECT_EQ(keyorder::FoldCase(capital), capital) << int{capital};
+    }
+    // Not letters, or letters without a capital: ÷ × ß µ ˙ _ @
+    for (const int c : {0xF7, 0xD7, 0xDF, 0xB5, 0xFF, int{'_'}, int{'@'}, int{'1'}})
+        EXPECT_EQ(keyorder::FoldCase(static_cast<unsigned char>(c)), c) << c;
+}
+
+TEST_F(IndexTest, FirstPostCreatesTheIndexAndLaterOnesRefileTheRecord) {
+    CreateIndexed({{"K", 4, "k"}});
+    table_.SetStoreByIndex(true);
+    AppendKeys("K", {"mm"});
+    EXPECT_EQ(EntriesOf(Path("K.IDX"), 4), (std::vector<Entry>{{0, "mm  "}}));
+    AppendKeys("K", {"zz", "aa"});
+    table_.GoToRecord(1);
+    table_.SetField("K", "bb");
+    EXPECT_EQ(table_.Post(1), kRecordWritten);
+    EXPECT_EQ(EntriesOf(Path("K.IDX"), 4),
+              (std::vector<Entry>{{2, "aa  "}, {1, "bb  "}, {0, "mm  "}}));
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_FALSE(std::filesystem::exists(Path("K.$$$")));
+}
+
+// A unique index that refuses the record changes nothing: not the record, not any index,
+// also not the index of an earlier field.
+TEST_F(IndexTest, RefusedDuplicateWritesNothing) {
+    CreateIndexed({{"A", 4, "a"}, {"U", 4, "u", TFieldReq::dbfUnique}});
+    table_.SetStoreByIndex(true);
+    for (const auto& [a, u] : {std::pair{"one", "x"}, {"two", "y"}}) {
+        table_.SetField("A", a);
+        table_.SetField("U", u);
+        table_.Append();
+    }
+    const std::string tableBefore = ReadBytes(table());
+    const std::string aBefore = ReadBytes(Path("A.IDX"));
+    const std::string uBefore = ReadBytes(Path("U.IDX"));
+    table_.GoToRecord(1);
+    log_.clear();
+    table_.SetField("A", "new");
+    table_.SetField("U", "X");  // equal to record 0's key, case aside
+    EXPECT_EQ(table_.Post(1), kWriteRefused);
+    EXPECT_EQ(log_, (Log{"OnChange", "Warning: Duplicate in Unique"}));
+    EXPECT_EQ(ReadBytes(table()), tableBefore);
+    EXPECT_EQ(ReadBytes(Path("A.IDX")), aBefore);
+    EXPECT_EQ(ReadBytes(Path("U.IDX")), uBefore);
+    EXPECT_EQ(ByteAt(table(), layout::kLockFlag), 0);
+}
+
+TEST_F(IndexTest, MakeIndexLeavesOutARefusedDuplicate) {
+    CreateIndexed({{"U", 3, "u", TFieldReq::dbfUnique}});
+    AppendKeys("U", {"abc", "xyz", "ABC"});
+    table_.MakeIndex(Path("U.IDX").string(), "U");
+    EXPECT_EQ(Reports(), Log{"Error: Duplicate in Unique"});
+    EXPECT_EQ(EntriesOf(Path("U.IDX"), 3), (std::vector<Entry>{{0, "abc"}, {1, "xyz"}}));
+}
+
+TEST_F(IndexTest, MakeIndexReportsProgressOnlyWhenItChanges) {
+    CreateIndexed({{"K", 3, "k"}});
+    std::vector<std::pair<std::string, int>> progress;
+    table_.OnProgress = [&](TqdDBF&, const std::string& op, int p) {
+        progress.emplace_back(op, p);
+    };
+    AppendKeys("K", {"a", "b", "c"});
+    table_.MakeIndex(Path("K.IDX").string(), "K");
+    EXPECT_EQ(progress, (std::vector<std::pair<std::string, int>>{{"Make index sort", 33},
+                                                                  {"Make index sort", 67},
+                                                                  {"Make index sort", 100},
+                                                                  {"Write indes sort", 100}}));
+    // 200 records: two per percent, so a percentage fires once, when it is first reached;
+    // halves round to the even number (record 3 of 200 gives 2, record 5 stays at 2).
+    AppendKeys("K", std::vector<std::string>(197, "d"));
+    std::vector<std::pair<int, std::int32_t>> fired;  // percentage, current record
+    table_.OnProgress = [&](TqdDBF& sender, const std::string& op, int p) {
+        if (op == "Make index sort") fired.emplace_back(p, sender.CurrentRec());
+    };
+    table_.MakeIndex(Path("K.IDX").string(), "K");
+    ASSERT_EQ(fired.size(), 101u);
+    EXPECT_EQ(std::vector(fired.begin(), fired.begin() + 6),
+              (std::vector<std::pair<int, std::int32_t>>{
+                  {0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 6}, {5, 9}}));
+    EXPECT_EQ(fired.back(), (std::pair<int, std::int32_t>{100, 198}));  // 99.5 rounds to 100
+}
+
+TEST_F(IndexTest, MakeIndexOfAnUnknownFieldWritesNothing) {
+    CreateIndexed({{"K", 1, "k"}});
+    AppendKeys("K", {"a"});
+    WriteBytes(Path("K.IDX"), "old");
+    table_.MakeIndex(Path("K.IDX").string(), "k");  // names match exactly, case included
+    EXPECT_EQ(Reports(), Log{"Error: Cannot create IDX"});
+    EXPECT_EQ(ReadBytes(Path("K.IDX")), "old");
+}
+
+TEST_F(IndexTest, OnAltSortDecidesTheOrderAndMustKeepTheItemForm) {
+    CreateIndexed({{"K", 2, "k", TFieldReq::dbfDuplicates, TSortByIndex::dbfAlternative}});
+    AppendKeys("K", {"b", "a", "c"});
+    TStringList seen;
+    table_.OnAltSort = [&](TqdDBF&, TStringList& items) {
+        seen = items;
+        std::swap(items.front(), items.back());
+    };
+    table_.MakeIndex(Path("K.IDX").string(), "K");
+    EXPECT_EQ(seen, (TStringList{" a \x01"
+                                 "1",
+                                 " b \x01"
+                                 "0",
+                                 " c \x01"
+                                 "2"}));
+    EXPECT_EQ(EntriesOf(Path("K.IDX"), 2), (std::vector<Entry>{{2, "c "}, {0, "b "}, {1, "a "}}));
+
+    table_.OnAltSort = [](TqdDBF&, TStringList& items) { items[0] = "broken"; };
+    table_.MakeIndex(Path("K.IDX").string(), "K");
+    EXPECT_EQ(Reports(), Log{"Error: Cannot create IDX"});
+    EXPECT_EQ(EntriesOf(Path("K.IDX"), 2).front(), (Entry{2, "c "}));
+}
+
+TEST_F(IndexTest, DeleteRemovesTheRecordFromEveryIndex) {
+    CreateIndexed({{"A", 2, "a"}, {"B", 2, "b.ix"}});
+    table_.SetStoreByIndex(true);
+    AppendKeys("A", {"x", "y", "z"});
+    table_.GoToRecord(1);
+    EXPECT_EQ(table_.Delete(1), kRecordWritten);
+    EXPECT_EQ(EntriesOf(Path("A.IDX"), 2), (std::vector<Entry>{{0, "x "}, {2, "z "}}));
+    EXPECT_EQ(EntriesOf(Path("B.IX"), 2).size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(Path("A.$$$")));
+    EXPECT_TRUE(Reports().empty());
+
+    // Without index files, Delete reports each one it cannot open.
+    std::filesystem::remove(Path("A.IDX"));
+    std::filesystem::remove(Path("B.IX"));
+    table_.GoToRecord(0);
+    EXPECT_EQ(table_.Delete(0), kRecordWritten);
+    EXPECT_EQ(Reports(),
+              (Log{"Error: Cannot open IDX \"A.IDX\"", "Error: Cannot open IDX \"B.IX\""}));
+}
+
+// An index file that cannot be rewritten stays as it was; no temporary is left.
+TEST_F(IndexTest, FailedRewriteKeepsTheOldIndex) {
+    CreateIndexed({{"K", 2, "k"}});
+    table_.SetStoreByIndex(true);
+    AppendKeys("K", {"x", "y"});
+    const std::string before = ReadBytes(Path("K.IDX"));
+    std::filesystem::create_directory(Path("K.$$$"));  // the temporary cannot be made
+    log_.clear();
+    table_.GoToRecord(0);
+    table_.SetField("K", "a");
+    EXPECT_EQ(table_.Post(0), kRecordWritten);
+    EXPECT_EQ(table_.Delete(1), kRecordWritten);
+    EXPECT_EQ(Reports(), (Log{"Error: Cannot open IDX \"K.IDX\"", "Warning: Cannot create IDX"}));
+    EXPECT_EQ(ReadBytes(Path("K.IDX")), before);
+    EXPECT_TRUE(std::filesystem::is_directory(Path("K.$$$")));
+}
+
+// Index files are outside input: a damaged one is reported and left alone, and a name
+// that reaches out of the table's folder is never written.
+TEST_F(IndexTest, DamagedIndexFilesAreNotUsed) {
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"size not a multiple", EntryBytes({{0, "x "}}) + "z"},
+        {"record past the table", EntryBytes({{0, "x "}, {9, "q "}})},
+        {"negative record", EntryBytes({{-1, "x "}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CreateIndexed({{"K", 2, "k"}});
+        AppendKeys("K", {"x", "y"});
+        WriteBytes(Path("K.IDX"), c.bytes);
+        table_.SetStoreByIndex(true);
+        table_.SetField("K", "b");
+        EXPECT_EQ(table_.Post(1), kRecordWritten);  // an index that cannot be read stops no Post
+        EXPECT_EQ(Reports(), Log{"Error: Cannot open IDX \"K.IDX\""});
+        EXPECT_EQ(ReadBytes(Path("K.IDX")), c.bytes);
+        table_.SetStoreByIndex(false);
+        table_.Close();
+        log_.clear();
+    }
+}
+
+TEST_F(IndexTest, IndexNameOutsideTheFolderIsNeverWritten) {
+    table_.OnMakeFields = [](TqdDBF&, int, charay11& name, char& type, std::uint8_t& len,
+                             std::uint8_t&, charay11& idx, TFieldReq&, TSortByIndex&) {
+        std::copy_n("K", 1, name.begin());
+        type = 'C';
+        len = 2;
+        std::copy_n(
+            "../evilX"
+            "IDX",
+            11, idx.begin());
+    };
+    std::filesystem::create_directory(Path("sub"));
+    const auto path = Path("sub") / "table.dbf";
+    table_.CreateTable(path.string(), 2, 1);
+    table_.OnMakeFields = nullptr;
+    table_.SetFileName(path.string());
+    ASSERT_TRUE(table_.Open());
+    log_.clear();
+    table_.SetStoreByIndex(true);
+    table_.SetField("K", "x");
+    table_.Append();
+    EXPECT_EQ(Reports(), Log{"Error: Cannot open IDX \"../evilX.IDX\""});
+    EXPECT_FALSE(std::filesystem::exists(Path("evilX.IDX")));
+    EXPECT_EQ(table_.RecordCount(), 1);
+}
+
+TEST_F(IndexTest, BlankIndexNameMeansNoIndex) {
+    table_.OnMakeFields = [](TqdDBF&, int, charay11& name, char& type, std::uint8_t& len,
+                             std::uint8_t&, charay11& idx, TFieldReq&, TSortByIndex&) {
+        name[0] = 'K';
+        type = 'C';
+        len = 2;
+        idx.fill(' ');
+    };
+    table_.CreateTable(table().string(), 2, 1);
+    table_.OnMakeFields = nullptr;
+    table_.SetFileName(table().string());
+    ASSERT_TRUE(table_.Open());
+    EXPECT_FALSE(table_.FieldDef(1).HasIndex());
+    table_.SetStoreByIndex(true);
+    AppendKeys("K", {"x"});
+    EXPECT_EQ(table_.Delete(0), kRecordWritten);
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(IndexTest, ReindexRebuildsEveryIndexUnderTheLock) {
+    CreateIndexed({{"A", 1, "a"},
+                   {"B", 1, ""},
+                   {"C", 1, "c.ix", TFieldReq::dbfDuplicates, TSortByIndex::dbfDescending}});
+    for (const auto& row : {std::vector<std::string>{"q", "-", "1"}, {"p", "-", "2"}}) {
+        table_.SetField("A", row[0]);
+        table_.SetField("C", row[2]);
+        table_.Append();
+    }
+    std::vector<int> lockDuringProgress;
+    table_.OnProgress = [&](TqdDBF&, const std::string&, int) {
+        lockDuringProgress.push_back(ByteAt(table(), layout::kLockFlag));
+    };
+    EXPECT_TRUE(table_.Reindex());
+    EXPECT_EQ(EntriesOf(Path("A.IDX"), 1), (std::vector<Entry>{{1, "p"}, {0, "q"}}));
+    EXPECT_EQ(EntriesOf(Path("C.IX"), 1), (std::vector<Entry>{{1, "2"}, {0, "1"}}));
+    EXPECT_EQ(lockDuringProgress, std::vector<int>(lockDuringProgress.size(), 1));
+    EXPECT_EQ(ByteAt(table(), layout::kLockFlag), 0);
+
+    PokeByte(table(), layout::kLockFlag, 1);  // another writer holds the table
+    std::filesystem::remove(Path("A.IDX"));
+    EXPECT_FALSE(table_.Reindex());
+    EXPECT_FALSE(std::filesystem::exists(Path("A.IDX")));
+    EXPECT_EQ(ByteAt(table(), layout::kLockFlag), 1);
+}
+
+// A handler that throws after the record was written: the record leaves the indexes,
+// the lock is released, and Post tells the record was written.
+TEST_F(IndexTest, PostSurvivesAnyExceptionAfterTheLock) {
+    CreateIndexed({{"K", 2, "k"}});
+    table_.SetStoreByIndex(true);
+    AppendKeys("K", {"x", "y"});
+    table_.OnChanged = [](TqdDBF&) { throw 42; };
+    table_.SetField("K", "z");
+    EXPECT_EQ(table_.Post(1), kRecordWritten);
+    EXPECT_EQ(EntriesOf(Path("K.IDX"), 2), (std::vector<Entry>{{0, "x "}}));
+    EXPECT_EQ(ByteAt(table(), layout::kLockFlag), 0);
+}
+
+class SearchTest : public IndexTest {
+  protected:
+    void SetUp() override {
+        CreateIndexed({{"NAME", 10, "names"}});
+        AppendKeys("NAME", {"eve", "Bob", "al", "Dan", "carl"});
+        table_.MakeIndex(Path("NAMES.IDX").string(), "NAME");
+        table_.OnQuery = [this](TqdDBF&, const std::string& idx, const std::string& field,
+                                const std::string& key, bool& accept, bool& cancel) {
+            log_.push_back("OnQuery " + idx + " " + field + " " + key);
+            accept = key == acceptKey_;
+            cancel = accept && cancelOnAccept_;
+        };
+        table_.OnFound = [this](TqdDBF& sender) {
+            log_.push_back("OnFound " + sender.GetField("name"));
+        };
+        table_.OnProgress = [this](TqdDBF&, const std::string& op, int p) {
+            log_.push_back(op + " " + std::to_string(p));
+        };
+        table_.OnLoaded = nullptr;
+        log_.clear();
+    }
+    std::string acceptKey_;
+    bool cancelOnAccept_ = false;
+};
+
+TEST_F(SearchTest, AcceptedKeysLoadTheirRecords) {
+    acceptKey_ = "Bob";
+    table_.SearchByKey("NAMES.IDX", "name");
+    EXPECT_EQ(log_,
+              (Log{"OnQuery NAMES.IDX name al", "Search by key 20", "OnQuery NAMES.IDX name Bob",
+                   "OnFound Bob", "Search by key 40", "OnQuery NAMES.IDX name carl",
+                   "Search by key 60", "OnQuery NAMES.IDX name Dan", "Search by key 80",
+                   "OnQuery NAMES.IDX name eve", "Search by key 100"}));
+    EXPECT_EQ(table_.CurrentRec(), 1);
+}
+
+TEST_F(SearchTest, CancelStopsAfterTheKey) {
+    acceptKey_ = "Bob";
+    cancelOnAccept_ = true;
+    table_.SearchByKey("NAMES.IDX", "NAME");
+    EXPECT_EQ(log_, (Log{"OnQuery NAMES.IDX NAME al", "Search by key 20",
+                         "OnQuery NAMES.IDX NAME Bob", "OnFound Bob", "Search by key 100"}));
+}
+
+TEST_F(SearchTest, RefusalsReadNothing) {
+    WriteBytes(Path("SHORT.IDX"), std::string(71, ' '));
+    WriteBytes(Path("FAR.IDX"), EntryBytes({{5, "zed       "}}));
+    const struct {
+        const char* idx;
+        const char* field;
+        std::string report;
+    } cases[] = {
+        {"SHORT.IDX", "NAME", "Error: Error of reading IDX \"SHORT.IDX\""},
+        {"FAR.IDX", "NAME", "Error: Error of reading IDX \"FAR.IDX\""},
+        {"NAMES.IDX", "Nope", "Warning: Index field \"Nope\" not found"},
+        {"NONE.IDX", "NAME", "Error: Cannot open IDX \"" + Path("NONE.IDX").string() + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idx);
+        log_.clear();
+        table_.SearchByKey(c.idx, c.field);
+        EXPECT_EQ(log_, Log{c.report});
+    }
+}
+
+TEST_F(SearchTest, WithoutOnFoundNothingHappens) {
+    table_.OnFound = nullptr;
+    table_.SearchByKey("NONE.IDX", "NAME");
+    table_.SearchByKey("NAMES.IDX", "NAME");
+    EXPECT_TRUE(log_.empty());
+}
+
+}  // namespace
+}  // namespace vkm::dbf::testing

@@ -1,0 +1,135 @@
+// The memo store beside the table: storing, extracting and deleting whole files.
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "TableFixture.h"
+#include "dbf/DbfLayout.h"
+
+namespace vkm::dbf::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+class MemoTest : public TableTest {
+  protected:
+    MemoTest() { table_.SetFileName(Path("table.dbf").string()); }
+    fs::path Store() const { return Path("table.DBT"); }
+    // A file of `bytes` whose modification time is `time`.
+    fs::path Source(const std::string& name, const std::string& bytes,
+                    fs::file_time_type time = kStoredTime) {
+        WriteBytes(Path(name), bytes);
+        fs::last_write_time(Path(name), time);
+        return Path(name);
+    }
+    // Forty days ago in whole, even seconds: the store keeps two-second steps.
+    static inline const fs::file_time_type kStoredTime = [] {
+        using namespace std::chrono;
+        auto time = floor<seconds>(system_clock::now()) - hours(24 * 40);
+        time -= time.time_since_epoch() % seconds(2);
+        return fs::file_time_type::clock::from_sys(time);
+    }();
+};
+
+TEST_F(MemoTest, StoredFileIsAHeaderAndItsBytes) {
+    const std::string text(100, 'r');
+    EXPECT_TRUE(table_.StoreMemoFile(7, Source("report.txt", text).string()));
+    const std::string store = ReadBytes(Store());
+    ASSERT_EQ(store.size(), 124u);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(store.data());
+    EXPECT_EQ(layout::GetI32(bytes), 7);
+    EXPECT_EQ(store.substr(4, 4), std::string("txt\x01", 4));
+    EXPECT_EQ(layout::GetI32(bytes + 8), 100);
+    EXPECT_EQ(store.substr(12, 4), std::string(4, '\0'));
+    EXPECT_EQ(store.substr(24), text);
+}
+
+TEST_F(MemoTest, ExtractGivesTheStoredExtensionBytesAndTime) {
+    ASSERT_TRUE(table_.StoreMemoFile(7, Source("report.txt", "hello").string()));
+    std::string name = Path("out.dat").string();
+    EXPECT_TRUE(table_.ExtractMemoFile(7, name));
+    EXPECT_EQ(name, Path("out.txt").string());
+    EXPECT_EQ(ReadBytes(Path("out.txt")), "hello");
+    EXPECT_FALSE(fs::exists(Path("out.dat")));
+    EXPECT_EQ(fs::last_write_time(Path("out.txt")), kStoredTime);
+
+    // A file stored without an extension comes back without one.
+    ASSERT_TRUE(table_.StoreMemoFile(8, Source("README", "plain").string()));
+    name = Path("copy.dat").string();
+    EXPECT_TRUE(table_.ExtractMemoFile(8, name));
+    EXPECT_EQ(name, Path("copy").string());
+    EXPECT_EQ(ReadBytes(Path("copy")), "plain");
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MemoTest, DeletedEntryIsGoneButKeepsItsBytes) {
+    ASSERT_TRUE(table_.StoreMemoFile(7, Source("a.txt", "first").string()));
+    ASSERT_TRUE(table_.StoreMemoFile(7, Source("b.csv", "second").string()));
+    std::string name = Path("out").string();
+    ASSERT_TRUE(table_.ExtractMemoFile(7, name));
+    EXPECT_EQ(ReadBytes(Path("out.txt")), "first");  // the first of two with one Id
+
+    EXPECT_TRUE(table_.DeleteMemoFile(7));
+    const auto length = fs::file_size(Store());
+    name = Path("out").string();
+    ASSERT_TRUE(table_.ExtractMemoFile(7, name));
+    EXPECT_EQ(ReadBytes(Path("out.csv")), "second");
+
+    EXPECT_TRUE(table_.DeleteMemoFile(7));
+    name = Path("out").string();
+    EXPECT_FALSE(table_.ExtractMemoFile(7, name));
+    EXPECT_FALSE(table_.DeleteMemoFile(7));
+    EXPECT_EQ(fs::file_size(Store()), length);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MemoTest, MissingFilesAndDamagedStores) {
+    EXPECT_FALSE(table_.StoreMemoFile(1, Path("missing.txt").string()));
+    EXPECT_TRUE(Reports().empty());
+    std::string name = Path("out").string();
+    EXPECT_FALSE(table_.ExtractMemoFile(1, name));
+    EXPECT_FALSE(table_.DeleteMemoFile(1));
+    EXPECT_EQ(Reports(), (Log{"Error: Error of memo opening", "Error: Error of memo opening"}));
+
+    // Sizes from the store are outside input: negative, or past its end.
+    for (const std::int32_t size : {-24, 1000}) {
+        SCOPED_TRACE(size);
+        std::string entry(24, '\0');
+        auto* bytes = reinterpret_cast<std::uint8_t*>(entry.data());
+        layout::PutI32(bytes, 1);
+        layout::PutI32(bytes + 8, size);
+        WriteBytes(Store(), entry + "abc");
+        log_.clear();
+        name = Path("out").string();
+        EXPECT_FALSE(table_.ExtractMemoFile(2, name));
+        EXPECT_FALSE(table_.DeleteMemoFile(2));
+        EXPECT_EQ(Reports(), (Log{"Error: Error of memo opening", "Error: Error of memo opening"}));
+        EXPECT_EQ(ReadBytes(Store()), entry + "abc");
+    }
+}
+
+TEST_F(MemoTest, FileOf2GiBIsRefused) {
+    const auto big = Path("big.bin");
+    WriteBytes(big, "");
+    fs::resize_file(big, std::uintmax_t{1} << 31);  // sparse: no disk space taken
+    EXPECT_FALSE(table_.StoreMemoFile(1, big.string()));
+    EXPECT_EQ(Reports(), Log{"Error: Error of memo opening"});
+    EXPECT_FALSE(fs::exists(Store()) && fs::file_size(Store()) > 0);
+}
+
+// A stored extension that would name a path is not used to write anywhere.
+TEST_F(MemoTest, ExtensionThatNamesAPathIsRefused) {
+    std::string entry(24, '\0');
+    auto* bytes = reinterpret_cast<std::uint8_t*>(entry.data());
+    layout::PutI32(bytes, 3);
+    entry.replace(4, 3, "/..");
+    bytes[7] = 1;
+    WriteBytes(Store(), entry);
+    std::string name = Path("out").string();
+    EXPECT_FALSE(table_.ExtractMemoFile(3, name));
+    EXPECT_EQ(Reports(), Log{"Error: Error of memo opening"});
+}
+
+}  // namespace
+}  // namespace vkm::dbf::testing
