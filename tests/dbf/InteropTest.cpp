@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "TableFixture.h"
+#include "Tool.h"
 #include "dbf/Cp1250.h"
 
 #ifdef _WIN32
@@ -169,6 +171,22 @@ TEST_F(InteropTest, TablesOfOgr2ogrOpenHere) {
     table_.Next();
     EXPECT_EQ(table_.GetField("OBJEKT"), "BRNO");
     EXPECT_EQ(std::stod(table_.GetField("MNM")), -1.25);
+}
+
+TEST_F(InteropTest, PythonDbfShowsTheFieldsOfTablesMadeByTheTool) {
+    const auto path = Path("tool.dbf");
+    std::istringstream in("deleted,OBJEKT,MNM,DATUM\n,Žďár,1.5,20240307\n*,BRNO,-2,\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(dbftool::Run({"create", path.string(), "OBJEKT:C:8", "MNM:F:8:2", "DATUM:D:8"}, in,
+                           out, err),
+              dbftool::kExitOk)
+        << err.str();
+    EXPECT_EQ(
+        RunCommand(VKM_PYTHON3 " " + Quoted(kScripts + "/fields_with_dbf.py") + " " + Quoted(path)),
+        "objekt mnm datum\n"
+        "Žďár|1.5|2024-03-07\n"
+        "* BRNO|-2.0|None\n");
 }
 
 }  // namespace

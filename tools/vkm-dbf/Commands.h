@@ -1,14 +1,37 @@
 #pragma once
-// The three commands; each returns the exit code.
+// The commands; each returns the exit code. Paths and CSV are UTF-8, table texts are
+// converted with `options.codec`.
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "TextCodec.h"
+
 namespace vkm::dbftool {
 
-int Info(const std::string& file, std::ostream& out, std::ostream& err);
-int Dump(const std::string& file, std::ostream& out, std::ostream& err);
+struct Options {
+    const TextCodec* codec = &TextCodec::Default();  // --encoding
+    bool confirmed = false;                          // --yes
+    bool withoutDeleted = false;                     // --no-deleted
+    std::vector<std::string> fields;                 // --fields, empty for all
+};
+
+struct Streams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+int Info(const std::string& file, const Options& options, const Streams& io);
+int Dump(const std::string& file, const Options& options, const Streams& io);
 int Create(const std::string& file, const std::vector<std::string>& fieldDefinitions,
-           std::istream& in, std::ostream& err);
+           const Options& options, const Streams& io);
+int Append(const std::string& file, const Options& options, const Streams& io);
+int Delete(const std::string& file, const std::string& recordNumber, const Options& options,
+           const Streams& io);
+int Undelete(const std::string& file, const std::string& recordNumber, const Options& options,
+             const Streams& io);
+int Pack(const std::string& file, const Options& options, const Streams& io);
+int Unlock(const std::string& file, const Options& options, const Streams& io);
 
 }  // namespace vkm::dbftool

@@ -8,28 +8,23 @@
 #include <set>
 
 #include "Commands.h"
-#include "Csv.h"
 #include "Reports.h"
+#include "Rows.h"
 #include "ScratchFile.h"
 #include "Tool.h"
-#include "dbf/Cp1250.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
 namespace {
-
-// Field names are stored with a-z upper-cased and every other byte as given.
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 struct FieldDefinition {
     std::string name;
     char type = 'C';
     int length = 0;
     int places = 0;
+    std::string idxName;  // empty: no index
+    dbf::TFieldReq req = dbf::TFieldReq::dbfDuplicates;
+    dbf::TSortByIndex sort = dbf::TSortByIndex::dbfAscending;
 };
 
 std::optional<int> ByteNumber(const std::string& text) {
@@ -40,115 +35,106 @@ std::optional<int> ByteNumber(const std::string& text) {
     return value;
 }
 
-// NAME:TYPE:LEN[:DEC]
-std::optional<FieldDefinition> ParseFieldDefinition(const std::string& definition) {
+std::vector<std::string> SplitAtColons(const std::string& text) {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (std::size_t colon; (colon = definition.find(':', start)) != std::string::npos;
-         start = colon + 1)
-        parts.push_back(definition.substr(start, colon - start));
-    parts.push_back(definition.substr(start));
-    if (parts.size() < 3 || parts.size() > 4 || parts[1].size() != 1) return std::nullopt;
-    const auto length = ByteNumber(parts[2]);
-    const auto places = parts.size() == 4 ? ByteNumber(parts[3]) : std::optional<int>(0);
-    if (!length || !places) return std::nullopt;
-    return FieldDefinition{parts[0], parts[1][0], *length, *places};
+    for (std::size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(text.substr(start, colon - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// NAME:TYPE:LEN[:DEC][:idx=IDXNAME[:unique][:desc|:alt]]; nullopt with `error` set.
+std::optional<FieldDefinition> ParseFieldDefinition(const std::string& definition,
+                                                    std::string& error) {
+    const std::vector<std::string> parts = SplitAtColons(definition);
+    const auto length = parts.size() >= 3 ? ByteNumber(parts[2]) : std::nullopt;
+    if (!length || parts[1].size() != 1) {
+        error = "expected NAME:TYPE:LEN[:DEC]";
+        return std::nullopt;
+    }
+    FieldDefinition field;
+    field.name = parts[0];
+    field.type = parts[1][0];
+    field.length = *length;
+    std::size_t next = 3;
+    if (next < parts.size() && !parts[next].empty() && parts[next][0] >= '0' &&
+        parts[next][0] <= '9') {
+        const auto places = ByteNumber(parts[next++]);
+        if (!places) {
+            error = "expected NAME:TYPE:LEN[:DEC]";
+            return std::nullopt;
+        }
+        field.places = *places;
+    }
+    bool ordered = false;
+    for (; next < parts.size(); ++next) {
+        const std::string& part = parts[next];
+        if (part.rfind("idx=", 0) == 0 && field.idxName.empty() && part.size() > 4) {
+            field.idxName = part.substr(4);
+        } else if (part == "unique") {
+            field.req = dbf::TFieldReq::dbfUnique;
+        } else if ((part == "desc" || part == "alt") && !ordered) {
+            field.sort = part == "desc" ? dbf::TSortByIndex::dbfDescending
+                                        : dbf::TSortByIndex::dbfAlternative;
+            ordered = true;
+        } else {
+            error = "unknown part \"" + part + "\"";
+            return std::nullopt;
+        }
+    }
+    const char type = static_cast<char>(field.type & ~0x20);  // upper case of a letter
+    if (field.places > 0 && type != 'F') {
+        error = "only F fields keep decimals";
+        return std::nullopt;
+    }
+    if (field.places > 0 && field.places + 2 > field.length) {
+        error = "the length leaves no room for the point and a digit before it";
+        return std::nullopt;
+    }
+    if (field.idxName.empty() && (field.req == dbf::TFieldReq::dbfUnique || ordered)) {
+        error = "unique, desc and alt need idx=IDXNAME";
+        return std::nullopt;
+    }
+    // Without an index the index bytes stay 0: readers take byte 18 as field flags.
+    if (field.idxName.empty()) field.req = dbf::TFieldReq::dbfUnique;
+    return field;
 }
 
 // Defines the fields on `table`; false with the reason reported.
 bool DefineFields(dbf::TqdDBF& table, const std::vector<std::string>& definitions,
-                  Reports& reports) {
+                  const TextCodec& codec, Reports& reports) {
     if (definitions.size() > 128) {
         reports.Error("at most 128 fields");
         return false;
     }
     std::set<std::string> names;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
-        const auto definition = ParseFieldDefinition(definitions[i]);
+        const std::string where = "field \"" + definitions[i] + "\": ";
+        std::string error;
+        const auto definition = ParseFieldDefinition(definitions[i], error);
         if (!definition) {
-            reports.Error("field \"" + definitions[i] + "\": expected NAME:TYPE:LEN[:DEC]");
+            reports.Error(where + error);
             return false;
         }
-        const std::string name = text::Utf8ToCp1250(definition->name);
-        if (!table.DefineField(static_cast<std::uint8_t>(i + 1), name, definition->type,
+        const auto name = codec.FromUtf8(definition->name);
+        const auto idxName = codec.FromUtf8(definition->idxName);
+        if (!name || !idxName) {
+            reports.Error(where + "the name has characters " + std::string(codec.DisplayName()) +
+                          " cannot hold");
+            return false;
+        }
+        if (!table.DefineField(static_cast<std::uint8_t>(i + 1), *name, definition->type,
                                static_cast<std::uint8_t>(definition->length),
-                               static_cast<std::uint8_t>(definition->places), "",
-                               dbf::TFieldReq::dbfDuplicates, dbf::TSortByIndex::dbfAscending))
+                               static_cast<std::uint8_t>(definition->places), *idxName,
+                               definition->req, definition->sort))
             return false;  // the table reported "Bad field definition"
         if (!names.insert(table.FieldDef(static_cast<int>(i + 1)).Name()).second) {
-            reports.Error("field \"" + definitions[i] + "\": the name is used twice");
+            reports.Error(where + "the name is used twice");
             return false;
         }
     }
     return true;
-}
-
-struct Row {
-    bool deleted = false;
-    std::vector<std::string> values;  // Windows-1250
-};
-
-std::string Expected(const dbf::TqdDBF& table, int fieldCount) {
-    std::string header = "deleted";
-    for (int i = 1; i <= fieldCount; ++i)
-        header += "," + text::Cp1250ToUtf8(table.FieldDef(i).Name());
-    return header;
-}
-
-// The data rows of `csv`, checked against the defined fields; nullopt with the reason
-// reported when any row is refused.
-std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdDBF& table,
-                                         int fieldCount, Reports& reports) {
-    std::string error;
-    const auto parsed = ParseCsv(csv, error);
-    if (!parsed) {
-        reports.Error("standard input: " + error);
-        return std::nullopt;
-    }
-    const auto width = static_cast<std::size_t>(fieldCount) + 1;
-    bool headerOk = !parsed->empty() && (*parsed)[0].size() == width &&
-                    UpperAscii((*parsed)[0][0]) == "DELETED";
-    for (int i = 1; headerOk && i <= fieldCount; ++i)
-        headerOk = UpperAscii(text::Utf8ToCp1250((*parsed)[0][static_cast<std::size_t>(i)])) ==
-                   table.FieldDef(i).Name();
-    if (!headerOk) {
-        reports.Error("standard input: the first row must be " + Expected(table, fieldCount));
-        return std::nullopt;
-    }
-    std::vector<Row> rows;
-    for (std::size_t r = 1; r < parsed->size(); ++r) {
-        const CsvRow& cells = (*parsed)[r];
-        const std::string where = "standard input, record " + std::to_string(r);
-        if (cells.size() != width) {
-            reports.Error(where + ": " + std::to_string(cells.size()) + " columns instead of " +
-                          std::to_string(width));
-            return std::nullopt;
-        }
-        if (cells[0] != "" && cells[0] != "*") {
-            reports.Error(where + ": the first column must be empty or *");
-            return std::nullopt;
-        }
-        Row row{cells[0] == "*", {}};
-        for (int i = 1; i <= fieldCount; ++i) {
-            const std::string& cell = cells[static_cast<std::size_t>(i)];
-            const dbf::FieldDescriptor& field = table.FieldDef(i);
-            const std::string bytes = text::Utf8ToCp1250(cell);
-            if (text::Cp1250ToUtf8(bytes) != cell) {
-                reports.Error(where + ", field " + field.Name() +
-                              ": the text has characters Windows-1250 cannot hold");
-                return std::nullopt;
-            }
-            if (bytes.size() > field.Length()) {
-                reports.Error(where + ", field " + field.Name() + ": " +
-                              std::to_string(bytes.size()) + " characters do not fit in " +
-                              std::to_string(field.Length()));
-                return std::nullopt;
-            }
-            row.values.push_back(bytes);
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }
 
 // Writes the defined table with `rows` to `path`; false when the table reported a failure.
@@ -160,17 +146,7 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
                       static_cast<std::uint16_t>(fieldCount));
     table.SetFileName(path);
     if (reports.Failed() || !table.Open()) return false;
-    for (const Row& row : rows) {
-        for (int i = 1; i <= fieldCount; ++i)
-            table.SetField(table.FieldDef(i).Name(), row.values[static_cast<std::size_t>(i - 1)]);
-        const std::int32_t before = table.RecordCount();
-        table.Append();
-        if (table.RecordCount() != before + 1 ||
-            (row.deleted && table.Delete(before) != dbf::kRecordWritten)) {
-            reports.Error("cannot write record " + std::to_string(before + 1));
-            break;
-        }
-    }
+    AppendRows(table, rows, reports);
     table.Close();
     return !reports.Failed();
 }
@@ -178,15 +154,15 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
 }  // namespace
 
 int Create(const std::string& file, const std::vector<std::string>& fieldDefinitions,
-           std::istream& in, std::ostream& err) {
-    Reports reports(err, file);
+           const Options& options, const Streams& io) {
+    Reports reports(io.err, file);
     dbf::TqdDBF table;
     reports.Attach(table);
-    if (!DefineFields(table, fieldDefinitions, reports)) return kExitUsage;
+    if (!DefineFields(table, fieldDefinitions, *options.codec, reports)) return kExitUsage;
     const int fieldCount = static_cast<int>(fieldDefinitions.size());
 
-    const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto rows = ReadRows(csv, table, fieldCount, reports);
+    const std::string csv{std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>()};
+    const auto rows = ReadRows(csv, table, fieldCount, *options.codec, reports);
     if (!rows) return kExitFailed;
 
     const auto target = PathFromUtf8(file);

@@ -1,107 +1,181 @@
-// info and dump: they read a private copy, because closing a table stamps its date
-// and repairs its end mark, and the file looked at must stay exactly as it was.
+// info and dump: they only read; the file looked at stays exactly as it was.
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
 #include "Commands.h"
 #include "Csv.h"
 #include "Reports.h"
-#include "ScratchFile.h"
+#include "TableAccess.h"
 #include "Tool.h"
-#include "dbf/Cp1250.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
 namespace {
 
-bool OpenCopy(const std::string& file, const ScratchFile& copy, dbf::TqdDBF& table,
-              Reports& reports) {
-    std::error_code error;
-    const auto original = PathFromUtf8(file);
-    if (!std::filesystem::is_regular_file(original, error)) {
-        reports.Error("no such file");
-        return false;
-    }
-    std::filesystem::copy_file(original, copy.Path(), error);
-    // The copy of a read-only file is read-only too, and the table opens for writing.
-    if (!error)
-        std::filesystem::permissions(copy.Path(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, error);
-    if (error) {
-        reports.Error("cannot read: " + error.message());
-        return false;
-    }
-    table.SetFileName(copy.Utf8());
-    return table.Open();
-}
+// The byte that ends a table file after its last record.
+constexpr char kEndMark = 0x1A;
 
 std::string TwoDigits(int value) {
     return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
            static_cast<char>('0' + value % 10);
 }
 
+std::string Hex(unsigned value) {
+    constexpr const char* kDigits = "0123456789ABCDEF";
+    return std::string("\\x") + kDigits[(value >> 4) & 0xF] + kDigits[value & 0xF];
+}
+
+// `utf8` with control characters (C0, DEL, C1) and the backslash written as \xNN, so that
+// a damaged name shows what it holds.
+std::string Escaped(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0u;
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            out += Hex(c);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += Hex(next);
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+struct FileEnd {
+    std::int64_t size = -1;  // -1 when the file cannot be read
+    int lastByte = -1;
+};
+
+FileEnd EndOf(const std::string& file) {
+    std::error_code error;
+    const auto path = PathFromUtf8(file);
+    const auto size = std::filesystem::file_size(path, error);
+    std::ifstream stream(path, std::ios::binary);
+    if (error || !stream || size == 0) return {};
+    stream.seekg(static_cast<std::streamoff>(size - 1));
+    const int last = stream.get();
+    return {static_cast<std::int64_t>(size), last};
+}
+
+std::string SizeLine(const dbf::TableHeader& header, const FileEnd& end) {
+    const std::int64_t records = header.RecordOffset(header.RecordCount());
+    if (end.size == records + 1 || end.size == records)
+        return std::to_string(end.size) + " (matches the count)";
+    return std::to_string(end.size) + " (the count needs " + std::to_string(records + 1) +
+           " with the end mark)";
+}
+
+std::string EndMarkLine(const FileEnd& end) {
+    if (end.lastByte == kEndMark) return "present";
+    return "missing (the last byte is 0" + Hex(static_cast<unsigned>(end.lastByte)).substr(1) + ")";
+}
+
+// Deleted records among those the file holds.
+std::int32_t DeletedCount(dbf::TqdDBF& table) {
+    std::int32_t deleted = 0;
+    for (std::int32_t recNo = 0; recNo < table.RecordCount() && LoadRecord(table, recNo); ++recNo)
+        if (table.CurrentRecDeleted()) ++deleted;
+    return deleted;
+}
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The numbers of the fields named in --fields (letter case ignored), all fields without
+// it; false with an unknown name reported.
+bool PickFields(dbf::TqdDBF& table, const Options& options, std::vector<int>& picked,
+                Reports& reports) {
+    if (options.fields.empty())
+        for (int i = 1; i <= table.FieldCount(); ++i) picked.push_back(i);
+    for (const std::string& name : options.fields) {
+        int found = table.FieldCount();
+        while (found > 0 &&
+               UpperAscii(options.codec->ToUtf8(table.FieldDef(found).Name())) != UpperAscii(name))
+            --found;
+        if (found == 0) {
+            reports.Error("no field " + name);
+            return false;
+        }
+        picked.push_back(found);
+    }
+    return true;
+}
+
 }  // namespace
 
-int Info(const std::string& file, std::ostream& out, std::ostream& err) {
-    Reports reports(err, file);
-    const ScratchFile copy(std::filesystem::temp_directory_path(), "vkm-dbf-look");
-    dbf::TqdDBF table;
-    reports.Attach(table);
-    if (!OpenCopy(file, copy, table, reports)) return kExitFailed;
+int Info(const std::string& file, const Options& options, const Streams& io) {
+    Reports reports(io.err, file);
+    TableToRead reading(reports);
+    if (!reading.Open(file)) return kExitFailed;
+    dbf::TqdDBF& table = reading.Table();
+    const TextCodec& codec = *options.codec;
 
     const dbf::TableHeader& header = table.Header();
     const dbf::TableDate date = header.Date();
-    out << "version                 " << int{header.Version()} << '\n'
-        << "last update (yy-mm-dd)  " << TwoDigits(date.year) << '-' << TwoDigits(date.month) << '-'
-        << TwoDigits(date.day) << '\n'
-        << "records                 " << header.RecordCount() << '\n'
-        << "header length           " << header.HeaderLength() << '\n'
-        << "record length           " << header.RecordLength() << '\n'
-        << "fields                  " << table.FieldCount() << '\n';
-    out << "  # name        type length decimals idx\n";
+    const FileEnd end = EndOf(file);
+    io.out << "version                 " << int{header.Version()} << '\n'
+           << "last update (yy-mm-dd)  " << TwoDigits(date.year) << '-' << TwoDigits(date.month)
+           << '-' << TwoDigits(date.day) << '\n'
+           << "records                 " << header.RecordCount() << '\n'
+           << "deleted records         " << DeletedCount(table) << '\n'
+           << "header length           " << header.HeaderLength() << '\n'
+           << "record length           " << header.RecordLength() << '\n'
+           << "file size               " << SizeLine(header, end) << '\n'
+           << "end mark                " << EndMarkLine(end) << '\n'
+           << "lock flag               "
+           << (header.LockFlag() ? "set (a writer holds the table, or crashed)" : "clear") << '\n'
+           << "MDX flag                " << int{header.MdxFlag()} << '\n'
+           << "fields                  " << table.FieldCount() << '\n';
+    io.out << "  # name        type length decimals idx\n";
     for (int i = 1; i <= table.FieldCount(); ++i) {
         const dbf::FieldDescriptor& field = table.FieldDef(i);
-        out << std::setw(3) << i << ' ' << std::left << std::setw(11)
-            << text::Cp1250ToUtf8(field.Name()) << ' ' << std::setw(4)
-            << text::Cp1250ToUtf8(std::string(1, field.Type())) << std::right << std::setw(7)
-            << int{field.Length()} << std::setw(9) << int{field.Places()};
-        if (field.HasIndex()) out << ' ' << text::Cp1250ToUtf8(field.IdxName());
-        out << '\n';
+        io.out << std::setw(3) << i << ' ' << std::left << std::setw(11)
+               << Escaped(codec.ToUtf8(field.Name())) << ' ' << std::setw(4)
+               << Escaped(codec.ToUtf8(std::string(1, field.Type()))) << std::right << std::setw(7)
+               << int{field.Length()} << std::setw(9) << int{field.Places()};
+        if (field.HasIndex()) io.out << ' ' << Escaped(codec.ToUtf8(field.IdxName()));
+        io.out << '\n';
     }
-    table.Close();
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 
-int Dump(const std::string& file, std::ostream& out, std::ostream& err) {
-    Reports reports(err, file);
-    const ScratchFile copy(std::filesystem::temp_directory_path(), "vkm-dbf-look");
-    dbf::TqdDBF table;
-    reports.Attach(table);
-    if (!OpenCopy(file, copy, table, reports)) return kExitFailed;
+int Dump(const std::string& file, const Options& options, const Streams& io) {
+    Reports reports(io.err, file);
+    TableToRead reading(reports);
+    if (!reading.Open(file)) return kExitFailed;
+    dbf::TqdDBF& table = reading.Table();
+    std::vector<int> fields;
+    if (!PickFields(table, options, fields, reports)) return kExitFailed;
 
     CsvRow row{"deleted"};
-    for (int i = 1; i <= table.FieldCount(); ++i)
-        row.push_back(text::Cp1250ToUtf8(table.FieldDef(i).Name()));
-    out << CsvLine(row);
+    for (const int i : fields) row.push_back(options.codec->ToUtf8(table.FieldDef(i).Name()));
+    io.out << CsvLine(row);
 
-    bool loaded = false;
-    table.OnLoaded = [&](dbf::TqdDBF&) { loaded = true; };
+    std::string value;
     for (std::int32_t recNo = 0; recNo < table.RecordCount(); ++recNo) {
-        loaded = false;
-        table.GoToRecord(recNo);
-        if (!loaded) {
+        if (!LoadRecord(table, recNo)) {
             reports.Error("the file ends before record " + std::to_string(recNo + 1) + " of " +
                           std::to_string(table.RecordCount()));
             break;
         }
+        if (options.withoutDeleted && table.CurrentRecDeleted()) continue;
         row.assign(1, table.CurrentRecDeleted() ? "*" : "");
-        for (int i = 1; i <= table.FieldCount(); ++i)
-            row.push_back(text::Cp1250ToUtf8(table.GetField(table.FieldDef(i).Name())));
-        out << CsvLine(row);
+        for (const int i : fields) {
+            table.GetFieldRaw(table.FieldDef(i).Name(), value);
+            row.push_back(options.codec->ToUtf8(value));
+        }
+        io.out << CsvLine(row);
     }
-    table.Close();
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 

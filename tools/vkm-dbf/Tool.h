@@ -1,8 +1,10 @@
 #pragma once
-// vkm-dbf: look into a table and build one from CSV.
-//   vkm-dbf info FILE                          header and fields
-//   vkm-dbf dump FILE                          records as CSV (UTF-8)
+// vkm-dbf: look into a table, build one from CSV, and mend one (see the usage text in
+// Run.cpp for every command and option).
+//   vkm-dbf info FILE                          header, fields and the state of the file
+//   vkm-dbf dump FILE                          records as CSV (UTF-8), values as stored
 //   vkm-dbf create FILE NAME:TYPE:LEN[:DEC]... records from CSV on standard input
+//   vkm-dbf append | delete | undelete | pack | unlock ...
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -1,0 +1,116 @@
+// pack: writes the records that are not deleted into a new table beside FILE, with the
+// same fields, and puts it in place whole. FILE stays locked meanwhile, so that no writer
+// adds a record the new table would lose; on any failure it is left as it was.
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "Commands.h"
+#include "Reports.h"
+#include "ScratchFile.h"
+#include "TableAccess.h"
+#include "Tool.h"
+#include "dbf/TqdDBF.h"
+
+namespace vkm::dbftool {
+namespace {
+
+// Creates `path` with the fields of `source`, descriptor bytes as they stand.
+void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& path) {
+    unsigned dataLength = 0;
+    for (int i = 1; i <= source.FieldCount(); ++i) dataLength += source.FieldDef(i).Length();
+    target.OnMakeFields = [&source](dbf::TqdDBF&, int posit, dbf::charay11& name, char& type,
+                                    std::uint8_t& length, std::uint8_t& places,
+                                    dbf::charay11& idxName, dbf::TFieldReq& req,
+                                    dbf::TSortByIndex& sort) {
+        const dbf::FieldDescriptor& field = source.FieldDef(posit);
+        std::copy_n(field.bytes.begin(), name.size(), reinterpret_cast<std::uint8_t*>(name.data()));
+        type = field.Type();
+        length = field.Length();
+        places = field.Places();
+        const std::string idx = field.IdxName();
+        std::copy(idx.begin(), idx.end(), idxName.begin());
+        req = field.Req();
+        sort = field.Sort();
+    };
+    target.CreateTable(path, static_cast<std::uint16_t>(dataLength),
+                       static_cast<std::uint16_t>(source.FieldCount()));
+}
+
+// Copies the records of `source` not marked deleted to the open `target`; the number kept,
+// or -1 with the reason reported.
+std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& reports) {
+    std::int32_t kept = 0;
+    std::string value;
+    for (std::int32_t recNo = 0; recNo < source.RecordCount(); ++recNo) {
+        if (!LoadRecord(source, recNo)) {
+            reports.Error("the file ends before record " + std::to_string(recNo + 1) + " of " +
+                          std::to_string(source.RecordCount()));
+            return -1;
+        }
+        if (source.CurrentRecDeleted()) continue;
+        for (int i = 1; i <= source.FieldCount(); ++i) {
+            source.GetFieldRaw(source.FieldDef(i).Name(), value);
+            target.SetField(source.FieldDef(i).Name(), value);
+        }
+        target.Append();
+        if (target.RecordCount() != ++kept) {
+            reports.Error("cannot write the new table");
+            return -1;
+        }
+    }
+    return kept;
+}
+
+// Writes the new table to `scratch`; the number of records kept, or -1.
+std::int32_t WritePacked(dbf::TqdDBF& source, const ScratchFile& scratch, Reports& reports) {
+    dbf::TqdDBF target;
+    reports.Attach(target);
+    CreateLike(source, target, scratch.Utf8());
+    target.SetFileName(scratch.Utf8());
+    if (reports.Failed() || !target.Open()) return -1;
+    const std::int32_t kept = CopyLiveRecords(source, target, reports);
+    target.Close();
+    return reports.Failed() ? -1 : kept;
+}
+
+}  // namespace
+
+int Pack(const std::string& file, const Options&, const Streams& io) {
+    Reports reports(io.err, file);
+    dbf::TqdDBF source;
+    reports.Attach(source);
+    if (!OpenToWrite(file, source, reports)) return kExitFailed;
+    source.SetReadOnly(true);
+    if (!source.Lock()) {
+        reports.Error(
+            "the table is locked: another program is writing it (if none is, a writer "
+            "crashed: see unlock)");
+        return kExitFailed;
+    }
+    const auto target = PathFromUtf8(file);
+    const auto folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    ScratchFile scratch(folder, "." + Utf8FromPath(target.filename()));
+    const std::int32_t total = source.RecordCount();
+    const std::int32_t kept = WritePacked(source, scratch, reports);
+    // Under our own lock a missing end mark would be reported; the old file is replaced
+    // or left as it was, so what closing it says does not matter.
+    source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
+    source.Close();
+    reports.Attach(source);
+    std::error_code ignored;  // the new table keeps the old one's permissions where it can
+    std::filesystem::permissions(scratch.Path(),
+                                 std::filesystem::status(target, ignored).permissions(), ignored);
+    std::string error;
+    if (kept >= 0 && !scratch.MoveTo(target, error))
+        reports.Error("cannot put the new table in place: " + error);
+    if (reports.Failed()) {
+        source.Unlock();
+        return kExitFailed;
+    }
+    io.out << kept << " records kept, " << total - kept << " deleted records removed\n";
+    return kExitOk;
+}
+
+}  // namespace vkm::dbftool

@@ -1,0 +1,112 @@
+#include "Rows.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "Csv.h"
+#include "FieldValues.h"
+
+namespace vkm::dbftool {
+namespace {
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool HeaderMatches(const CsvRow& header, const dbf::TqdDBF& table, int fieldCount,
+                   const TextCodec& codec) {
+    if (header.size() != static_cast<std::size_t>(fieldCount) + 1 ||
+        UpperAscii(header[0]) != "DELETED")
+        return false;
+    for (int i = 1; i <= fieldCount; ++i) {
+        const auto name = codec.FromUtf8(header[static_cast<std::size_t>(i)]);
+        if (!name || UpperAscii(*name) != UpperAscii(table.FieldDef(i).Name())) return false;
+    }
+    return true;
+}
+
+std::string Expected(const dbf::TqdDBF& table, int fieldCount, const TextCodec& codec) {
+    std::string header = "deleted";
+    for (int i = 1; i <= fieldCount; ++i) header += "," + codec.ToUtf8(table.FieldDef(i).Name());
+    return header;
+}
+
+// A short value for a type the table leaves unpadded (a date, a time) gets blanks after it
+// here, so that no byte of the record before stays in the field.
+std::string Padded(const dbf::FieldDescriptor& field, std::string value) {
+    static constexpr std::string_view kPaddedByTable = "CLNFM";
+    if (kPaddedByTable.find(field.Type()) == std::string_view::npos)
+        value.resize(std::max<std::size_t>(value.size(), field.Length()), ' ');
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdDBF& table,
+                                         int fieldCount, const TextCodec& codec, Reports& reports) {
+    std::string error;
+    const auto parsed = ParseCsv(csv, error);
+    if (!parsed) {
+        reports.Error("standard input: " + error);
+        return std::nullopt;
+    }
+    if (parsed->empty() || !HeaderMatches((*parsed)[0], table, fieldCount, codec)) {
+        reports.Error("standard input: the first row must be " +
+                      Expected(table, fieldCount, codec));
+        return std::nullopt;
+    }
+    const auto width = static_cast<std::size_t>(fieldCount) + 1;
+    std::vector<Row> rows;
+    for (std::size_t r = 1; r < parsed->size(); ++r) {
+        const CsvRow& cells = (*parsed)[r];
+        const std::string where = "standard input, record " + std::to_string(r);
+        if (cells.size() != width) {
+            reports.Error(where + ": " + std::to_string(cells.size()) + " columns instead of " +
+                          std::to_string(width));
+            return std::nullopt;
+        }
+        if (cells[0] != "" && cells[0] != "*") {
+            reports.Error(where + ": the first column must be empty or *");
+            return std::nullopt;
+        }
+        Row row{cells[0] == "*", {}};
+        for (int i = 1; i <= fieldCount; ++i) {
+            const dbf::FieldDescriptor& field = table.FieldDef(i);
+            const std::string inField = where + ", field " + codec.ToUtf8(field.Name()) + ": ";
+            const auto bytes = codec.FromUtf8(cells[static_cast<std::size_t>(i)]);
+            if (!bytes) {
+                reports.Error(inField + "the text has characters " +
+                              std::string(codec.DisplayName()) + " cannot hold");
+                return std::nullopt;
+            }
+            if (const std::string problem = ValueProblem(field, *bytes); !problem.empty()) {
+                reports.Error(inField + problem);
+                return std::nullopt;
+            }
+            row.values.push_back(*bytes);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports) {
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < row.values.size(); ++i) {
+            const dbf::FieldDescriptor& field = table.FieldDef(static_cast<int>(i + 1));
+            table.SetField(field.Name(), Padded(field, row.values[i]));
+        }
+        const std::int32_t before = table.RecordCount();
+        table.Append();
+        if (table.RecordCount() != before + 1 ||
+            (row.deleted && table.Delete(before) != dbf::kRecordWritten)) {
+            reports.Error("cannot write record " + std::to_string(before + 1));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vkm::dbftool

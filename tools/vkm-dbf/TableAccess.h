@@ -1,0 +1,42 @@
+#pragma once
+// Opening a named table for the commands, and walking its records.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Reports.h"
+#include "ScratchFile.h"
+#include "dbf/TqdDBF.h"
+
+namespace vkm::dbftool {
+
+// A table opened only to be read: the file stays exactly as it was. Reports go to
+// `reports`.
+class TableToRead {
+  public:
+    explicit TableToRead(Reports& reports);
+    ~TableToRead();
+    TableToRead(const TableToRead&) = delete;
+    TableToRead& operator=(const TableToRead&) = delete;
+    // False with the reason reported.
+    bool Open(const std::string& file);
+    dbf::TqdDBF& Table() { return table_; }
+
+  private:
+    Reports& reports_;
+    // Closing a table stamps its date and repairs its end mark, so it is read from a copy.
+    ScratchFile copy_;
+    dbf::TqdDBF table_;
+};
+
+// Opens `file` in place for writing; false with the reason reported.
+bool OpenToWrite(const std::string& file, dbf::TqdDBF& table, Reports& reports);
+
+// Loads record `recNo` (from 0); false when the file ends before its last byte.
+bool LoadRecord(dbf::TqdDBF& table, std::int32_t recNo);
+
+// The record named by `text` (counted from 1) as the engine counts it (from 0);
+// nullopt when `text` is no such number.
+std::optional<std::int32_t> RecordIndex(const std::string& text);
+
+}  // namespace vkm::dbftool
