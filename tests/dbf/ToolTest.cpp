@@ -118,6 +118,33 @@ TEST_F(ToolTest, LookingLeavesTheFileExactlyAsItWas) {
     }
 }
 
+#ifndef _WIN32
+TEST_F(ToolTest, LookingReadsTheTableInPlace) {
+    // With no folder for a scratch copy, info and dump still read the table, and a locked
+    // table stays locked and untouched, its time included.
+    const auto file = Path("locked.dbf");
+    ASSERT_EQ(RunTool(CreateArgs(file), kSitesCsv).code, dbftool::kExitOk);
+    PokeByte(file, layout::kLockFlag, 1);
+    const std::string before = ReadBytes(file);
+    const auto modified = std::filesystem::last_write_time(file);
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir ? tmpdir : "";
+    ::setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
+    for (const std::string command : {"info", "dump"}) {
+        SCOPED_TRACE(command);
+        const Outcome outcome = RunTool({command, file.string()});
+        EXPECT_EQ(outcome.code, dbftool::kExitOk) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(std::filesystem::last_write_time(file), modified);
+    }
+    if (tmpdir)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+#endif
+
 TEST_F(ToolTest, DumpReportsATableShorterThanItsCount) {
     const auto file = Path("short.dbf");
     ASSERT_EQ(RunTool(CreateArgs(file), kSitesCsv).code, dbftool::kExitOk);

@@ -1,4 +1,4 @@
-// info and dump: they only read; the file looked at stays exactly as it was.
+// info and dump: they only read, in place; the file looked at stays exactly as it was.
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -55,7 +55,7 @@ struct FileEnd {
 
 FileEnd EndOf(const std::string& file) {
     std::error_code error;
-    const auto path = PathFromUtf8(file);
+    const auto path = dbf::PathFromUtf8(file);
     const auto size = std::filesystem::file_size(path, error);
     std::ifstream stream(path, std::ios::binary);
     if (error || !stream || size == 0) return {};

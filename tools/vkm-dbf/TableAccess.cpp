@@ -9,18 +9,19 @@ namespace {
 
 bool IsFile(const std::string& file) {
     std::error_code error;
-    return std::filesystem::is_regular_file(PathFromUtf8(file), error);
+    return std::filesystem::is_regular_file(dbf::PathFromUtf8(file), error);
 }
 
 }  // namespace
 
-TableToRead::TableToRead(Reports& reports)
-    : reports_(reports), copy_(std::filesystem::temp_directory_path(), "vkm-dbf-look") {
+TableToRead::TableToRead(Reports& reports) : reports_(reports) {
     reports_.Attach(table_);
+    // Opened for reading only: no date stamp, no repaired end mark, a read-only file opens.
+    table_.SetOpenMode(dbf::TOpenMode::dbfReadOnlyFile);
 }
 
 TableToRead::~TableToRead() {
-    // What closing the private copy reports does not concern the file looked at.
+    // Closing without writing reports a missing end mark, which info shows by itself.
     table_.OnError = table_.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
 }
 
@@ -29,17 +30,7 @@ bool TableToRead::Open(const std::string& file) {
         reports_.Error("no such file");
         return false;
     }
-    std::error_code error;
-    std::filesystem::copy_file(PathFromUtf8(file), copy_.Path(), error);
-    // The copy of a read-only file is read-only too, and the table opens for writing.
-    if (!error)
-        std::filesystem::permissions(copy_.Path(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, error);
-    if (error) {
-        reports_.Error("cannot read: " + error.message());
-        return false;
-    }
-    table_.SetFileName(copy_.Utf8());
+    table_.SetFileName(file);
     return table_.Open();
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Reports.h"
-#include "ScratchFile.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
@@ -24,8 +23,6 @@ class TableToRead {
 
   private:
     Reports& reports_;
-    // Closing a table stamps its date and repairs its end mark, so it is read from a copy.
-    ScratchFile copy_;
     dbf::TqdDBF table_;
 };
 
