@@ -33,5 +33,13 @@ int Undelete(const std::string& file, const std::string& recordNumber, const Opt
              const Streams& io);
 int Pack(const std::string& file, const Options& options, const Streams& io);
 int Unlock(const std::string& file, const Options& options, const Streams& io);
+// idxFile empty: the file the field's descriptor names.
+int Index(const std::string& file, const std::string& fieldName, const std::string& idxFile,
+          const Options& options, const Streams& io);
+int Reindex(const std::string& file, const Options& options, const Streams& io);
+int Search(const std::string& file, const std::string& idxName, const std::string& fieldName,
+           const std::string& key, const Options& options, const Streams& io);
+// FILE store ID SOURCE | FILE extract ID TARGET | FILE delete ID
+int Memo(const std::vector<std::string>& operands, const Options& options, const Streams& io);
 
 }  // namespace vkm::dbftool

@@ -6,11 +6,13 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "Commands.h"
 #include "Reports.h"
 #include "Rows.h"
 #include "ScratchFile.h"
+#include "TableAccess.h"
 #include "Tool.h"
 #include "dbf/TqdDBF.h"
 
@@ -146,9 +148,27 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
                       static_cast<std::uint16_t>(fieldCount));
     table.SetFileName(path);
     if (reports.Failed() || !table.Open()) return false;
-    AppendRows(table, rows, reports);
+    // The index files the fields name are built from the rows, so that later writes,
+    // which refile one record each, keep a whole index; marking a record deleted then
+    // takes it out of them as it always does.
+    const auto deleted = AppendRows(table, rows, reports);
+    if (deleted && HasIndexes(table)) table.Reindex();
+    if (deleted && !reports.Failed()) MarkDeleted(table, *deleted, reports);
     table.Close();
     return !reports.Failed();
+}
+
+// The index files the defined fields name that do not exist yet in `folder`.
+std::vector<std::filesystem::path> NewIndexFiles(const dbf::TqdDBF& table, int fieldCount,
+                                                 const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i <= fieldCount; ++i) {
+        if (!table.FieldDef(i).HasIndex()) continue;
+        const auto path = folder / PathFromUtf8(table.FieldDef(i).IndexFileName());
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) files.push_back(path);
+    }
+    return files;
 }
 
 }  // namespace
@@ -169,13 +189,15 @@ int Create(const std::string& file, const std::vector<std::string>& fieldDefinit
     const auto folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     ScratchFile scratch(folder, "." + Utf8FromPath(target.filename()));
-    if (!WriteTable(table, scratch.Utf8(), fieldCount, *rows, reports)) return kExitFailed;
+    const auto newIndexFiles = NewIndexFiles(table, fieldCount, folder);
     std::string error;
-    if (!scratch.MoveTo(target, error)) {
+    if (WriteTable(table, scratch.Utf8(), fieldCount, *rows, reports) &&
+        !scratch.MoveTo(target, error))
         reports.Error("cannot put the new table in place: " + error);
-        return kExitFailed;
-    }
-    return kExitOk;
+    if (!reports.Failed()) return kExitOk;
+    std::error_code ignored;  // a refused table leaves no index file behind either
+    for (const auto& index : newIndexFiles) std::filesystem::remove(index, ignored);
+    return kExitFailed;
 }
 
 }  // namespace vkm::dbftool

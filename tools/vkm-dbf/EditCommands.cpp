@@ -13,10 +13,6 @@
 namespace vkm::dbftool {
 namespace {
 
-constexpr const char* kLocked =
-    "the table is locked: another program is writing it (if none is, a writer crashed: see "
-    "unlock)";
-
 // Loads record `recNo` of the open table for a change; false with the reason reported.
 bool LoadForChange(dbf::TqdDBF& table, std::int32_t recNo, const std::string& number,
                    Reports& reports) {
@@ -30,7 +26,7 @@ bool LoadForChange(dbf::TqdDBF& table, std::int32_t recNo, const std::string& nu
 
 // What a record write answered, as the exit code, reported when it failed.
 int Outcome(std::uint8_t code, Reports& reports) {
-    if (code == dbf::kTableLocked) reports.Error(kLocked);
+    if (code == dbf::kTableLocked) reports.Error(kLockedMessage);
     if (code != dbf::kRecordWritten && !reports.Failed()) reports.Error("cannot write the record");
     return reports.Failed() ? kExitFailed : kExitOk;
 }
@@ -63,11 +59,12 @@ int Append(const std::string& file, const Options& options, const Streams& io) {
     const auto rows = ReadRows(csv, table, table.FieldCount(), *options.codec, reports);
     if (!rows) return kExitFailed;
     if (table.IsLocked()) {
-        reports.Error(kLocked);
+        reports.Error(kLockedMessage);
         return kExitFailed;
     }
     table.SetStoreByIndex(true);
-    AppendRows(table, *rows, reports);
+    if (const auto deleted = AppendRows(table, *rows, reports))
+        MarkDeleted(table, *deleted, reports);
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "Commands.h"
-#include "Csv.h"
+#include "RecordCsv.h"
 #include "Reports.h"
 #include "TableAccess.h"
 #include "Tool.h"
@@ -85,23 +85,14 @@ std::int32_t DeletedCount(dbf::TqdDBF& table) {
     return deleted;
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-// The numbers of the fields named in --fields (letter case ignored), all fields without
-// it; false with an unknown name reported.
+// The numbers of the fields named in --fields, all fields without it; false with an
+// unknown name reported.
 bool PickFields(dbf::TqdDBF& table, const Options& options, std::vector<int>& picked,
                 Reports& reports) {
     if (options.fields.empty())
         for (int i = 1; i <= table.FieldCount(); ++i) picked.push_back(i);
     for (const std::string& name : options.fields) {
-        int found = table.FieldCount();
-        while (found > 0 &&
-               UpperAscii(options.codec->ToUtf8(table.FieldDef(found).Name())) != UpperAscii(name))
-            --found;
+        const int found = FieldNumber(table, name, *options.codec);
         if (found == 0) {
             reports.Error("no field " + name);
             return false;
@@ -157,24 +148,15 @@ int Dump(const std::string& file, const Options& options, const Streams& io) {
     std::vector<int> fields;
     if (!PickFields(table, options, fields, reports)) return kExitFailed;
 
-    CsvRow row{"deleted"};
-    for (const int i : fields) row.push_back(options.codec->ToUtf8(table.FieldDef(i).Name()));
-    io.out << CsvLine(row);
-
-    std::string value;
+    RecordCsv csv(table, fields, *options.codec, io.out);
+    csv.WriteHeader();
     for (std::int32_t recNo = 0; recNo < table.RecordCount(); ++recNo) {
         if (!LoadRecord(table, recNo)) {
             reports.Error("the file ends before record " + std::to_string(recNo + 1) + " of " +
                           std::to_string(table.RecordCount()));
             break;
         }
-        if (options.withoutDeleted && table.CurrentRecDeleted()) continue;
-        row.assign(1, table.CurrentRecDeleted() ? "*" : "");
-        for (const int i : fields) {
-            table.GetFieldRaw(table.FieldDef(i).Name(), value);
-            row.push_back(options.codec->ToUtf8(value));
-        }
-        io.out << CsvLine(row);
+        if (!options.withoutDeleted || !table.CurrentRecDeleted()) csv.WriteCurrent();
     }
     return reports.Failed() ? kExitFailed : kExitOk;
 }

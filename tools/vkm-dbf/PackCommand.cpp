@@ -1,6 +1,7 @@
 // pack: writes the records that are not deleted into a new table beside FILE, with the
 // same fields, and puts it in place whole. FILE stays locked meanwhile, so that no writer
-// adds a record the new table would lose; on any failure it is left as it was.
+// adds a record the new table would lose; on any failure it is left as it was. The index
+// files the table names are rebuilt for the new record numbers.
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -74,6 +75,15 @@ std::int32_t WritePacked(dbf::TqdDBF& source, const ScratchFile& scratch, Report
     return reports.Failed() ? -1 : kept;
 }
 
+// The record numbers have changed: the index files the new table names are built anew.
+bool Reindex(const std::string& file, Reports& reports) {
+    dbf::TqdDBF packed;
+    reports.Attach(packed);
+    if (!OpenToWrite(file, packed, reports)) return false;
+    if (HasIndexes(packed)) packed.Reindex();
+    return !reports.Failed();
+}
+
 }  // namespace
 
 int Pack(const std::string& file, const Options&, const Streams& io) {
@@ -83,9 +93,7 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     if (!OpenToWrite(file, source, reports)) return kExitFailed;
     source.SetReadOnly(true);
     if (!source.Lock()) {
-        reports.Error(
-            "the table is locked: another program is writing it (if none is, a writer "
-            "crashed: see unlock)");
+        reports.Error(kLockedMessage);
         return kExitFailed;
     }
     const auto target = PathFromUtf8(file);
@@ -110,7 +118,7 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
         return kExitFailed;
     }
     io.out << kept << " records kept, " << total - kept << " deleted records removed\n";
-    return kExitOk;
+    return Reindex(file, reports) ? kExitOk : kExitFailed;
 }
 
 }  // namespace vkm::dbftool

@@ -5,6 +5,7 @@
 
 #include "Csv.h"
 #include "FieldValues.h"
+#include "TableAccess.h"
 
 namespace vkm::dbftool {
 namespace {
@@ -92,17 +93,30 @@ std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdD
     return rows;
 }
 
-bool AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports) {
+std::optional<std::vector<std::int32_t>> AppendRows(dbf::TqdDBF& table,
+                                                    const std::vector<Row>& rows,
+                                                    Reports& reports) {
+    std::vector<std::int32_t> deleted;
     for (const Row& row : rows) {
         for (std::size_t i = 0; i < row.values.size(); ++i) {
             const dbf::FieldDescriptor& field = table.FieldDef(static_cast<int>(i + 1));
             table.SetField(field.Name(), Padded(field, row.values[i]));
         }
-        const std::int32_t before = table.RecordCount();
+        const std::int32_t recNo = table.RecordCount();
         table.Append();
-        if (table.RecordCount() != before + 1 ||
-            (row.deleted && table.Delete(before) != dbf::kRecordWritten)) {
-            reports.Error("cannot write record " + std::to_string(before + 1));
+        if (table.RecordCount() != recNo + 1) {
+            reports.Error("cannot write record " + std::to_string(recNo + 1));
+            return std::nullopt;
+        }
+        if (row.deleted) deleted.push_back(recNo);
+    }
+    return deleted;
+}
+
+bool MarkDeleted(dbf::TqdDBF& table, const std::vector<std::int32_t>& recNos, Reports& reports) {
+    for (const std::int32_t recNo : recNos) {
+        if (!LoadRecord(table, recNo) || table.Delete(recNo) != dbf::kRecordWritten) {
+            reports.Error("cannot mark record " + std::to_string(recNo + 1) + " deleted");
             return false;
         }
     }

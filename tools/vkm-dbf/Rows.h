@@ -1,6 +1,7 @@
 #pragma once
 // Records given as CSV (UTF-8): a first row of "deleted" and the field names, then one
 // row per record whose first column is empty, or * for a deleted record.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,14 @@ struct Row {
 std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdDBF& table,
                                          int fieldCount, const TextCodec& codec, Reports& reports);
 
-// Appends `rows` to the open table; false with the reason reported when one cannot be written.
-bool AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports);
+// Appends `rows` to the open table, all as valid records, and gives the numbers of those
+// to be marked deleted (see MarkDeleted); nullopt with the reason reported when one
+// cannot be written.
+std::optional<std::vector<std::int32_t>> AppendRows(dbf::TqdDBF& table,
+                                                    const std::vector<Row>& rows, Reports& reports);
+
+// Marks records `recNos` deleted (which takes them out of the index files too); false
+// with the reason reported when one cannot be.
+bool MarkDeleted(dbf::TqdDBF& table, const std::vector<std::int32_t>& recNos, Reports& reports);
 
 }  // namespace vkm::dbftool

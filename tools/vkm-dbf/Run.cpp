@@ -20,6 +20,11 @@ constexpr const char* kUsage =
     "       vkm-dbf undelete FILE RECNO\n"
     "       vkm-dbf pack FILE\n"
     "       vkm-dbf unlock --yes FILE\n"
+    "       vkm-dbf index FILE FIELD [IDXFILE]\n"
+    "       vkm-dbf reindex FILE\n"
+    "       vkm-dbf search FILE IDXNAME FIELD KEY\n"
+    "       vkm-dbf memo FILE store|extract ID PATH\n"
+    "       vkm-dbf memo FILE delete ID\n"
     "       vkm-dbf --help\n"
     "Every command takes --encoding NAME, the code page of the table's texts:\n"
     "  {codecs} (the first is the default).\n"
@@ -32,6 +37,11 @@ constexpr const char* kUsage =
     "RECNO counts the records from 1, in the order dump prints them.\n"
     "pack writes the table anew without its deleted records. unlock clears the lock flag\n"
     "a writer left behind when it crashed; make sure no program is writing the table.\n"
+    "index builds the index file of a field (the one its idx= names, or IDXFILE); reindex\n"
+    "rebuilds all a table names; append, delete and undelete keep them in step. search\n"
+    "prints, as dump does, the records whose key in the index file IDXNAME (in the table's\n"
+    "folder) is KEY. memo keeps whole files in the table's .DBT store under a number ID:\n"
+    "store copies PATH in, extract writes it out as PATH with the stored extension.\n"
     "Exit codes: 0 done, 1 a file could not be read or written or the input was refused,\n"
     "2 bad arguments.\n";
 
@@ -74,6 +84,17 @@ const Command kCommands[] = {
      [](const auto& a, const auto& o, const auto& io) { return Pack(a[0], o, io); }},
     {"unlock", 1, 1, kYes,
      [](const auto& a, const auto& o, const auto& io) { return Unlock(a[0], o, io); }},
+    {"index", 2, 3, 0,
+     [](const auto& a, const auto& o, const auto& io) {
+         return Index(a[0], a[1], a.size() == 3 ? a[2] : "", o, io);
+     }},
+    {"reindex", 1, 1, 0,
+     [](const auto& a, const auto& o, const auto& io) { return Reindex(a[0], o, io); }},
+    {"search", 4, 4, 0,
+     [](const auto& a, const auto& o, const auto& io) {
+         return Search(a[0], a[1], a[2], a[3], o, io);
+     }},
+    {"memo", 2, 4, 0, [](const auto& a, const auto& o, const auto& io) { return Memo(a, o, io); }},
 };
 
 struct CommandLine {

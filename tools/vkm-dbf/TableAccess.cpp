@@ -1,11 +1,18 @@
 #include "TableAccess.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
 namespace vkm::dbftool {
 namespace {
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
 
 bool IsFile(const std::string& file) {
     std::error_code error;
@@ -50,6 +57,25 @@ bool LoadRecord(dbf::TqdDBF& table, std::int32_t recNo) {
     table.GoToRecord(recNo);
     table.OnLoaded = std::move(previous);
     return loaded;
+}
+
+bool HasIndexes(const dbf::TqdDBF& table) {
+    for (int i = 1; i <= table.FieldCount(); ++i)
+        if (table.FieldDef(i).HasIndex()) return true;
+    return false;
+}
+
+int FieldNumber(dbf::TqdDBF& table, const std::string& name, const TextCodec& codec) {
+    for (int i = 1; i <= table.FieldCount(); ++i)
+        if (UpperAscii(codec.ToUtf8(table.FieldDef(i).Name())) == UpperAscii(name)) return i;
+    return 0;
+}
+
+std::string TrimmedValue(const std::string& value) {
+    const auto kept = [](char c) { return static_cast<unsigned char>(c) > 32; };
+    const auto first = std::find_if(value.begin(), value.end(), kept);
+    const auto last = std::find_if(value.rbegin(), value.rend(), kept).base();
+    return first < last ? std::string(first, last) : std::string();
 }
 
 std::optional<std::int32_t> RecordIndex(const std::string& text) {

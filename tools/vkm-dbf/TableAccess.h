@@ -5,9 +5,14 @@
 #include <string>
 
 #include "Reports.h"
+#include "TextCodec.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
+
+inline constexpr const char* kLockedMessage =
+    "the table is locked: another program is writing it (if none is, a writer crashed: see "
+    "unlock)";
 
 // A table opened only to be read: the file stays exactly as it was. Reports go to
 // `reports`.
@@ -31,6 +36,15 @@ bool OpenToWrite(const std::string& file, dbf::TqdDBF& table, Reports& reports);
 
 // Loads record `recNo` (from 0); false when the file ends before its last byte.
 bool LoadRecord(dbf::TqdDBF& table, std::int32_t recNo);
+
+// Whether a field of the table names an index file.
+bool HasIndexes(const dbf::TqdDBF& table);
+
+// The number (from 1) of the field called `name`, letter case ignored; 0 when none is.
+int FieldNumber(dbf::TqdDBF& table, const std::string& name, const TextCodec& codec);
+
+// `value` without the characters of codes 0-32 around it, as the table trims its texts.
+std::string TrimmedValue(const std::string& value);
 
 // The record named by `text` (counted from 1) as the engine counts it (from 0);
 // nullopt when `text` is no such number.

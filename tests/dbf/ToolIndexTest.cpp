@@ -1,0 +1,203 @@
+// The table tool's index and file-store commands: index, reindex, search, memo, and the
+// writing commands keeping the index files in step.
+#include <gmock/gmock.h>
+
+#include "TableFixture.h"
+#include "ToolRun.h"
+#include "dbf/DbfLayout.h"
+
+namespace vkm::dbf::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// An index entry: the record number (4 bytes, little-endian) and the full-width key.
+std::string Entry(char recNo, const std::string& key) {
+    return std::string(1, recNo) + std::string(3, '\0') + key;
+}
+
+class ToolIndexTest : public TableTest {
+  protected:
+    // OBJEKT C4 with the index file OBJ.IX, and MNM F6.2 without one.
+    std::filesystem::path Table(const std::string& rows, const std::string& index = "idx=obj.ix") {
+        const auto file = Path("t.dbf");
+        const Outcome created =
+            RunTool({"create", file.string(), "OBJEKT:C:4:" + index, "MNM:F:6:2"},
+                    "deleted,OBJEKT,MNM\n" + rows);
+        EXPECT_EQ(created.code, dbftool::kExitOk) << created.err;
+        return file;
+    }
+};
+
+TEST_F(ToolIndexTest, IndexWritesTheKeysInOrder) {
+    const auto file = Table(",B,1\n,a,2\n*,C,3\n");
+    const Outcome named = RunTool({"index", file.string(), "objekt"});
+    ASSERT_EQ(named.code, dbftool::kExitOk) << named.err;
+    // Letter case is ignored in the order; deleted records are indexed too.
+    const std::string ascending = Entry(1, "a   ") + Entry(0, "B   ") + Entry(2, "C   ");
+    EXPECT_EQ(ReadBytes(Path("OBJ.IX")), ascending);
+
+    const auto other = Path("other.idx");
+    const Outcome given = RunTool({"index", file.string(), "OBJEKT", other.string()});
+    ASSERT_EQ(given.code, dbftool::kExitOk) << given.err;
+    EXPECT_EQ(ReadBytes(other), ascending);
+
+    // A field without an index of its own, into the file given.
+    const Outcome byNumber = RunTool({"index", file.string(), "MNM", other.string()});
+    ASSERT_EQ(byNumber.code, dbftool::kExitOk) << byNumber.err;
+    EXPECT_EQ(ReadBytes(other), Entry(0, "     1") + Entry(1, "     2") + Entry(2, "     3"));
+}
+
+TEST_F(ToolIndexTest, IndexRefusals) {
+    // Equal keys in a unique index, written past the index as another program may have.
+    const auto file = Path("t.dbf");
+    table_.DefineField(1, "OBJEKT", 'C', 4, 0, "obj.ix", TFieldReq::dbfUnique,
+                       TSortByIndex::dbfAscending);
+    table_.DefineField(2, "MNM", 'F', 6, 2, "", TFieldReq::dbfUnique, TSortByIndex::dbfAscending);
+    table_.CreateTable(file.string(), 10, 2);
+    table_.SetFileName(file.string());
+    ASSERT_TRUE(table_.Open());
+    AppendRow({"B", "1"});
+    AppendRow({"b", "2"});
+    table_.Close();
+    const Outcome duplicate = RunTool({"index", file.string(), "OBJEKT"});
+    EXPECT_EQ(duplicate.code, dbftool::kExitFailed);
+    EXPECT_EQ(duplicate.err, "vkm-dbf: " + file.string() + ": Duplicate in Unique\n");
+    EXPECT_EQ(ReadBytes(Path("OBJ.IX")), Entry(0, "B   "));  // the second is left out
+
+    // create refuses such rows and leaves neither table nor index file.
+    const auto refused = Path("refused.dbf");
+    const Outcome created =
+        RunTool({"create", refused.string(), "K:C:1:idx=k.ix:unique"}, "deleted,K\n,a\n,A\n");
+    EXPECT_EQ(created.code, dbftool::kExitFailed);
+    EXPECT_THAT(created.err, HasSubstr("Duplicate in Unique"));
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_FALSE(std::filesystem::exists(Path("K.IX")));
+
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"index", file.string(), "HLOUBKA"}, "no field HLOUBKA"},
+        {{"index", file.string(), "MNM"}, "field MNM names no index file; give one as IDXFILE"},
+        {{"index", Path("none.dbf").string(), "OBJEKT"}, "no such file"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        const Outcome outcome = RunTool(args);
+        EXPECT_EQ(outcome.code, dbftool::kExitFailed);
+        EXPECT_THAT(outcome.err, HasSubstr(message));
+    }
+}
+
+TEST_F(ToolIndexTest, WritingCommandsKeepTheIndexInStep) {
+    const auto file = Table(",B,1\n,a,2\n");
+    const auto index = Path("OBJ.IX");
+    EXPECT_EQ(ReadBytes(index), Entry(1, "a   ") + Entry(0, "B   "));  // written by create
+    struct Step {
+        std::vector<std::string> args;
+        std::string input;
+        std::string entries;
+    };
+    const Step steps[] = {
+        {{"append", file.string()},
+         "deleted,OBJEKT,MNM\n,A0,3\n",
+         Entry(1, "a   ") + Entry(2, "A0  ") + Entry(0, "B   ")},
+        {{"delete", file.string(), "1"}, "", Entry(1, "a   ") + Entry(2, "A0  ")},
+        {{"undelete", file.string(), "1"},
+         "",
+         Entry(1, "a   ") + Entry(2, "A0  ") + Entry(0, "B   ")},
+        {{"delete", file.string(), "2"}, "", Entry(2, "A0  ") + Entry(0, "B   ")},
+        {{"pack", file.string()}, "", Entry(1, "A0  ") + Entry(0, "B   ")},  // numbered anew
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(::testing::PrintToString(step.args));
+        const Outcome outcome = RunTool(step.args, step.input);
+        EXPECT_EQ(outcome.code, dbftool::kExitOk) << outcome.err;
+        EXPECT_EQ(ReadBytes(index), step.entries);
+    }
+}
+
+TEST_F(ToolIndexTest, ReindexRebuildsEveryIndex) {
+    const auto file = Table(",B,1\n,a,2\n");
+    const auto index = Path("OBJ.IX");
+    WriteBytes(index, "stale");
+    const Outcome rebuilt = RunTool({"reindex", file.string()});
+    EXPECT_EQ(rebuilt.code, dbftool::kExitOk) << rebuilt.err;
+    EXPECT_EQ(ReadBytes(index), Entry(1, "a   ") + Entry(0, "B   "));
+    EXPECT_EQ(ByteAt(file, layout::kLockFlag), 0);
+
+    PokeByte(file, layout::kLockFlag, 1);
+    WriteBytes(index, "stale");
+    const Outcome locked = RunTool({"reindex", file.string()});
+    EXPECT_EQ(locked.code, dbftool::kExitFailed);
+    EXPECT_THAT(locked.err, HasSubstr("the table is locked"));
+    EXPECT_EQ(ReadBytes(index), "stale");
+
+    const auto plain = Path("plain.dbf");
+    ASSERT_EQ(RunTool({"create", plain.string(), "A:C:1"}, "deleted,A\n,x\n").code,
+              dbftool::kExitOk);
+    const Outcome none = RunTool({"reindex", plain.string()});
+    EXPECT_EQ(none.code, dbftool::kExitOk);
+    EXPECT_EQ(none.out, "the table names no index files\n");
+}
+
+TEST_F(ToolIndexTest, SearchPrintsTheRecordsOfTheKey) {
+    const auto file = Table(",ZDAR,1\n,BRNO,2\n*,ZDAR,3\n");
+    ASSERT_EQ(RunTool({"index", file.string(), "OBJEKT"}).code, dbftool::kExitOk);
+    const std::pair<std::string, std::string> cases[] = {
+        {"ZDAR", "deleted,OBJEKT,MNM\n,ZDAR,     1\n*,ZDAR,     3\n"},
+        {" BRNO ", "deleted,OBJEKT,MNM\n,BRNO,     2\n"},
+        {"zdar", "deleted,OBJEKT,MNM\n"},
+    };
+    for (const auto& [key, expected] : cases) {
+        SCOPED_TRACE(key);
+        const Outcome found = RunTool({"search", file.string(), "OBJ.IX", "objekt", key});
+        EXPECT_EQ(found.code, dbftool::kExitOk) << found.err;
+        EXPECT_EQ(found.out, expected);
+    }
+    WriteBytes(Path("OBJ.IX"), Entry(0, "ZDAR") + "x");
+    const Outcome damaged = RunTool({"search", file.string(), "OBJ.IX", "OBJEKT", "ZDAR"});
+    EXPECT_EQ(damaged.code, dbftool::kExitFailed);
+    EXPECT_THAT(damaged.err, HasSubstr("Error of reading IDX \"OBJ.IX\""));
+}
+
+TEST_F(ToolIndexTest, MemoStoresAndGivesBackFiles) {
+    const auto file = Table(",B,1\n");
+    const auto report = Path("report.txt");
+    WriteBytes(report, std::string(100, 'r'));
+    const std::string table = file.string();
+    const Outcome stored = RunTool({"memo", table, "store", "7", report.string()});
+    ASSERT_EQ(stored.code, dbftool::kExitOk) << stored.err;
+    EXPECT_EQ(std::filesystem::file_size(Path("t.DBT")), 124u);
+
+    const Outcome extracted = RunTool({"memo", table, "extract", "7", Path("out.dat").string()});
+    ASSERT_EQ(extracted.code, dbftool::kExitOk) << extracted.err;
+    EXPECT_EQ(extracted.out, Path("out.txt").string() + "\n");
+    EXPECT_EQ(ReadBytes(Path("out.txt")), std::string(100, 'r'));
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"memo", table, "delete", "7"}, dbftool::kExitOk, ""},
+        {{"memo", table, "delete", "7"}, dbftool::kExitFailed, "no entry 7"},
+        {{"memo", table, "extract", "7", Path("again.txt").string()},
+         dbftool::kExitFailed,
+         "no entry 7"},
+        {{"memo", table, "store", "8", Path("none.txt").string()},
+         dbftool::kExitFailed,
+         "no such file"},
+        {{"memo", table, "store", "x", report.string()}, dbftool::kExitUsage, "expected FILE"},
+        {{"memo", table, "list"}, dbftool::kExitUsage, "expected FILE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome outcome = RunTool(c.args);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_THAT(outcome.err, HasSubstr(c.message));
+        EXPECT_EQ(std::filesystem::file_size(Path("t.DBT")), 124u);
+    }
+}
+
+}  // namespace
+}  // namespace vkm::dbf::testing

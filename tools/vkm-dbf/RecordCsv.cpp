@@ -1,0 +1,27 @@
+#include "RecordCsv.h"
+
+#include "Csv.h"
+
+namespace vkm::dbftool {
+
+RecordCsv::RecordCsv(dbf::TqdDBF& table, std::vector<int> fields, const TextCodec& codec,
+                     std::ostream& out)
+    : table_(table), fields_(std::move(fields)), codec_(codec), out_(out) {}
+
+void RecordCsv::WriteHeader() {
+    CsvRow row{"deleted"};
+    for (const int i : fields_) row.push_back(codec_.ToUtf8(table_.FieldDef(i).Name()));
+    out_ << CsvLine(row);
+}
+
+void RecordCsv::WriteCurrent() {
+    CsvRow row{table_.CurrentRecDeleted() ? "*" : ""};
+    std::string value;
+    for (const int i : fields_) {
+        table_.GetFieldRaw(table_.FieldDef(i).Name(), value);
+        row.push_back(codec_.ToUtf8(value));
+    }
+    out_ << CsvLine(row);
+}
+
+}  // namespace vkm::dbftool
