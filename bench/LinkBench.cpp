@@ -16,7 +16,11 @@ class SilentPanel : public vkm::StatusPanel {
   public:
     void ClearPanel() override {}
     void ShowLine(int, const QString&) override {}
-    void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+};
+
+class ProcessingPump : public vkm::EventPump {
+  public:
+    void LetWindowRepaint() override { QCoreApplication::processEvents(); }
 };
 
 // 4 request bytes and 7 answer bytes at 2400 baud, 10 bits a byte. The simulator paces
@@ -34,8 +38,9 @@ void BM_ShowInfoPaced(benchmark::State& state) {
     vkm::Program program(messages);
     program.settings.PortName = QString::fromStdString(logger.PortPath());
     SilentPanel panel;
+    ProcessingPump pump;
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) vkm::ShowInfo(program, panel);
+    for (auto _ : state) vkm::ShowInfo(program, panel, pump);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (!messages.infos.isEmpty()) state.SkipWithError("the logger did not answer");
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds, and runs every test under
-# AddressSanitizer and UBSan; then the release build the demo command uses, benchmarks included.
+# Installs what is missing, checks the formatting, builds, and runs
+# every test under AddressSanitizer and UBSan; fuzzes the table engine a few seconds from
+# its stored corpus; then the release build the demo command uses, benchmarks included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,5 +11,8 @@ jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"

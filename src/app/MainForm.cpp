@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenuBar>
-#include <QScopedValueRollback>
 #include <array>
 
 #include "app/Program.h"
@@ -275,9 +274,9 @@ void TForm1::ShowPortInCaption() {
 }
 
 void TForm1::ActivateForm() {
-    // "Info" empties the panel before it fills it: a return reported while it lets the
-    // window repaint came with the click that started it.
-    if (!fillingPanel_) ClearPanel();
+    // "Info" empties the panel before it fills it: a return reported while an exchange
+    // lets the window repaint came with the click that started it.
+    if (!program_.link.IsBusy()) ClearPanel();
 }
 
 void TForm1::FormClose() {
@@ -301,13 +300,8 @@ void TForm1::ShowLine(int line, const QString& text) {
     SetLabelText(panelLines.at(std::size_t(line)), text);
 }
 
-void TForm1::ProcessPendingEvents() {
-    const QScopedValueRollback filling(fillingPanel_, true);
-    QCoreApplication::processEvents();
-}
-
 void TForm1::Button1Click() {
-    ShowInfo(program_, *this);
+    ShowInfo(program_, *this, pump_);
 }
 
 void TForm1::Port1Click() {

@@ -16,6 +16,7 @@
 #include "app/Messages.h"
 #include "app/SettingsFile.h"
 #include "link/ShowInfo.h"
+#include "ui/WindowEventPump.h"
 
 namespace vkm {
 
@@ -42,7 +43,6 @@ class TForm1 : public QMainWindow, public StatusPanel {
     // StatusPanel: Label2 ... Label5 hold the four lines of "Info".
     void ClearPanel() override;
     void ShowLine(int line, const QString& text) override;
-    void ProcessPendingEvents() override;
 
     // Status panel and progress.
     QLabel* Label2 = nullptr;
@@ -113,8 +113,8 @@ class TForm1 : public QMainWindow, public StatusPanel {
     void ConnectHandlers();
 
     Program& program_;
-    // "Info" is letting the window repaint between its lines.
-    bool fillingPanel_ = false;
+    // What the exchanges started here let the window do between their steps.
+    WindowEventPump pump_;
     QPointer<QWidget> Form2;  // site register
     QPointer<QWidget> Form3;  // port choice
     QPointer<QWidget> Form5;  // calibration

@@ -14,8 +14,6 @@ class DataView {
     virtual void ShowGauge(int maximum) = 0;
     virtual void SetGaugeProgress(int value) = 0;
     virtual void HideGauge() = 0;
-    // Lets the window repaint and handle input, e.g. between two readings.
-    virtual void ProcessPendingEvents() = 0;
     // Repaints the main window at once.
     virtual void RepaintWindow() = 0;
 

@@ -5,6 +5,7 @@
 
 #include "data/RecordStamps.h"
 #include "data/SiteList.h"
+#include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 
 namespace vkm {
@@ -29,7 +30,7 @@ QString TransferError() {
 // Sends the command byte and reads readings into positions 1, 2, ... until ExpectedCount
 // are in or the logger falls silent. A reading counts only when both its bytes came, so a
 // logger that stops inside a reading leaves no half-old value behind.
-void TransferReadings(Program& program, DataView& view, std::uint8_t command) {
+void TransferReadings(Program& program, DataView& view, EventPump& pump, std::uint8_t command) {
     SerialLink& link = program.link;
     DownloadStore& store = program.store;
     link.PutByte(command);
@@ -47,17 +48,14 @@ void TransferReadings(Program& program, DataView& view, std::uint8_t command) {
         store.HighBytes[k] = link.TakeByte(kByteReadMs);
         store.ReadingCount = k;
         view.SetGaugeProgress(k);
-        view.ProcessPendingEvents();
+        pump.LetWindowRepaint();
     }
 }
 
-}  // namespace
-
-bool DownloadReadings(Program& program, DataView& view, DownloadCommand command) {
+// The exchange itself: status queries, then the readings, the link held throughout.
+void Exchange(Program& program, DataView& view, EventPump& pump, bool fullMemory) {
     DownloadStore& store = program.store;
-    const bool fullMemory = command == DownloadCommand::FullMemory;
-
-    store.ReadingCount = 0;
+    const LinkBusy busy(program.link);
     QueryChannels(program.link, program.status);
     store.DataChannelCount = static_cast<std::uint8_t>(program.status.ChannelCount);
     QueryInterval(program.link, program.status);
@@ -67,8 +65,19 @@ bool DownloadReadings(Program& program, DataView& view, DownloadCommand command)
     if (store.ExpectedCount > 0 && store.DataChannelCount >= 1 &&
         store.DataChannelCount <= kMaxDataChannels) {
         view.ShowGauge(fullMemory ? kFullMemoryGaugeMaximum : store.ExpectedCount);
-        TransferReadings(program, view, fullMemory ? kFullMemoryCommand : kStoredReadingsCommand);
+        TransferReadings(program, view, pump,
+                         fullMemory ? kFullMemoryCommand : kStoredReadingsCommand);
     }
+}
+
+}  // namespace
+
+bool DownloadReadings(Program& program, DataView& view, EventPump& pump, DownloadCommand command) {
+    DownloadStore& store = program.store;
+    const bool fullMemory = command == DownloadCommand::FullMemory;
+
+    store.ReadingCount = 0;
+    Exchange(program, view, pump, fullMemory);
 
     const bool success = fullMemory
                              ? store.ReadingCount >= 1

@@ -1,6 +1,7 @@
 #pragma once
 // Downloading the logger's memory into the download store: "Přenos" and "FullMem".
 #include "app/Program.h"
+#include "core/EventPump.h"
 #include "data/DataView.h"
 
 namespace vkm {
@@ -12,7 +13,8 @@ enum class DownloadCommand {
 
 // Queries the logger, fixes the reference time, transfers the readings with the gauge
 // advancing, judges the result (success fills the site list and unlocks the site and
-// format choice) and sets "Ulož" for the chosen format. True on success.
-bool DownloadReadings(Program& program, DataView& view, DownloadCommand command);
+// format choice) and sets "Ulož" for the chosen format. True on success. The link is held
+// from the first query to the last reading; the window repaints after every reading.
+bool DownloadReadings(Program& program, DataView& view, EventPump& pump, DownloadCommand command);
 
 }  // namespace vkm

@@ -10,12 +10,12 @@ namespace vkm {
 
 void TForm1::PrenosButonClick() {
     MainFormDataView view(*this);
-    DownloadReadings(program_, view, DownloadCommand::StoredReadings);
+    DownloadReadings(program_, view, pump_, DownloadCommand::StoredReadings);
 }
 
 void TForm1::FullMem1Click() {
     MainFormDataView view(*this);
-    DownloadReadings(program_, view, DownloadCommand::FullMemory);
+    DownloadReadings(program_, view, pump_, DownloadCommand::FullMemory);
 }
 
 void TForm1::ListBox1Click() {

@@ -1,7 +1,5 @@
 #include "data/MainFormDataView.h"
 
-#include <QCoreApplication>
-
 #include "app/MainForm.h"
 
 namespace vkm {
@@ -18,10 +16,6 @@ void MainFormDataView::SetGaugeProgress(int value) {
 void MainFormDataView::HideGauge() {
     form_.Gauge1->hide();
     form_.Gauge1->setValue(0);
-}
-
-void MainFormDataView::ProcessPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MainFormDataView::RepaintWindow() {

@@ -13,9 +13,6 @@ class MainFormDataView : public DataView {
     void ShowGauge(int maximum) override;
     void SetGaugeProgress(int value) override;
     void HideGauge() override;
-    // Repaints and handles timers, but keeps clicks and keys until the routine ends, so
-    // no second exchange can start on the link in the middle of a transfer.
-    void ProcessPendingEvents() override;
     void RepaintWindow() override;
     void SetSiteEntries(const QStringList& entries) override;
     int SelectedSite() const override;

@@ -1,10 +1,12 @@
 #include "link/PortSwitch.h"
 
+#include "link/LinkBusy.h"
 #include "link/TestLink.h"
 
 namespace vkm {
 
 PortTestResult TestPort(SerialLink& link, const QString& candidate) {
+    const LinkBusy busy(link);
     link.CloseLink();
     link.OpenLink(candidate);
     if (link.LinkError() != 0) return PortTestResult::Unavailable;
@@ -12,6 +14,7 @@ PortTestResult TestPort(SerialLink& link, const QString& candidate) {
 }
 
 void ChoosePort(SerialLink& link, QString& portName, const QString& candidate) {
+    const LinkBusy busy(link);
     link.CloseLink();
     link.OpenLink(candidate);
     if (link.LinkError() == 0) portName = candidate;

@@ -1,7 +1,9 @@
 #pragma once
 // The one serial link to the logger: 2400 baud, 8N1, no flow control, DTR/RTS on.
-// Every exchange with the logger is built from the operations below.
+// Every exchange with the logger is built from the operations below, and holds a
+// LinkBusy on it for its whole length, so that no two exchanges interleave on the wire.
 #include <QByteArray>
+#include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <cstdint>
@@ -9,13 +11,13 @@
 
 namespace vkm {
 
-class SerialLink {
+class SerialLink : public QObject {
+    Q_OBJECT
+
   public:
     // timeScale multiplies every time-out; the program runs at 1, tests may shrink it.
     explicit SerialLink(double timeScale = 1.0);
     ~SerialLink();
-    SerialLink(const SerialLink&) = delete;
-    SerialLink& operator=(const SerialLink&) = delete;
 
     // Releases any open port, then opens `portName` with the fixed line settings.
     // Success shows as LinkError() == 0; a failure is never reported otherwise.
@@ -39,7 +41,16 @@ class SerialLink {
     int LinkError() const { return linkError_; }
     QString LinkErrorText() const { return linkErrorText_; }
 
+    // True while an exchange holds a LinkBusy on this link.
+    bool IsBusy() const { return busyDepth_ > 0; }
+
+  signals:
+    // The outermost LinkBusy has ended: an exchange that waited for the link may start.
+    void BecameIdle();
+
   private:
+    friend class LinkBusy;
+
     int Scaled(int ms) const;
     bool FetchPending(int ms);
     void RecordResult();
@@ -50,6 +61,7 @@ class SerialLink {
     qsizetype taken_ = 0;
     int linkError_ = 0;
     QString linkErrorText_;
+    int busyDepth_ = 0;  // LinkBusy scopes open on this link
 };
 
 // Maps a port name as the user sees it to what the operating system opens.

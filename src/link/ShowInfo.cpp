@@ -1,6 +1,7 @@
 #include "link/ShowInfo.h"
 
 #include "app/Program.h"
+#include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 
 namespace vkm {
@@ -23,9 +24,10 @@ QString BatteryLine(double volts) {
            QStringLiteral(" V");
 }
 
-void ShowInfo(Program& program, StatusPanel& panel) {
+void ShowInfo(Program& program, StatusPanel& panel, EventPump& pump) {
     SerialLink& link = program.link;
     LoggerStatus& status = program.status;
+    const LinkBusy busy(link);
 
     link.CloseLink();
     link.OpenLink(program.settings.PortName);
@@ -37,14 +39,14 @@ void ShowInfo(Program& program, StatusPanel& panel) {
     } else {
         const int channels = status.ChannelCount;
         panel.ShowLine(0, ChannelCountLine(channels));
-        panel.ProcessPendingEvents();
+        pump.LetWindowRepaint();
         panel.ShowLine(1, ReadingCountLine(QueryStoredCount(link) / channels));
-        panel.ProcessPendingEvents();
+        pump.LetWindowRepaint();
         panel.ShowLine(2, IntervalLine(QueryInterval(link, status)));
-        panel.ProcessPendingEvents();
+        pump.LetWindowRepaint();
         panel.ShowLine(3, BatteryLine(QueryBattery(link)));
     }
-    panel.ProcessPendingEvents();
+    pump.LetWindowRepaint();
 }
 
 }  // namespace vkm

@@ -2,6 +2,8 @@
 // "Info": re-opens the link and fills the four lines of the status panel.
 #include <QString>
 
+#include "core/EventPump.h"
+
 namespace vkm {
 
 struct Program;
@@ -12,10 +14,10 @@ class StatusPanel {
     virtual ~StatusPanel() = default;
     virtual void ClearPanel() = 0;                             // empties all panel labels
     virtual void ShowLine(int line, const QString& text) = 0;  // line 0-3: channels ... battery
-    virtual void ProcessPendingEvents() = 0;                   // lets the window repaint
 };
 
-void ShowInfo(Program& program, StatusPanel& panel);
+// Holds the link for the whole exchange; the window repaints after every line.
+void ShowInfo(Program& program, StatusPanel& panel, EventPump& pump);
 
 // The panel lines, each a fixed 20-character prefix and the value.
 QString ChannelCountLine(int channelCount);

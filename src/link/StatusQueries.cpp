@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/LinkBusy.h"
+
 namespace vkm {
 namespace {
 
@@ -43,6 +45,7 @@ void Request(SerialLink& link, std::uint8_t command) {
 }  // namespace
 
 void QueryChannels(SerialLink& link, LoggerStatus& status) {
+    const LinkBusy busy(link);
     status.ChannelCount = 0;
     Request(link, kQueryChannels);
     if (!link.AwaitInput(kWaitMs)) return;
@@ -57,6 +60,7 @@ void QueryChannels(SerialLink& link, LoggerStatus& status) {
 }
 
 int QueryStoredCount(SerialLink& link) {
+    const LinkBusy busy(link);
     Request(link, kQueryStoredCount);
     const std::uint8_t marker = link.AnswerByte(kWaitMs, kReadMs);
     const std::uint8_t low = link.AnswerByte(kWaitMs, kReadMs);
@@ -67,6 +71,7 @@ int QueryStoredCount(SerialLink& link) {
 }
 
 QString QueryInterval(SerialLink& link, LoggerStatus& status) {
+    const LinkBusy busy(link);
     status.IntervalSeconds = 3600;
     Request(link, kQueryInterval);
     const std::uint8_t code = link.AnswerByte(kWaitMs, kReadMs);
@@ -80,6 +85,7 @@ QString QueryInterval(SerialLink& link, LoggerStatus& status) {
 }
 
 double QueryBattery(SerialLink& link) {
+    const LinkBusy busy(link);
     Request(link, kQueryBattery);
     const std::uint8_t low = link.AnswerByte(kWaitMs, kReadMs);
     const std::uint8_t high = link.AnswerByte(kWaitMs, kReadMs);

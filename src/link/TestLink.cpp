@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "link/LinkBusy.h"
+
 namespace vkm {
 namespace {
 
@@ -46,6 +48,7 @@ bool TakeFollowing(SerialLink& link, int count) {
 }  // namespace
 
 bool TestLink(SerialLink& link) {
+    const LinkBusy busy(link);
     link.DiscardPending();
     link.PutByte(kChannels);
     const std::uint8_t type = link.AnswerByte(kAnswerWaitMs, kAnswerReadMs);
@@ -70,6 +73,7 @@ bool TestLink(SerialLink& link) {
 }
 
 void ReadPBlock(SerialLink& link) {
+    const LinkBusy busy(link);
     link.PutByte(kParameterBlock);
     for (int group = 0; group < kBlockGroups; ++group) {
         for (int i = 0; i < kBlockGroupBytes && link.AwaitInput(kBlockWaitMs); ++i) {

@@ -1,10 +1,12 @@
 // "Ulož": the DBF table and the ODB file written from a download store, byte for byte
 // and as another reader sees them.
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "DataFixture.h"
@@ -311,12 +313,16 @@ TEST_F(ExportTest, FinishedExportHidesTheGaugeAndLocksTheControls) {
         SCOPED_TRACE(dbf ? "DBF" : "ODB");
         view = {};
         view.gaugeVisible = true;
+        const auto queuedRan = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            qApp, [queuedRan] { *queuedRan = true; }, Qt::QueuedConnection);
         const QString path =
             Save(dbf, dbf ? QStringLiteral("done.dbf") : QStringLiteral("done.odb"));
         EXPECT_EQ(view.repaints, 1);  // the window is repainted before the gauge shows
         EXPECT_EQ(view.gaugeMaximum, dbf ? 2 : 5);
         EXPECT_EQ(view.progressSteps, dbf ? 2 : 5);
-        EXPECT_EQ(view.eventRounds, 0);  // no other handler runs in the middle of a write
+        EXPECT_FALSE(*queuedRan);  // no other handler runs in the middle of a write
+        QCoreApplication::processEvents();
         EXPECT_FALSE(view.gaugeVisible);
         EXPECT_EQ(view.gaugeValue, 0);
         EXPECT_FALSE(view.saveEnabled);

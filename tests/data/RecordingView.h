@@ -20,7 +20,6 @@ class RecordingView : public DataView {
         gaugeVisible = false;
         gaugeValue = 0;
     }
-    void ProcessPendingEvents() override { ++eventRounds; }
     void RepaintWindow() override { ++repaints; }
     void SetSiteEntries(const QStringList&) override {}
     int SelectedSite() const override { return -1; }
@@ -33,7 +32,6 @@ class RecordingView : public DataView {
     int gaugeMaximum = -1;
     int gaugeValue = 0;
     int progressSteps = 0;
-    int eventRounds = 0;
     int repaints = 0;
     bool exportChoiceEnabled = true;
     bool dbf = false;

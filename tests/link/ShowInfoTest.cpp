@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 #include "app/Program.h"
 #include "link/ShowInfo.h"
+#include "support/CountingPump.h"
 #include "support/RecordingMessages.h"
 
 namespace vkm::test {
@@ -19,7 +20,6 @@ class RecordingPanel : public StatusPanel {
         ++clears;
     }
     void ShowLine(int line, const QString& text) override { lines[line] = text; }
-    void ProcessPendingEvents() override {}
 
     QStringList lines = QStringList(4);
     int clears = 0;
@@ -30,12 +30,13 @@ class ShowInfoTest : public ::testing::Test {
     void Run(sim::LoggerConfig config) {
         logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
         program.settings.PortName = QString::fromStdString(logger->PortPath());
-        ShowInfo(program, panel);
+        ShowInfo(program, panel, pump);
     }
 
     RecordingMessages messages;
     Program program{messages, kFastTimeScale};
     RecordingPanel panel;
+    CountingPump pump;
     std::unique_ptr<sim::SimulatedLogger> logger;
 };
 
