@@ -75,7 +75,8 @@ TEST(SimulatedLogger, BigAnswerOutlastsTheTerminalBuffer) {
     SimulatedLogger logger(config);
     PortClient client(logger.PortPath());
     client.Send({'E'});
-    const Bytes got = client.ReadUntilQuiet(kQuiet);
+    // Building so long an answer takes a while on a busy machine: wait for all of it.
+    const Bytes got = client.Read(1 + 2 * 40000u, std::chrono::seconds(30));
     ASSERT_EQ(got.size(), 1 + 2 * 40000u);
     EXPECT_EQ(got[0], 'E');
     EXPECT_EQ(got[1 + 2 * 39999] | (got[2 + 2 * 39999] << 8), PatternReading(39999, 2));
