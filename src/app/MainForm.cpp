@@ -123,7 +123,9 @@ void ShowModeless(QWidget* window) {
 }  // namespace
 
 TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), program_(program) {
+    : QMainWindow(parent),
+      program_(program),
+      readoutTick_(program.link, [this] { RunReadoutTick(); }) {
     BuildControls();
     BuildMenu();
     ConnectHandlers();

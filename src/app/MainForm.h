@@ -15,6 +15,7 @@
 
 #include "app/Messages.h"
 #include "app/SettingsFile.h"
+#include "link/DeferredExchange.h"
 #include "link/ShowInfo.h"
 #include "ui/WindowEventPump.h"
 
@@ -126,10 +127,14 @@ class TForm1 : public QMainWindow, public StatusPanel {
     void BuildMenu();
     void ConnectHandlers();
     void ShowReadoutRunning(bool running);
+    void RunReadoutTick();
 
     Program& program_;
     // What the exchanges started here let the window do between their steps.
     WindowEventPump pump_;
+    // The readout's tick, run when the timer fires or, if an exchange holds the link then,
+    // right after it.
+    DeferredExchange readoutTick_;
     QPointer<QWidget> Form2;  // site register
     QPointer<QWidget> Form3;  // port choice
     QPointer<QWidget> Form5;  // calibration

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "link/LinkBusy.h"
 #include "service/ServiceExchanges.h"
 
 namespace vkm {
@@ -86,6 +87,7 @@ void WriteCalibrationHeaders(GridCells& grid) {
 }
 
 bool ReadCalibration(SerialLink& link, GridCells& grid) {
+    const LinkBusy busy(link);
     DrainInput(link, kDrainWaitMs);
     link.PutByte(kReadCommand);
     std::vector<std::uint8_t> table;
@@ -105,6 +107,7 @@ bool ReadCalibration(SerialLink& link, GridCells& grid) {
 }
 
 void WriteCalibration(SerialLink& link, const GridCells& grid) {
+    const LinkBusy busy(link);
     DrainInput(link, kDrainWaitMs);
     for (int channel = 1; channel <= calibration::kChannels; ++channel) {
         const auto index = static_cast<std::uint8_t>(channel - 1);

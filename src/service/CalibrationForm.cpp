@@ -79,7 +79,8 @@ TForm5::TForm5(Program& program, QWidget* parent)
 }
 
 bool TForm5::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) FormActivate();
+    // Showing the window activates it; where the platform does not, the show counts.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) FormActivate();
     return QWidget::event(event);
 }
 

@@ -9,38 +9,38 @@
 namespace vkm {
 
 void TForm1::N11Click() {
-    SendSettingCommand(program_, *this, setting::kOneChannel);
+    SendSettingCommand(program_, *this, pump_, setting::kOneChannel);
 }
 void TForm1::N21Click() {
-    SendSettingCommand(program_, *this, setting::kTwoChannels);
+    SendSettingCommand(program_, *this, pump_, setting::kTwoChannels);
 }
 void TForm1::N60min1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval60m);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval60m);
 }
 void TForm1::N30min1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval30m);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval30m);
 }
 void TForm1::N10min1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval10m);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval10m);
 }
 void TForm1::N5min1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval5m);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval5m);
 }
 void TForm1::N2min1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval2m);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval2m);
 }
 void TForm1::N1min1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval1m);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval1m);
 }
 void TForm1::N30sec1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval30s);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval30s);
 }
 void TForm1::N10sec1Click() {
-    SendSettingCommand(program_, *this, setting::kInterval10s);
+    SendSettingCommand(program_, *this, pump_, setting::kInterval10s);
 }
 
 void TForm1::EraseButonClick() {
-    EraseLoggerMemory(program_, *this);
+    EraseLoggerMemory(program_, *this, pump_);
 }
 
 // The readout runs exactly while its grid is shown.
@@ -53,15 +53,19 @@ void TForm1::PmptBtnClick() {
     } else {
         Timer1->stop();
         ShowReadoutRunning(false);
-        StopReadout(program_, *this);
+        StopReadout(program_, *this, pump_);
     }
 }
 
 void TForm1::Timer1Timer() {
+    readoutTick_.Request();
+}
+
+void TForm1::RunReadoutTick() {
+    if (!StringGrid1->isVisible()) return;  // stopped while the tick waited for the link
     TableWidgetCells cells(*StringGrid1);
     Timer1->setInterval(ReadoutTick(program_.link, program_.store.DataChannelCount, cells));
-    StringGrid1->repaint();
-    ProcessPendingEvents();
+    pump_.LetWindowRepaint();
 }
 
 void TForm1::ShowReadoutRunning(bool running) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 #include "service/ServiceExchanges.h"
 
@@ -51,6 +52,7 @@ bool StartReadout(Program& program, GridCells& grid) {
 }
 
 int ReadoutTick(SerialLink& link, int channelCount, GridCells& grid) {
+    const LinkBusy busy(link);
     link.DiscardPending();
     link.PutByte(kMeasureCommand);
     bool failed = !link.AwaitInput(kByteWaitMs);
@@ -76,9 +78,10 @@ int ReadoutTick(SerialLink& link, int channelCount, GridCells& grid) {
     return readout::kTickAfterFailureMs;
 }
 
-void StopReadout(Program& program, StatusPanel& panel) {
+void StopReadout(Program& program, StatusPanel& panel, EventPump& pump) {
+    const LinkBusy busy(program.link);
     DrainInput(program.link, kDrainWaitMs);
-    ShowInfo(program, panel);
+    ShowInfo(program, panel, pump);
 }
 
 }  // namespace vkm

@@ -2,6 +2,7 @@
 // "Odměr": a live readout of every channel, one fresh raw reading per channel a tick, the
 // last eight of each channel in a grid of eight columns under a header row.
 #include "app/Program.h"
+#include "core/EventPump.h"
 #include "link/ShowInfo.h"
 #include "service/GridCells.h"
 
@@ -21,10 +22,10 @@ bool StartReadout(Program& program, GridCells& grid);
 
 // One tick: asks for a reading of every channel, scrolls each channel's column up and puts
 // the reading (or "=====" for the whole tick when a byte is missing) into the last row.
-// Returns the time until the next tick in ms.
+// Holds the link for its exchange. Returns the time until the next tick in ms.
 int ReadoutTick(SerialLink& link, int channelCount, GridCells& grid);
 
 // Drops what the logger still sends, then "Info".
-void StopReadout(Program& program, StatusPanel& panel);
+void StopReadout(Program& program, StatusPanel& panel, EventPump& pump);
 
 }  // namespace vkm

@@ -1,5 +1,7 @@
 #include "service/ServiceExchanges.h"
 
+#include "link/LinkBusy.h"
+
 namespace vkm {
 namespace {
 
@@ -10,10 +12,12 @@ constexpr int kAcknowledgeWaitMs = 2000;
 }  // namespace
 
 void DrainInput(SerialLink& link, int waitMs) {
+    const LinkBusy busy(link);
     while (link.AwaitInput(waitMs)) link.TakeByte(kTakeMs);
 }
 
 void PutAcknowledged(SerialLink& link, std::uint8_t byte) {
+    const LinkBusy busy(link);
     link.PutByte(byte);
     if (link.AwaitInput(kAcknowledgeWaitMs)) link.TakeByte(kTakeMs);
 }
@@ -26,6 +30,7 @@ std::array<std::uint8_t, 3> ParameterBytes(int value) {
 }
 
 void SendParameter(SerialLink& link, int value) {
+    const LinkBusy busy(link);
     for (const std::uint8_t byte : ParameterBytes(value)) PutAcknowledged(link, byte);
 }
 

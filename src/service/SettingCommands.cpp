@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 #include "service/ServiceExchanges.h"
 
@@ -27,9 +28,11 @@ int IntervalPhase(QTime localTime, int intervalSeconds) {
     return (localTime.minute() * 60 + localTime.second()) % intervalSeconds;
 }
 
-void SendSettingCommand(Program& program, StatusPanel& panel, std::uint8_t command) {
+void SendSettingCommand(Program& program, StatusPanel& panel, EventPump& pump,
+                        std::uint8_t command) {
     SerialLink& link = program.link;
     LoggerStatus& status = program.status;
+    const LinkBusy busy(link);
 
     QueryChannels(link, status);
     if (status.ChannelCount < 1) {
@@ -39,7 +42,7 @@ void SendSettingCommand(Program& program, StatusPanel& panel, std::uint8_t comma
     // Settings are changed only on an empty logger, unless a technician is servicing it.
     if (!program.settings.ServiceMode && QueryStoredCount(link) != 0) {
         program.messages.Info(QStringLiteral("Paměť dat není prázdná!"));
-        ShowInfo(program, panel);
+        ShowInfo(program, panel, pump);
         return;
     }
     if (status.LoggerType == 2) {
@@ -51,14 +54,15 @@ void SendSettingCommand(Program& program, StatusPanel& panel, std::uint8_t comma
         }
     }
     link.PutByte(command);
-    ShowInfo(program, panel);
+    ShowInfo(program, panel, pump);
 }
 
-void EraseLoggerMemory(Program& program, StatusPanel& panel) {
-    if (program.messages.Confirm(QStringLiteral("Skutečně chcete vymazat data v VKM ?"))) {
-        program.link.PutByte(kEraseCommand);
-    }
-    ShowInfo(program, panel);
+void EraseLoggerMemory(Program& program, StatusPanel& panel, EventPump& pump) {
+    const bool confirmed =
+        program.messages.Confirm(QStringLiteral("Skutečně chcete vymazat data v VKM ?"));
+    const LinkBusy busy(program.link);
+    if (confirmed) program.link.PutByte(kEraseCommand);
+    ShowInfo(program, panel, pump);
 }
 
 }  // namespace vkm

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/Program.h"
+#include "core/EventPump.h"
 #include "link/ShowInfo.h"
 
 namespace vkm {
@@ -32,10 +33,11 @@ int IntervalPhase(QTime localTime, int intervalSeconds);
 
 // Sends one setting command after the channel query and the empty-memory rule (skipped in
 // service mode); a type-2 logger gets its input drained and, for an interval, the phase
-// first. Ends with "Info" unless the logger did not answer.
-void SendSettingCommand(Program& program, StatusPanel& panel, std::uint8_t command);
+// first. Ends with "Info" unless the logger did not answer. Holds the link throughout.
+void SendSettingCommand(Program& program, StatusPanel& panel, EventPump& pump,
+                        std::uint8_t command);
 
 // "Vymaž": after the user confirms, tells the logger to empty its memory; then "Info".
-void EraseLoggerMemory(Program& program, StatusPanel& panel);
+void EraseLoggerMemory(Program& program, StatusPanel& panel, EventPump& pump);
 
 }  // namespace vkm

@@ -8,6 +8,7 @@
 #include "app/Program.h"
 #include "service/GridCells.h"
 #include "sim/SimulatedLogger.h"
+#include "support/CountingPump.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingPanel.h"
 
@@ -32,6 +33,7 @@ class ServiceFixture : public ::testing::Test {
 
     RecordingMessages messages;
     RecordingPanel panel;
+    CountingPump pump;
     std::unique_ptr<sim::SimulatedLogger> logger;
     std::unique_ptr<Program> program;
 };
