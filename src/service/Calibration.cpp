@@ -46,6 +46,10 @@ int ToParameterRange(long long number) {
     return static_cast<int>(reduced < 0 ? reduced + kParameterValues : reduced);
 }
 
+QString ChannelName(int channel) {
+    return QStringLiteral("Kanál ") + QString::number(channel);
+}
+
 int Word(const std::vector<std::uint8_t>& table, int at) {
     return table[std::size_t(at)] | table[std::size_t(at) + 1] << 8;
 }
@@ -81,8 +85,7 @@ void WriteCalibrationHeaders(GridCells& grid) {
     grid.SetCell(calibration::kRangeColumn, 0, QStringLiteral("Rozsah"));
     grid.SetCell(calibration::kOffsetColumn, 0, QStringLiteral("Posun"));
     for (int channel = 1; channel <= calibration::kChannels; ++channel) {
-        grid.SetCell(calibration::kNameColumn, channel,
-                     QStringLiteral("Kanál ") + QString::number(channel));
+        grid.SetCell(calibration::kNameColumn, channel, ChannelName(channel));
     }
 }
 
@@ -97,8 +100,7 @@ bool ReadCalibration(SerialLink& link, GridCells& grid) {
     if (table.size() < kTableBytes) return false;
     for (int channel = 1; channel <= calibration::kChannels; ++channel) {
         const int at = 2 * (channel - 1);
-        grid.SetCell(calibration::kNameColumn, channel,
-                     QStringLiteral("Kanál ") + QString::number(channel));
+        grid.SetCell(calibration::kNameColumn, channel, ChannelName(channel));
         grid.SetCell(calibration::kRangeColumn, channel, CalibrationCellText(Word(table, at)));
         grid.SetCell(calibration::kOffsetColumn, channel,
                      CalibrationCellText(Word(table, kOffsetsStart + at)));
