@@ -28,6 +28,9 @@ QTableWidget* MakeCalibrationGrid(QWidget* parent) {
     grid->setGeometry(16, 16, 201, 233);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
+    // Three columns and nine rows fit the grid without scrolling.
+    grid->horizontalHeader()->setDefaultSectionSize(64);
+    grid->verticalHeader()->setDefaultSectionSize(24);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
