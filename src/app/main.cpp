@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&form3, &vkm::TForm3::PortNameChanged, &form1,
                      &vkm::TForm1::ShowPortInCaption);
     form1.SetPortWindow(&form3);
-    vkm::TForm5 form5(*program, &form1);
+    vkm::TForm5 form5(program->link, &form1);
     form1.SetCalibrationWindow(&form5);
     form1.show();
     return application.exec();

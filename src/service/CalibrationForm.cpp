@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHeaderView>
 
-#include "app/Program.h"
 #include "service/Calibration.h"
 #include "service/TableWidgetCells.h"
 
@@ -66,12 +65,12 @@ class WaitCursor {
 
 }  // namespace
 
-TForm5::TForm5(Program& program, QWidget* parent)
+TForm5::TForm5(SerialLink& link, QWidget* parent)
     : QWidget(parent, Qt::Window),
       StringGrid1(MakeCalibrationGrid(this)),
       Button1(MakeButton(this, "Button1", {16, 272, 81, 25}, QStringLiteral("Get Call"))),
       Button2(MakeButton(this, "Button2", {128, 272, 81, 25}, QStringLiteral("Set Call"))),
-      program_(program) {
+      link_(link) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Form5"));
     setFont(FormFont());
@@ -95,13 +94,13 @@ void TForm5::FormActivate() {
 void TForm5::Button1Click() {
     const WaitCursor waiting;
     TableWidgetCells cells(*StringGrid1);
-    ReadCalibration(program_.link, cells);
+    ReadCalibration(link_, cells);
 }
 
 void TForm5::Button2Click() {
     const WaitCursor waiting;
     const TableWidgetCells cells(*StringGrid1);
-    WriteCalibration(program_.link, cells);
+    WriteCalibration(link_, cells);
 }
 
 }  // namespace vkm

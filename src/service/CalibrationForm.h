@@ -6,15 +6,15 @@
 #include <QTableWidget>
 #include <QWidget>
 
-namespace vkm {
+#include "link/SerialLink.h"
 
-struct Program;
+namespace vkm {
 
 class TForm5 : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TForm5(Program& program, QWidget* parent = nullptr);
+    explicit TForm5(SerialLink& link, QWidget* parent = nullptr);
 
     QTableWidget* const StringGrid1;
     QPushButton* const Button1;  // "Get Call"
@@ -28,7 +28,7 @@ class TForm5 : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    Program& program_;
+    SerialLink& link_;
 };
 
 }  // namespace vkm

@@ -45,7 +45,7 @@ TEST_F(ReadoutBusyLinkTest, TickWaitsForTheExchangeThatHoldsTheLink) {
          sim::Bytes{'@', 'H'} + kInterval10mAt0905_17 + kInfoQueries + sim::Bytes{'B'}, true},
         {"Kalibrace and Get Call",
          [this](TForm1& w) {
-             TForm5 form5(program, &w);
+             TForm5 form5(program.link, &w);
              w.SetCalibrationWindow(&form5);
              w.Kalibrace1->trigger();
              QTest::mouseClick(form5.Button1, Qt::LeftButton);

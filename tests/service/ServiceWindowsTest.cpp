@@ -105,7 +105,7 @@ TEST_F(ServiceWindowsTest, CalibrationOpensOnlyForType2) {
         sim::LoggerConfig config;
         config.type = type;
         TForm1& window = Start(config);
-        TForm5 form5(program, &window);
+        TForm5 form5(program.link, &window);
         window.SetCalibrationWindow(&form5);
         window.Kalibrace1->trigger();
         EXPECT_EQ(form5.isVisible(), type == 2) << "type " << type;
@@ -119,7 +119,7 @@ TEST_F(ServiceWindowsTest, CalibrationReadEditWrite) {
     config.ranges = {4095, 1, 2, 3, 4, 5, 6, 7};
     config.offsets = {12, 0, 0, 0, 0, 0, 0, 65535};
     TForm1& window = Start(config);
-    TForm5 form5(program, &window);
+    TForm5 form5(program.link, &window);
     window.SetCalibrationWindow(&form5);
     window.Kalibrace1->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form5));
