@@ -123,7 +123,9 @@ void ShowModeless(QWidget* window) {
 }  // namespace
 
 TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), program_(program) {
+    : QMainWindow(parent),
+      program_(program),
+      readoutTick_(program.link, [this] { RunReadoutTick(); }) {
     BuildControls();
     BuildMenu();
     ConnectHandlers();
@@ -249,6 +251,19 @@ void TForm1::ConnectHandlers() {
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox1Click);
     connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
+    connect(N11, &QAction::triggered, this, &TForm1::N11Click);
+    connect(N21, &QAction::triggered, this, &TForm1::N21Click);
+    connect(N60min1, &QAction::triggered, this, &TForm1::N60min1Click);
+    connect(N30min1, &QAction::triggered, this, &TForm1::N30min1Click);
+    connect(N10min1, &QAction::triggered, this, &TForm1::N10min1Click);
+    connect(N5min1, &QAction::triggered, this, &TForm1::N5min1Click);
+    connect(N2min1, &QAction::triggered, this, &TForm1::N2min1Click);
+    connect(N1min1, &QAction::triggered, this, &TForm1::N1min1Click);
+    connect(N30sec1, &QAction::triggered, this, &TForm1::N30sec1Click);
+    connect(N10sec1, &QAction::triggered, this, &TForm1::N10sec1Click);
+    connect(EraseButon, &QPushButton::clicked, this, &TForm1::EraseButonClick);
+    connect(PmptBtn, &QPushButton::clicked, this, &TForm1::PmptBtnClick);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     new DefaultButtonKeys(this);  // Enter clicks "Ulož" while it is the default button
 }
 

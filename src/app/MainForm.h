@@ -15,6 +15,7 @@
 
 #include "app/Messages.h"
 #include "app/SettingsFile.h"
+#include "link/DeferredExchange.h"
 #include "link/ShowInfo.h"
 #include "ui/WindowEventPump.h"
 
@@ -106,15 +107,34 @@ class TForm1 : public QMainWindow, public StatusPanel {
     void FullMem1Click();
     void ListBox1Click();
     void UloBtnClick();
+    // Logger configuration and the live readout; their bodies live with the service routines.
+    void N11Click();
+    void N21Click();
+    void N60min1Click();
+    void N30min1Click();
+    void N10min1Click();
+    void N5min1Click();
+    void N2min1Click();
+    void N1min1Click();
+    void N30sec1Click();
+    void N10sec1Click();
+    void EraseButonClick();
+    void PmptBtnClick();
+    void Timer1Timer();
 
   private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
+    void ShowReadoutRunning(bool running);
+    void RunReadoutTick();
 
     Program& program_;
     // What the exchanges started here let the window do between their steps.
     WindowEventPump pump_;
+    // The readout's tick, run when the timer fires or, if an exchange holds the link then,
+    // right after it.
+    DeferredExchange readoutTick_;
     QPointer<QWidget> Form2;  // site register
     QPointer<QWidget> Form3;  // port choice
     QPointer<QWidget> Form5;  // calibration

@@ -9,6 +9,7 @@
 #include "data/RegisterForm.h"
 #include "link/HostPorts.h"
 #include "link/PortForm.h"
+#include "service/CalibrationForm.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&form3, &vkm::TForm3::PortNameChanged, &form1,
                      &vkm::TForm1::ShowPortInCaption);
     form1.SetPortWindow(&form3);
+    vkm::TForm5 form5(program->link, &form1);
+    form1.SetCalibrationWindow(&form5);
     form1.show();
     return application.exec();
 }

@@ -8,22 +8,10 @@
 #include "link/ShowInfo.h"
 #include "support/CountingPump.h"
 #include "support/RecordingMessages.h"
+#include "support/RecordingPanel.h"
 
 namespace vkm::test {
 namespace {
-
-// The status panel as ShowInfo fills it: four lines, cleared first.
-class RecordingPanel : public StatusPanel {
-  public:
-    void ClearPanel() override {
-        lines = QStringList(4);
-        ++clears;
-    }
-    void ShowLine(int line, const QString& text) override { lines[line] = text; }
-
-    QStringList lines = QStringList(4);
-    int clears = 0;
-};
 
 class ShowInfoTest : public ::testing::Test {
   protected:

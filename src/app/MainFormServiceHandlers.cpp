@@ -1,0 +1,77 @@
+// The main window's handlers for the setting commands, the erase and the live readout:
+// each hands the window to the service routine that does the work.
+#include "app/MainForm.h"
+#include "app/Program.h"
+#include "service/Readout.h"
+#include "service/SettingCommands.h"
+#include "service/TableWidgetCells.h"
+
+namespace vkm {
+
+void TForm1::N11Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kOneChannel);
+}
+void TForm1::N21Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kTwoChannels);
+}
+void TForm1::N60min1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval60m);
+}
+void TForm1::N30min1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval30m);
+}
+void TForm1::N10min1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval10m);
+}
+void TForm1::N5min1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval5m);
+}
+void TForm1::N2min1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval2m);
+}
+void TForm1::N1min1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval1m);
+}
+void TForm1::N30sec1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval30s);
+}
+void TForm1::N10sec1Click() {
+    SendSettingCommand(program_, *this, pump_, setting::kInterval10s);
+}
+
+void TForm1::EraseButonClick() {
+    EraseLoggerMemory(program_, *this, pump_);
+}
+
+// The readout runs exactly while its grid is shown.
+void TForm1::PmptBtnClick() {
+    if (!StringGrid1->isVisible()) {
+        TableWidgetCells cells(*StringGrid1);
+        if (!StartReadout(program_, cells)) return;
+        ShowReadoutRunning(true);
+        Timer1->start(readout::kTickMs);
+    } else {
+        Timer1->stop();
+        ShowReadoutRunning(false);
+        StopReadout(program_, *this, pump_);
+    }
+}
+
+void TForm1::Timer1Timer() {
+    readoutTick_.Request();
+}
+
+void TForm1::RunReadoutTick() {
+    if (!StringGrid1->isVisible()) return;  // stopped while the tick waited for the link
+    TableWidgetCells cells(*StringGrid1);
+    Timer1->setInterval(ReadoutTick(program_.link, program_.store.DataChannelCount, cells));
+    pump_.LetWindowRepaint();
+}
+
+void TForm1::ShowReadoutRunning(bool running) {
+    StringGrid1->setVisible(running);
+    PmptBtn->setText(running ? QStringLiteral("Stop") : QStringLiteral("Odměr"));
+    for (QPushButton* button : {InfoButon, PrenosButon, EraseButon}) button->setEnabled(!running);
+}
+
+}  // namespace vkm

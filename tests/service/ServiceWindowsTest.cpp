@@ -1,0 +1,154 @@
+// The main window's setting menus, "Vymaž" and "Odměr", and the calibration window, driven
+// as the user drives them against the simulated logger.
+#include <QApplication>
+#include <QCursor>
+
+#include "ServiceFixture.h"
+#include "data/DataFixture.h"
+#include "service/CalibrationForm.h"
+
+namespace vkm::test {
+namespace {
+
+class ServiceWindowsTest : public DataFixture {
+  protected:
+    QString GridText(const QTableWidget& grid, int row, int column) const {
+        const QTableWidgetItem* item = grid.item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+TEST_F(ServiceWindowsTest, EveryMenuItemSendsItsCommand) {
+    const struct {
+        QAction* TForm1::*item;
+        std::uint8_t command;
+        const char* intervalText;
+    } cases[] = {
+        {&TForm1::N11, 'X', "10 min"},     {&TForm1::N21, 'Y', "10 min"},
+        {&TForm1::N60min1, 'o', "60 min"}, {&TForm1::N30min1, 'n', "30 min"},
+        {&TForm1::N10min1, 'm', "10 min"}, {&TForm1::N5min1, 'l', "5 min"},
+        {&TForm1::N2min1, 'k', "2 min"},   {&TForm1::N1min1, 'j', "1 min"},
+        {&TForm1::N30sec1, 'i', "30 sec"}, {&TForm1::N10sec1, 'h', "10 sec"},
+    };
+    sim::LoggerConfig config;
+    config.type = 1;
+    TForm1& window = Start(config);
+    for (const auto& c : cases) {
+        logger->ClearLogs();
+        (window.*c.item)->trigger();
+        EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'H', c.command} + kInfoQueries))
+            << (window.*c.item)->text().toStdString();
+        EXPECT_EQ(window.Label4->text(), QStringLiteral(" Interval měření  : ") + c.intervalText);
+    }
+    EXPECT_EQ(window.Label2->text(), QStringLiteral(" Počet kanálů     : 2"));
+    EXPECT_TRUE(messages.infos.isEmpty());
+}
+
+TEST_F(ServiceWindowsTest, EraseAfterYesEmptiesTheLogger) {
+    sim::LoggerConfig config;
+    config.readings.assign(8, 100);
+    TForm1& window = Start(config);
+    logger->ClearLogs();
+    messages.confirmAnswers = {true};
+    QTest::mouseClick(window.EraseButon, Qt::LeftButton);
+    EXPECT_EQ(logger->Received(), (sim::Bytes{0xAC} + kInfoQueries));
+    EXPECT_EQ(window.Label3->text(), QStringLiteral(" Počet odměrů     : 0"));
+}
+
+TEST_F(ServiceWindowsTest, ReadoutRunsUntilStop) {
+    sim::LoggerConfig config;
+    config.liveReadings = {0x234, 0x1FFF};
+    TForm1& window = Start(config);
+    QTest::mouseClick(window.PmptBtn, Qt::LeftButton);
+
+    EXPECT_EQ(window.PmptBtn->text(), QStringLiteral("Stop"));
+    EXPECT_TRUE(window.StringGrid1->isVisible());
+    for (QPushButton* button : {window.InfoButon, window.PrenosButon, window.EraseButon}) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    }
+    EXPECT_EQ(GridText(*window.StringGrid1, 0, 0), QStringLiteral("K-1"));
+    EXPECT_EQ(GridText(*window.StringGrid1, 0, 1), QStringLiteral("K-2"));
+    EXPECT_EQ(GridText(*window.StringGrid1, 0, 2), QString());
+    EXPECT_EQ(program.store.DataChannelCount, 2);
+    EXPECT_EQ(window.Timer1->interval(), 1000);
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !GridText(*window.StringGrid1, 8, 1).isEmpty(); }, 10000));
+    EXPECT_EQ(GridText(*window.StringGrid1, 8, 0), QStringLiteral("564"));
+    EXPECT_EQ(GridText(*window.StringGrid1, 8, 1), QStringLiteral("4095"));
+
+    QTest::mouseClick(window.PmptBtn, Qt::LeftButton);
+    EXPECT_EQ(window.PmptBtn->text(), QStringLiteral("Odměr"));
+    EXPECT_FALSE(window.StringGrid1->isVisible());
+    EXPECT_FALSE(window.Timer1->isActive());
+    for (QPushButton* button : {window.InfoButon, window.PrenosButon, window.EraseButon}) {
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    }
+    EXPECT_EQ(window.Label2->text(), QStringLiteral(" Počet kanálů     : 2"));
+    EXPECT_EQ(GridText(*window.StringGrid1, 8, 0), QStringLiteral("564"));  // kept until a start
+}
+
+TEST_F(ServiceWindowsTest, ReadoutWithoutLoggerDoesNotStart) {
+    sim::LoggerConfig config;
+    config.faults.silent = true;
+    TForm1& window = Start(config);
+    QTest::mouseClick(window.PmptBtn, Qt::LeftButton);
+    EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
+    EXPECT_EQ(window.PmptBtn->text(), QStringLiteral("Odměr"));
+    EXPECT_FALSE(window.StringGrid1->isVisible());
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_TRUE(window.InfoButon->isEnabled());
+}
+
+TEST_F(ServiceWindowsTest, CalibrationOpensOnlyForType2) {
+    for (const int type : {1, 2}) {
+        sim::LoggerConfig config;
+        config.type = type;
+        TForm1& window = Start(config);
+        TForm5 form5(program.link, &window);
+        window.SetCalibrationWindow(&form5);
+        window.Kalibrace1->trigger();
+        EXPECT_EQ(form5.isVisible(), type == 2) << "type " << type;
+        EXPECT_TRUE(messages.infos.isEmpty());
+    }
+}
+
+// "Get Call" fills the grid, "Set Call" writes the edited numbers; both under the wait cursor.
+TEST_F(ServiceWindowsTest, CalibrationReadEditWrite) {
+    sim::LoggerConfig config;
+    config.ranges = {4095, 1, 2, 3, 4, 5, 6, 7};
+    config.offsets = {12, 0, 0, 0, 0, 0, 0, 65535};
+    TForm1& window = Start(config);
+    TForm5 form5(program.link, &window);
+    window.SetCalibrationWindow(&form5);
+    window.Kalibrace1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form5));
+    EXPECT_EQ(GridText(*form5.StringGrid1, 0, 1), QStringLiteral("Rozsah"));
+    EXPECT_EQ(GridText(*form5.StringGrid1, 0, 2), QStringLiteral("Posun"));
+    EXPECT_EQ(GridText(*form5.StringGrid1, 8, 0), QStringLiteral("Kanál 8"));
+
+    // The cursor as each exchange lets go of the link.
+    std::vector<Qt::CursorShape> cursors;
+    QObject::connect(&program.link, &SerialLink::BecameIdle, [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    });
+    QTest::mouseClick(form5.Button1, Qt::LeftButton);
+    EXPECT_EQ(GridText(*form5.StringGrid1, 1, 1), QStringLiteral("4095"));
+    EXPECT_EQ(GridText(*form5.StringGrid1, 1, 2), QStringLiteral("  12"));
+    EXPECT_EQ(GridText(*form5.StringGrid1, 8, 2), QStringLiteral("65535"));
+
+    form5.StringGrid1->item(2, 1)->setText(QStringLiteral("5000"));
+    logger->ClearLogs();
+    QTest::mouseClick(form5.Button2, Qt::LeftButton);
+    EXPECT_EQ(logger->Received().size(), 64u);
+    const sim::LoggerConfig stored = logger->Snapshot();
+    EXPECT_EQ(stored.ranges, (std::array<std::uint16_t, 8>{4095, 904, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(stored.offsets, (std::array<std::uint16_t, 8>{12, 0, 0, 0, 0, 0, 0, 4095}));
+
+    EXPECT_EQ(cursors, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace vkm::test
