@@ -4,7 +4,6 @@
 
 #include "TableFixture.h"
 #include "dbf/DbfLayout.h"
-#include "dbf/TableText.h"
 
 namespace vkm::dbf::testing {
 namespace {
@@ -20,11 +19,7 @@ TEST_F(OpenCloseTest, FileNameKeepsItsCaseWhereNamesAreCaseSensitive) {
     table_.OnAsSigned = [&](TqdDBF&, std::string& name) { seen = name; };
     table_.SetFileName(path.string());
     EXPECT_EQ(seen, path.string());
-#ifdef _WIN32
-    EXPECT_EQ(table_.FileName(), text::LowerAscii(path.string()));
-#else
-    EXPECT_EQ(table_.FileName(), path.string());
-#endif
+    EXPECT_EQ(table_.FileName(), StoredFileName(path.string()));
     EXPECT_TRUE(table_.FileIsExist());
     EXPECT_TRUE(table_.Open());
 }
@@ -34,7 +29,7 @@ TEST_F(OpenCloseTest, OnAsSignedMayChangeTheName) {
     CreateTable(table_, real, ExportFields());
     table_.OnAsSigned = [&](TqdDBF&, std::string& name) { name = real.string(); };
     table_.SetFileName(Path("other.dbf").string());
-    EXPECT_EQ(table_.FileName(), real.string());
+    EXPECT_EQ(table_.FileName(), StoredFileName(real.string()));
     EXPECT_TRUE(table_.FileIsExist());
 }
 

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <random>
 
+#include "dbf/TableText.h"
+
 namespace vkm::dbf::testing {
 
 const std::vector<FieldDefinition>& SiteRegisterFields() {
@@ -33,7 +35,24 @@ void CreateTable(TqdDBF& table, const std::filesystem::path& path,
                                       f.places, "", TFieldReq::dbfDuplicates,
                                       TSortByIndex::dbfAscending));
     }
-    table.CreateTable(path.string(), DataLength(fields), static_cast<std::uint16_t>(fields.size()));
+    table.CreateTable(Utf8(path), DataLength(fields), static_cast<std::uint16_t>(fields.size()));
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::filesystem::path FromUtf8(const std::string& utf8) {
+    return std::u8string(utf8.begin(), utf8.end());
+}
+
+std::string StoredFileName(const std::string& name) {
+#ifdef _WIN32
+    return text::LowerAscii(name);
+#else
+    return name;
+#endif
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
@@ -97,7 +116,7 @@ TableTest::~TableTest() {
 void TableTest::CreateAndOpen(const std::filesystem::path& path,
                               const std::vector<FieldDefinition>& fields) {
     CreateTable(table_, path, fields);
-    table_.SetFileName(path.string());
+    table_.SetFileName(Utf8(path));
     ASSERT_TRUE(table_.Open());
     log_.clear();
 }

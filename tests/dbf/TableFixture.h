@@ -29,6 +29,14 @@ std::uint16_t DataLength(const std::vector<FieldDefinition>& fields);
 void CreateTable(TqdDBF& table, const std::filesystem::path& path,
                  const std::vector<FieldDefinition>& fields);
 
+// Paths as the table and the tool take them: UTF-8 on every system.
+std::string Utf8(const std::filesystem::path& path);
+std::filesystem::path FromUtf8(const std::string& utf8);
+
+// FileName as the setter keeps `name`: ASCII letters lower-cased where file names
+// ignore case (Windows), unchanged elsewhere.
+std::string StoredFileName(const std::string& name);
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Overwrites one byte of a file, as another program would.

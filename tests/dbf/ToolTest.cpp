@@ -1,9 +1,8 @@
 // The table tool: info, dump, create, their round trip, their refusals and the command line.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
-
 #include "TableFixture.h"
+#include "ToolProcess.h"
 #include "ToolRun.h"
 #include "dbf/DbfLayout.h"
 
@@ -62,12 +61,12 @@ TEST_F(ToolTest, DumpPipedIntoCreateCopiesTheTableByteForByte) {
     const auto original = Path("original.dbf");
     ASSERT_EQ(RunTool(CreateArgs(original), kSitesCsv).code, dbftool::kExitOk);
     const auto copy = Path("copy.dbf");
-    const std::string tool = VKM_DBF_TOOL;
+    const std::string tool = ShellQuoted(ToolExecutable());
     std::string fields;
     for (const auto& f : kSiteFields) fields += " " + f;
-    const std::string pipeline = "'" + tool + "' dump '" + original.string() + "' | '" + tool +
-                                 "' create '" + copy.string() + "'" + fields;
-    ASSERT_EQ(std::system(pipeline.c_str()), 0) << pipeline;
+    const std::string pipeline = tool + " dump " + ShellQuoted(original) + " | " + tool +
+                                 " create " + ShellQuoted(copy) + fields;
+    ASSERT_EQ(RunShell(pipeline), 0) << pipeline;
     std::string a = ReadBytes(original);
     std::string b = ReadBytes(copy);
     a.replace(1, 3, "ddd");  // the dates may differ at midnight

@@ -7,8 +7,15 @@
 #include "Tool.h"
 
 #ifdef _WIN32
-// Arguments come in UTF-16 and go on in UTF-8, so any path can be named.
+#include <fcntl.h>
+#include <io.h>
+
+// Arguments come in UTF-16 and go on in UTF-8, so any path can be named. The data streams
+// are binary, as elsewhere: in text mode the input would end at the first Ctrl-Z byte
+// (records lost, yet success) and line breaks inside values would change on the way.
 int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::u8string arg = std::filesystem::path(argv[i]).u8string();

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# wine-run.sh PREFIX PROGRAM.exe [ARGS...]: runs a Windows program under Wine, headless,
+# in the Wine prefix PREFIX (made on first use, once even when several start together).
+set -euo pipefail
+prefix=$(realpath -m "$1")
+shift
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# No Mono or Gecko: the prefix is made offline and without asking.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# Debian's wine64 package keeps its programs out of PATH.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    "$wine" wineboot --init >/dev/null 2>&1
+    "$wineserver" -w
+  fi
+) 9>"$prefix.lock"
+# One server for the whole run, kept 30 s after its last program: a fresh server
+# starts Wine's own services first, which costs seconds per program. (Exit code 2: a
+# server for this prefix runs already.)
+"$wineserver" -p30 || [ $? -eq 2 ]
+exec "$wine" "$@"
