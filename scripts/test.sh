@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds, and runs
-# every test under AddressSanitizer and UBSan; fuzzes the table engine a few seconds from
-# its stored corpus; then the release build the demo command uses, benchmarks included.
+# Installs what is missing, checks the formatting, builds, and runs every test under
+# AddressSanitizer and UBSan; fuzzes the table engine a few seconds from its stored corpus;
+# runs the table engine's tests cross-compiled for Windows, under Wine; then the release
+# build the demo command uses, benchmarks included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,5 +15,6 @@ ctest --preset asan -j "$jobs"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
+bash scripts/windows-test.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"

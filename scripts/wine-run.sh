@@ -22,5 +22,15 @@ mkdir -p "$(dirname "$prefix")"
 # One server for the whole run, kept 30 s after its last program: a fresh server
 # starts Wine's own services first, which costs seconds per program. (Exit code 2: a
 # server for this prefix runs already.)
-"$wineserver" -p30 || [ $? -eq 2 ]
-exec "$wine" "$@"
+"$wineserver" -p30 </dev/null >/dev/null 2>&1 || [ $? -eq 2 ]
+# Wine's own background programs, started by whichever program comes first, inherit its
+# output and would hold a caller's pipe open long after it ended (ctest waits on it): the
+# program writes into files, passed on when it ends.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$wine" "$@" >"$out" 2>"$err" || status=$?
+cat "$out"
+cat "$err" >&2
+exit "$status"
