@@ -63,6 +63,34 @@ TEST_F(FileSystemTest, TablesLiveUnderNamesWithCzechLetters) {
     }
 }
 
+TEST_F(FileSystemTest, IndexesAndMemosLiveBesideTablesWithCzechNames) {
+    for (const auto& name : kCzechNames) {
+        SCOPED_TRACE(name);
+        const auto path = dir_ / FromUtf8(name);
+        std::filesystem::create_directories(path.parent_path());
+        CreateAndOpen(path, SiteRegisterFields());
+        AppendRow({"ZDAR", "Žďár"});
+        AppendRow({"BRNO", "Brno"});
+        // Built twice: the second build replaces the first file by rename.
+        const auto index = path.parent_path() / FromUtf8("Objekty_č.IDX");
+        table_.MakeIndex(Utf8(index), "OBJEKT");
+        table_.MakeIndex(Utf8(index), "OBJEKT");
+        EXPECT_EQ(ReadBytes(index).size(), 2u * (4 + 8));
+        EXPECT_EQ(ReadBytes(index).substr(4, 4), "BRNO");
+
+        const auto source = path.parent_path() / FromUtf8("zpráva.txt");
+        WriteBytes(source, "naměřeno");
+        EXPECT_TRUE(table_.StoreMemoFile(7, Utf8(source)));
+        std::string extracted = Utf8(path.parent_path() / FromUtf8("výpis.dat"));
+        EXPECT_TRUE(table_.ExtractMemoFile(7, extracted));
+        EXPECT_EQ(ReadBytes(FromUtf8(extracted)), "naměřeno");
+        EXPECT_THAT(Listing(path.parent_path()), ::testing::Contains(FromUtf8("výpis.txt")));
+        std::filesystem::remove(FromUtf8(extracted));
+        table_.Close();
+        EXPECT_THAT(Reports(), ::testing::IsEmpty());
+    }
+}
+
 TEST_F(FileSystemTest, ToolTakesNamesWithCzechLettersOnItsCommandLine) {
     const auto input = Path("vstup.csv");
     WriteBytes(input, kTwoRows);

@@ -468,7 +468,8 @@ TEST_F(SearchTest, RefusalsReadNothing) {
         {"SHORT.IDX", "NAME", "Error: Error of reading IDX \"SHORT.IDX\""},
         {"FAR.IDX", "NAME", "Error: Error of reading IDX \"FAR.IDX\""},
         {"NAMES.IDX", "Nope", "Warning: Index field \"Nope\" not found"},
-        {"NONE.IDX", "NAME", "Error: Cannot open IDX \"" + Path("NONE.IDX").string() + "\""},
+        {"NONE.IDX", "NAME",
+         "Error: Cannot open IDX \"" + StoredFileName((dir_ / "").string()) + "NONE.IDX\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idx);
