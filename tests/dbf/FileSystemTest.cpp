@@ -3,8 +3,6 @@
 // tool's standard input and output as a real process has them (text mode on Windows).
 #include <gmock/gmock.h>
 
-#include <algorithm>
-
 #include "TableFixture.h"
 #include "ToolProcess.h"
 #include "ToolRun.h"
@@ -39,6 +37,7 @@ const std::string kTwoRows =
     ",ZDAR,Žďár nad Sázavou\n"
     "*,BRNO,Brno – střed\n";
 
+// The last one is opened, on Windows, under the name FileName keeps: ASCII lower-cased.
 const std::vector<std::string> kCzechNames = {
     "měření.dbf",
     "Žďár nad Sázavou/Úsek č. 1.dbf",
