@@ -21,8 +21,9 @@
 
 namespace vkm::test {
 
-// A missing byte costs 500 ms instead of 2 s; still far above the simulator's delays.
-inline constexpr double kDataTimeScale = 0.25;
+// A missing byte costs 1 s instead of 2 s; far above the simulator's delays, also when the
+// logger's thread waits for its turn on a busy machine.
+inline constexpr double kDataTimeScale = 0.5;
 
 // The seven fields of a register record as stored texts, numbers too (so a test can
 // store "245,50").

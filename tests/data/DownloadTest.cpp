@@ -1,4 +1,5 @@
 // "Přenos" and "FullMem" from the main window against the simulated logger.
+#include <functional>
 #include <optional>
 
 #include "DataFixture.h"
@@ -183,19 +184,54 @@ TEST_F(DownloadTest, SilenceAfterTheCommandByteIsReportedTwice) {
     EXPECT_TRUE(window.Gauge1->isVisible());
 }
 
-// A reading whose high byte never comes is not counted with a stale high byte.
-TEST_F(DownloadTest, LoggerStoppingInsideAReadingKeepsOnlyWholeReadings) {
-    sim::LoggerConfig config = TenReadings();
-    config.faults.cutAnswersAfter = 1 + 2 * 9 + 1;  // leading byte, 9 readings, a low byte
-    Start(config);
-    program.store.HighBytes[10] = 0x0F;
+// A logger that stops inside the transfer: only whole readings count, never one with a
+// stale high byte, and "FullMem" still succeeds with what came.
+TEST_F(DownloadTest, TransferCutShortKeepsOnlyWholeReadings) {
+    const struct {
+        const char* name;
+        bool fullMemory;
+        std::function<void(sim::Faults&)> cut;
+        int readings;
+        QStringList infos;
+    } cases[] = {
+        {"a low byte after nine readings",
+         false,
+         [](sim::Faults& f) { f.cutAnswersAfter = 1 + 2 * 9 + 1; },
+         9,
+         {kTransferError}},
+        // The answers to '@', 0x96 and 'H', then the leading byte alone.
+        {"leading byte only",
+         false,
+         [](sim::Faults& f) { f.silentAfterBytes = 1 + 1 + 3 + 1; },
+         0,
+         {kTransferError}},
+        {"FullMem ending on a lone low byte",
+         true,
+         [](sim::Faults& f) { f.cutAnswersAfter = 1 + 2 * 4 + 1; },
+         4,
+         {}},
+    };
+    WriteRegister({{"ZDAR", "Žďár", "245", "12.5", "100", "0", "40"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::LoggerConfig config = TenReadings();
+        c.cut(config.faults);
+        TForm1& window = Start(config);
+        program.store.HighBytes[c.readings + 1] = 0x0F;
+        messages.infos.clear();
 
-    ClickPrenos();
+        if (c.fullMemory) {
+            window.FullMem1->trigger();
+        } else {
+            ClickPrenos();
+        }
 
-    EXPECT_EQ(messages.infos, QStringList{kTransferError});
-    EXPECT_EQ(program.store.ReadingCount, 9);
-    EXPECT_EQ(StoredReadings(program.store),
-              AsInts({kTenReadings.begin(), kTenReadings.begin() + 9}));
+        EXPECT_EQ(messages.infos, c.infos);
+        EXPECT_EQ(program.store.ReadingCount, c.readings);
+        EXPECT_EQ(StoredReadings(program.store),
+                  AsInts({kTenReadings.begin(), kTenReadings.begin() + c.readings}));
+        EXPECT_EQ(ExportChoiceEnabled(), c.fullMemory);
+    }
 }
 
 TEST_F(DownloadTest, FullMemStopsAt32767ReadingsAndSucceeds) {

@@ -10,8 +10,9 @@
 
 namespace vkm::test {
 
-// Time-outs shrink tenfold: a missing byte costs 200 ms instead of 2 s.
-inline constexpr double kFastTimeScale = 0.1;
+// Time-outs halve: a missing byte costs 1 s instead of 2 s, and an answer that is merely
+// late on a busy machine (the logger's thread waiting for its turn) still counts.
+inline constexpr double kFastTimeScale = 0.5;
 
 class LinkFixture : public ::testing::Test {
   protected:

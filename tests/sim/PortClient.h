@@ -28,12 +28,13 @@ class PortClient {
         }
     }
 
-    // Up to `count` bytes; stops early when nothing comes for `quiet`.
-    Bytes Read(std::size_t count, Milliseconds quiet = std::chrono::seconds(2)) const {
+    // Up to `count` bytes; stops early when nothing comes for `limit`. The limit is generous:
+    // on a busy machine the logger's thread may wait long for its turn.
+    Bytes Read(std::size_t count, Milliseconds limit = std::chrono::seconds(10)) const {
         Bytes got;
         while (got.size() < count) {
             pollfd fd{fd_, POLLIN, 0};
-            if (poll(&fd, 1, static_cast<int>(quiet.count())) <= 0) break;
+            if (poll(&fd, 1, static_cast<int>(limit.count())) <= 0) break;
             std::uint8_t buffer[4096];
             const ssize_t n = read(fd_, buffer, std::min(sizeof buffer, count - got.size()));
             if (n <= 0) break;
@@ -42,8 +43,9 @@ class PortClient {
         return got;
     }
 
-    // Everything that comes until the line stays quiet for `quiet`.
-    Bytes ReadUntilQuiet(Milliseconds quiet) const { return Read(SIZE_MAX, quiet); }
+    // True when no byte comes for `quiet`: after the whole answer has been read, nothing
+    // more follows it.
+    bool StaysQuietFor(Milliseconds quiet) const { return Read(SIZE_MAX, quiet).empty(); }
 
   private:
     int fd_;

@@ -12,7 +12,11 @@ namespace {
 using std::chrono::milliseconds;
 using test::PortClient;
 
-constexpr milliseconds kQuiet(300);  // how long a client waits before it calls the line silent
+// How long a client listens for a byte that should not come. A byte that should come is
+// waited for far longer (PortClient::Read).
+constexpr milliseconds kQuiet(300);
+// How long a test waits for the logger to hear a byte, on a busy machine.
+constexpr milliseconds kHearingLimit(10000);
 
 TEST(SimulatedLogger, AnswersOnItsPortAndLogsBothDirections) {
     LoggerConfig config;
@@ -42,8 +46,9 @@ TEST(SimulatedLogger, PortIsRawForAClientThatSetsNothing) {
     PortClient client(logger.PortPath());
 
     client.Send({'@', 'I', 'F', 0x0D, 0x0A, 0x03});
-    EXPECT_EQ(client.Read(9, kQuiet), (Bytes{0x0D, 0x11, 0x13, 'F', 0x03, 0x0A, 0x04, 0x0D}));
-    ASSERT_TRUE(logger.WaitForReceived(6, milliseconds(2000)));
+    EXPECT_EQ(client.Read(8), (Bytes{0x0D, 0x11, 0x13, 'F', 0x03, 0x0A, 0x04, 0x0D}));
+    EXPECT_TRUE(client.StaysQuietFor(kQuiet));
+    ASSERT_TRUE(logger.WaitForReceived(6, kHearingLimit));
     EXPECT_EQ(logger.Received(), (Bytes{'@', 'I', 'F', 0x0D, 0x0A, 0x03}));
 }
 
@@ -78,6 +83,7 @@ TEST(SimulatedLogger, BigAnswerOutlastsTheTerminalBuffer) {
     // Building so long an answer takes a while on a busy machine: wait for all of it.
     const Bytes got = client.Read(1 + 2 * 40000u, std::chrono::seconds(30));
     ASSERT_EQ(got.size(), 1 + 2 * 40000u);
+    EXPECT_TRUE(client.StaysQuietFor(kQuiet));
     EXPECT_EQ(got[0], 'E');
     EXPECT_EQ(got[1 + 2 * 39999] | (got[2 + 2 * 39999] << 8), PatternReading(39999, 2));
     EXPECT_EQ(logger.Sent(), got);
@@ -132,10 +138,11 @@ TEST(SimulatedLogger, FallsSilentAfterNBytes) {
     SimulatedLogger logger(config);
     PortClient client(logger.PortPath());
     client.Send({'@', 'F'});
-    EXPECT_EQ(client.ReadUntilQuiet(kQuiet), (Bytes{0x61, 'F', 1, 0}));
+    EXPECT_EQ(client.Read(4), (Bytes{0x61, 'F', 1, 0}));
+    EXPECT_TRUE(client.StaysQuietFor(kQuiet));
     client.Send({'@'});
-    EXPECT_TRUE(client.ReadUntilQuiet(kQuiet).empty());
-    ASSERT_TRUE(logger.WaitForReceived(3, milliseconds(2000)));
+    EXPECT_TRUE(client.StaysQuietFor(kQuiet));
+    ASSERT_TRUE(logger.WaitForReceived(3, kHearingLimit));
     EXPECT_EQ(logger.Sent().size(), 4u);
 
     logger.ClearLogs();  // counts afresh
@@ -153,7 +160,8 @@ TEST(SimulatedLogger, ReportsTenSendsSeven) {
     client.Send({'H'});
     EXPECT_EQ(client.Read(3), (Bytes{'I', 10, 0}));
     client.Send({'F'});
-    EXPECT_EQ(client.ReadUntilQuiet(kQuiet).size(), 1 + 2 * 7u);
+    EXPECT_EQ(client.Read(1 + 2 * 7).size(), 1 + 2 * 7u);
+    EXPECT_TRUE(client.StaysQuietFor(kQuiet));
 }
 
 TEST(SimulatedLogger, SilentLoggerStillRecordsWhatItHears) {
@@ -162,8 +170,8 @@ TEST(SimulatedLogger, SilentLoggerStillRecordsWhatItHears) {
     SimulatedLogger logger(config);
     PortClient client(logger.PortPath());
     client.Send({'@'});
-    ASSERT_TRUE(logger.WaitForReceived(1, milliseconds(2000)));
-    EXPECT_TRUE(client.ReadUntilQuiet(kQuiet).empty());
+    ASSERT_TRUE(logger.WaitForReceived(1, kHearingLimit));
+    EXPECT_TRUE(client.StaysQuietFor(kQuiet));
     EXPECT_FALSE(logger.WaitForSent(1, milliseconds(10)));
 }
 
@@ -172,7 +180,7 @@ TEST(SimulatedLogger, StopEndsServing) {
     PortClient client(logger.PortPath());
     logger.Stop();
     client.Send({'@'});
-    EXPECT_TRUE(client.ReadUntilQuiet(kQuiet).empty());
+    EXPECT_TRUE(client.StaysQuietFor(kQuiet));
     EXPECT_TRUE(logger.Received().empty());
 }
 
