@@ -1,6 +1,8 @@
 #include "app/DialogMessages.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace vkm {
@@ -10,6 +12,15 @@ const QString kProgramTitle = QStringLiteral("VKM");
 const QString kConfirmTitle = QStringLiteral("Pozor");
 // Information boxes open this far right and down from the main window's corner.
 constexpr QPoint kInfoOffset(80, 50);
+
+// The save dialog's own question, in its own words and language.
+bool ConfirmReplacing(QWidget* parent, const QString& title, const QString& path) {
+    const QString question =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(QFileInfo(path).fileName());
+    return QMessageBox::warning(parent, title, question, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+}
 
 }  // namespace
 
@@ -32,14 +43,23 @@ bool DialogMessages::Confirm(const QString& text) {
 }
 
 QString DialogMessages::AskSaveFile(const SaveFileRequest& request) {
-    QFileDialog dialog(Owner());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(request.filter);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.suggestedName.isEmpty()) dialog.selectFile(request.suggestedName);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles().value(0);
+    QString offered = request.suggestedName;
+    for (;;) {
+        QFileDialog dialog(Owner());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The dialog adds its suffix only to a name without a dot, and would ask about
+        // overwriting that name: the question comes below, about the name that is written.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setNameFilter(request.filter);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!offered.isEmpty()) dialog.selectFile(offered);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        const QString path = request.WithSuffix(dialog.selectedFiles().value(0));
+        if (!QFileInfo::exists(path) || ConfirmReplacing(Owner(), dialog.windowTitle(), path))
+            return path;
+        offered = path;  // "No": the dialog again, with the name the user gave
+    }
 }
 
 void DialogMessages::Error(const QString& text) {

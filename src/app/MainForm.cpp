@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <array>
+#include <functional>
+#include <initializer_list>
 
 #include "app/Program.h"
 #include "app/ReturnWatch.h"
@@ -111,6 +113,47 @@ QTableWidget* MakeReadoutGrid(QWidget* parent) {
     return grid;
 }
 
+// Runs `onClick` for every click on an entry, the entry already selected included, and for
+// every change of selection (by mouse or keys), once for each.
+class EveryListClick : public QObject {
+  public:
+    EveryListClick(QListWidget* list, std::function<void()> onClick)
+        : QObject(list), onClick_(std::move(onClick)) {
+        list->viewport()->installEventFilter(this);
+        connect(list, &QListWidget::itemSelectionChanged, this, [this] {
+            changedSincePress_ = true;
+            onClick_();
+        });
+        // A click that changed the selection has run already.
+        connect(list, &QListWidget::itemClicked, this, [this] {
+            if (!changedSincePress_) onClick_();
+        });
+        connect(list, &QListWidget::itemDoubleClicked, this, [this] { onClick_(); });
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) changedSincePress_ = false;
+        return false;
+    }
+
+  private:
+    std::function<void()> onClick_;
+    bool changedSincePress_ = false;
+};
+
+// Tab enters a group of radio buttons at the checked one and leaves it with the next Tab, as
+// on Windows; the arrow keys still move between them.
+void TabToTheCheckedOne(std::initializer_list<QRadioButton*> group) {
+    for (QRadioButton* button : group) {
+        const auto follow = [button](bool checked) {
+            button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+        };
+        follow(button->isChecked());
+        QObject::connect(button, &QRadioButton::toggled, button, follow);
+    }
+}
+
 // Modeless secondary windows: shown, usable and in front.
 void ShowModeless(QWidget* window) {
     if (!window) return;
@@ -201,6 +244,7 @@ void TForm1::BuildControls() {
     setTabOrder(StringGrid1, InfoButon);
     setTabOrder(InfoButon, RB1);
     setTabOrder(RB1, RB2);
+    TabToTheCheckedOne({RB1, RB2});
 
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer1->setInterval(kReadoutTimerMs);
@@ -248,8 +292,7 @@ void TForm1::ConnectHandlers() {
     connect(Kalibrace1, &QAction::triggered, this, &TForm1::Kalibrace1Click);
     connect(PrenosButon, &QPushButton::clicked, this, &TForm1::PrenosButonClick);
     connect(FullMem1, &QAction::triggered, this, &TForm1::FullMem1Click);
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox1Click);
+    new EveryListClick(ListBox1, [this] { ListBox1Click(); });
     connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
     connect(N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(N21, &QAction::triggered, this, &TForm1::N21Click);

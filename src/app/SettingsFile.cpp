@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <optional>
 
+#include "app/ProgramFiles.h"
 #include "app/Text1250.h"
 #include "app/WriteAll.h"
 
@@ -22,13 +23,13 @@ class LineReader {
   public:
     explicit LineReader(const QByteArray& bytes) : bytes_(bytes) {}
 
+    // A line ends at CR LF, LF or a lone CR alike.
     std::optional<QString> Next() {
         if (pos_ >= bytes_.size()) return std::nullopt;
-        const qsizetype lf = bytes_.indexOf('\n', pos_);
-        const qsizetype end = lf < 0 ? bytes_.size() : lf;
-        QByteArray line = bytes_.mid(pos_, end - pos_);
-        if (lf >= 0 && line.endsWith('\r')) line.chop(1);
-        pos_ = lf < 0 ? bytes_.size() : lf + 1;
+        qsizetype end = pos_;
+        while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+        const QByteArray line = bytes_.mid(pos_, end - pos_);
+        pos_ = bytes_.mid(end, 2) == "\r\n" ? end + 2 : end + 1;
         return FromCp1250(line);
     }
 
@@ -37,6 +38,10 @@ class LineReader {
     qsizetype pos_ = 0;
 };
 
+QString WriteError(const QString& path, const QString& reason) {
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 }  // namespace
 
 QString DefaultProgramDir() {
@@ -44,11 +49,11 @@ QString DefaultProgramDir() {
 }
 
 QString SettingsFilePath(const QString& programDir) {
-    return programDir + kSettingsFileName;
+    return ProgramFilePath(programDir, kSettingsFileName);
 }
 
 bool ServiceMarkerPresent(const QString& programDir) {
-    return QFileInfo::exists(programDir + kServiceMarkerName);
+    return QFileInfo::exists(ProgramFilePath(programDir, kServiceMarkerName));
 }
 
 SettingsRead ReadSettingsFile(const QString& path, Settings& settings) {
@@ -73,15 +78,25 @@ QByteArray SettingsFileBytes(const Settings& settings) {
 }
 
 QString WriteSettingsFile(const QString& path, const Settings& settings) {
+    const QByteArray bytes = SettingsFileBytes(settings);
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     // Unbuffered with short writes retried, so that a write that stops half-way fails with
     // the system's reason instead of reaching commit() unnoticed.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-        WriteAll(file, SettingsFileBytes(settings)) && file.commit()) {
-        return {};
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (WriteAll(file, bytes) && file.commit()) return {};
+        return WriteError(path, file.errorString());
     }
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    // A folder that takes no new file (a protected program folder) may still let the user
+    // rewrite the file itself.
+    if (!QFileInfo::exists(path)) return WriteError(path, file.errorString());
+    QFile inPlace(path);
+    if (inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+        WriteAll(inPlace, bytes)) {
+        inPlace.close();
+        if (inPlace.error() == QFileDevice::NoError) return {};
+    }
+    return WriteError(path, inPlace.errorString());
 }
 
 }  // namespace vkm

@@ -10,8 +10,9 @@ namespace vkm {
 
 // Folder of the running executable, with a trailing '/'.
 QString DefaultProgramDir();
+// VKM.set in `programDir`, also when its name is spelt in other letter case.
 QString SettingsFilePath(const QString& programDir);
-// Service mode is on when this file exists; its content is never read.
+// Service mode is on when this file exists (in any letter case); its content is never read.
 bool ServiceMarkerPresent(const QString& programDir);
 
 enum class SettingsRead { Absent, Read, Failed };
@@ -19,13 +20,14 @@ enum class SettingsRead { Absent, Read, Failed };
 // Reads VKM.set: line 1 becomes PortName, line 2 OutputFormat, each verbatim and only
 // when present; later lines are ignored. Settings stay untouched unless the result is Read.
 SettingsRead ReadSettingsFile(const QString& path, Settings& settings);
-// Applies the file's bytes: lines end at CR LF or LF.
+// Applies the file's bytes: lines end at CR LF, LF or a lone CR.
 void ApplySettingsBytes(const QByteArray& bytes, Settings& settings);
 
 // The exact bytes written: PortName CR LF OutputFormat CR LF, in Windows-1250.
 QByteArray SettingsFileBytes(const Settings& settings);
 // Replaces VKM.set whole: the new file is written beside it and put in place only when
-// complete, so a failure leaves the old file as it was. Empty on success, else the error.
+// complete, so a failure leaves the old file as it was. Where the folder takes no new
+// file, the file is rewritten in place. Empty on success, else the error.
 QString WriteSettingsFile(const QString& path, const Settings& settings);
 
 }  // namespace vkm

@@ -5,6 +5,7 @@
 #include "app/DialogMessages.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
+#include "app/QtTranslation.h"
 #include "app/TableReports.h"
 #include "data/RegisterForm.h"
 #include "link/HostPorts.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    vkm::InstallQtTranslation();
     vkm::DialogMessages messages;
     vkm::ShowTableReportsIn(messages);
     auto program = std::make_unique<vkm::Program>(messages);

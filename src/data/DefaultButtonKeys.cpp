@@ -23,8 +23,12 @@ DefaultButtonKeys::DefaultButtonKeys(QWidget* window) : QObject(window), window_
 bool DefaultButtonKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_ || event->type() != QEvent::KeyPress) return false;
     if (!IsEnter(*static_cast<QKeyEvent*>(event))) return false;
-    // A focused push button keeps Enter for itself.
-    if (qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr) return false;
+    // A focused push button takes Enter for itself, as on Windows.
+    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
+        if (focused->window() != window_ || !focused->isEnabled()) return false;
+        focused->click();
+        return true;
+    }
     for (QPushButton* button : window_->findChildren<QPushButton*>()) {
         // Windows the main window owns hold buttons of their own.
         if (button->window() != window_) continue;

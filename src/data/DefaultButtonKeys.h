@@ -1,6 +1,7 @@
 #pragma once
-// Enter in a window that is not a dialog clicks its default button, as it does in a
-// dialog: the main window makes "Ulož" its default button once a usable site is chosen.
+// Enter in a window that is not a dialog acts as on Windows: it clicks the focused push
+// button, and elsewhere the default button (the main window makes "Ulož" its default
+// button once a usable site is chosen).
 #include <QObject>
 
 class QWidget;

@@ -1,6 +1,7 @@
 #include "data/FileReplacement.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 
@@ -8,14 +9,23 @@ namespace vkm {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr int kMaxLinkHops = 40;
 
 std::filesystem::path FsPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
+// The file a chain of symbolic links ends at: the link stays, the file it names is replaced.
+QString LinkedFile(const QString& path) {
+    QFileInfo info(path);
+    for (int hop = 0; hop < kMaxLinkHops && info.isSymLink(); ++hop)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
 }  // namespace
 
-FileReplacement::FileReplacement(QString target) : target_(std::move(target)) {
+FileReplacement::FileReplacement(const QString& target) : target_(LinkedFile(target)) {
     for (int n = 0; n < kNameAttempts; ++n) {
         const QString candidate = target_ + QStringLiteral(".%1.tmp").arg(n);
         QFile file(candidate);
@@ -33,6 +43,8 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Commit() {
+    // The new file gets the old one's permission bits, not the defaults of a new file.
+    if (QFileInfo::exists(target_)) QFile::setPermissions(workPath_, QFile::permissions(target_));
     std::error_code failure;
     std::filesystem::rename(FsPath(workPath_), FsPath(target_), failure);
     if (failure) {

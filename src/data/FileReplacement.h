@@ -1,6 +1,8 @@
 #pragma once
 // Replacing a file the user keeps: the new file is written beside it under a free name
 // and put in its place only when complete, so a failure leaves the old file as it was.
+// The new file keeps the old one's permission bits, and where the name is a symbolic link
+// the file it points to is replaced, not the link.
 #include <QString>
 
 namespace vkm {
@@ -9,13 +11,15 @@ class FileReplacement {
   public:
     // Reserves a free name beside `target` (an empty file); WorkPath() is empty when
     // not even that could be created, and Error() says why.
-    explicit FileReplacement(QString target);
+    explicit FileReplacement(const QString& target);
     // Removes the work file unless it was put in place.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     const QString& WorkPath() const { return workPath_; }
+    // The file that will be replaced: `target`, or the file its links lead to.
+    const QString& Target() const { return target_; }
     // Puts the work file in the target's place in one step, replacing any file there.
     bool Commit();
     // Why reserving or committing failed, in the system's words.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/Program.h"
+#include "data/DefaultButtonKeys.h"
 
 namespace vkm {
 namespace {
@@ -71,6 +72,7 @@ TForm2::TForm2(Program& program, QWidget* mainWindow)
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connect(returnWatch_, &ReturnWatch::Returned, this, &TForm2::FormActivate);
+    new DefaultButtonKeys(this);  // Enter clicks the focused button
 }
 
 void TForm2::FormActivate() {
@@ -98,7 +100,7 @@ void TForm2::FormClose() {
 
 void TForm2::UlDBFBtnClick() {
     // After a failed save the grid keeps the user's edits, so they can be saved again.
-    if (SaveSites(RegisterPath(), GridRows(), program_.messages)) FormActivate();
+    if (SaveSites(RegisterPath(), GridRows(), program_.messages, program_.now())) FormActivate();
 }
 
 void TForm2::CancDBFBtnClick() {

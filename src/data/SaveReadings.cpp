@@ -17,11 +17,13 @@ void SaveReadings(Program& program, DataView& view, SaveFileRequest& dialog) {
         return;
     }
 
-    dialog.suggestedName = store.SuggestedFileName;
     dialog.defaultSuffix = dbf ? QStringLiteral("dbf") : QStringLiteral("odb");
     dialog.filter = dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)");
-    const QString path = program.messages.AskSaveFile(dialog);
-    if (path.isEmpty()) return;
+    dialog.suggestedName =
+        store.SuggestedFileName.isEmpty() ? QString() : dialog.WithSuffix(store.SuggestedFileName);
+    const QString chosen = program.messages.AskSaveFile(dialog);
+    if (chosen.isEmpty()) return;
+    const QString path = dialog.WithSuffix(chosen);
     store.SuggestedFileName = path;
 
     const int interval = program.status.IntervalSeconds;

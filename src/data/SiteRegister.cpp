@@ -1,12 +1,17 @@
 #include "data/SiteRegister.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <system_error>
 
 #include "app/Messages.h"
+#include "app/ProgramFiles.h"
 #include "app/Text1250.h"
 #include "data/EngineReports.h"
 #include "data/FileReplacement.h"
@@ -31,28 +36,69 @@ namespace {
 
 constexpr int kNumberWidth = 10;
 constexpr int kNumberPlaces = 4;
+constexpr int kSetAsideAttempts = 100;
 const QString kNotSaved =
     QStringLiteral("Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.");
 
-// The header's record count, but no more records than the file holds: a damaged
-// count must not make up millions of rows.
-std::int64_t RecordsPresent(const TqdDBF& table, const QString& path) {
-    const std::int64_t recordLength = std::max<std::int64_t>(table.Header().RecordLength(), 1);
-    const std::int64_t recordBytes = QFileInfo(path).size() - table.Header().HeaderLength();
-    return std::clamp<std::int64_t>(recordBytes / recordLength, 0, table.RecordCount());
+// A file the user may not change: marked read-only (no write permission for anyone, the
+// read-only attribute on Windows) or not writable by this user.
+bool ReadOnlyFile(const QString& path) {
+    const QFileInfo file(path);
+    constexpr auto kAnyWrite =
+        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    return file.exists() && (!file.isWritable() || !(file.permissions() & kAnyWrite));
+}
+
+// Records the file holds at least in part: one cut short by the end of the file still
+// counts when more than its deletion flag is there, but a damaged count makes up no
+// records beyond the end.
+std::int32_t RecordsPresent(const TqdDBF& table, std::int64_t dataEnd) {
+    const dbf::TableHeader& header = table.Header();
+    const std::int64_t recordLength = std::max<std::int64_t>(header.RecordLength(), 1);
+    const std::int64_t pastFirstFlag = dataEnd - header.HeaderLength() - 1;
+    const std::int64_t started = std::max<std::int64_t>(pastFirstFlag, 0) + recordLength - 1;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(started / recordLength, 0, table.RecordCount()));
+}
+
+// Where the named field ends within a record (0 for a field the table lacks).
+std::int64_t FieldEnd(const TqdDBF& table, const char* name) {
+    std::int64_t end = 1;  // the deletion flag
+    for (int i = 1; i <= table.FieldCount(); ++i) {
+        const dbf::FieldDescriptor& field = table.FieldDef(i);
+        end += field.Length();
+        if (QString::fromStdString(field.Name())
+                .compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return end;
+    }
+    return 0;
+}
+
+// Where the records' bytes end: the file's end, before the end mark if there is one.
+std::int64_t DataEnd(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const std::int64_t size = file.size();
+    char last = 0;
+    const bool endMark = size > 0 && file.seek(size - 1) && file.getChar(&last) && last == 0x1A;
+    return endMark ? size - 1 : size;
 }
 
 std::optional<std::vector<SiteRow>> ReadSites(TqdDBF& table, const QString& path) {
     table.SetFileName(path.toStdString());
     if (!table.Open()) return std::nullopt;
+    const std::int64_t dataEnd = DataEnd(path);
     std::vector<SiteRow> sites;
-    table.First();
-    for (std::int64_t record = RecordsPresent(table, path); record > 0; --record) {
+    const std::int32_t records = RecordsPresent(table, dataEnd);
+    for (std::int32_t record = 0; record < records; ++record) {
+        table.GoToRecord(record);
+        // The fields of a record cut short that lie wholly in the file; the others stay empty.
+        const std::int64_t bytesThere = dataEnd - table.Header().RecordOffset(record);
         SiteRow& row = sites.emplace_back();
         for (int column = 0; column < kSiteColumns; ++column) {
-            row[column] = FromCp1250(table.GetField(kSiteFields[column].name));
+            const char* name = kSiteFields[column].name;
+            if (FieldEnd(table, name) <= bytesThere) row[column] = FromCp1250(table.GetField(name));
         }
-        table.Next();
     }
     table.Close();
     return sites;
@@ -114,16 +160,81 @@ bool WriteComplete(const QString& workPath, const std::vector<SiteRow>& rows, Me
     }
 }
 
-bool ReplaceRegister(const QString& path, const std::vector<SiteRow>& rows, Messages& messages) {
+// Whether the register at `path` exists but cannot be read whole: it is no table, it is
+// cut short, or its header claims more records than the file holds. Asked quietly: the
+// engine's reports about it are not shown.
+bool Damaged(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return false;
+    dbf::TableHeader header;
+    const auto headerSize = static_cast<qint64>(header.bytes.size());
+    if (!file.open(QIODevice::ReadOnly) ||
+        file.read(reinterpret_cast<char*>(header.bytes.data()), headerSize) != headerSize ||
+        file.size() < header.RecordOffset(header.RecordCount())) {
+        return true;
+    }
+    TqdDBF table;
+    table.OnError = [](TqdDBF&, const std::string&) {};
+    table.OnWarn = [](TqdDBF&, const std::string&) {};
+    table.SetFileName(path.toStdString());
+    return !table.Open();
+}
+
+// Moves a damaged register out of the way, under a name that says so and
+// when ("VKM-poskozeny-20261217-101500.DBF"); the new name, or empty after showing why not.
+QString SetAside(const QString& path, const QDateTime& now, Messages& messages) {
+    const QFileInfo damaged(path);
+    const QString stem =
+        damaged.dir().filePath(damaged.completeBaseName() + QStringLiteral("-poskozeny-") +
+                               now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString suffix = u'.' + damaged.suffix();
+    QFile file(path);
+    for (int n = 1; n <= kSetAsideAttempts; ++n) {
+        const QString aside = n == 1 ? stem + suffix : stem + QStringLiteral("-%1").arg(n) + suffix;
+        if (QFileInfo::exists(aside)) continue;
+        if (file.rename(aside)) return aside;
+        break;
+    }
+    messages.Error(
+        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return {};
+}
+
+// Replacing by rename would go past the read-only mark the user (or Windows) put on it.
+bool RefusedAsReadOnly(const QString& path, Messages& messages) {
+    if (!ReadOnlyFile(path)) return false;
+    messages.Error(QStringLiteral("%1: %2").arg(
+        QDir::toNativeSeparators(path),
+        QString::fromStdString(std::make_error_code(std::errc::permission_denied).message())));
+    return true;
+}
+
+bool ReplaceRegister(const QString& path, const std::vector<SiteRow>& rows, Messages& messages,
+                     const QDateTime& now) {
     FileReplacement replacement(path);
+    if (RefusedAsReadOnly(replacement.Target(), messages)) return false;
     if (replacement.WorkPath().isEmpty()) {
         messages.Error(replacement.Error());
         return false;
     }
     if (!WriteComplete(replacement.WorkPath(), rows, messages)) return false;
+    const QString target = replacement.Target();
+    // Nothing the user had is lost: a register that cannot be read whole is kept under
+    // another name.
+    QString aside;
+    if (Damaged(target)) {
+        aside = SetAside(target, now, messages);
+        if (aside.isEmpty()) return false;
+    }
     if (!replacement.Commit()) {
         messages.Error(replacement.Error());
+        if (!aside.isEmpty()) QFile::rename(aside, target);
         return false;
+    }
+    if (!aside.isEmpty()) {
+        messages.Info(
+            QStringLiteral("Soubor VKM.DBF nešlo celý přečíst, a proto byl uschován jako %1.")
+                .arg(QDir::toNativeSeparators(aside)));
     }
     return true;
 }
@@ -131,7 +242,7 @@ bool ReplaceRegister(const QString& path, const std::vector<SiteRow>& rows, Mess
 }  // namespace
 
 QString SiteRegisterPath(const QString& programDir) {
-    return programDir + QStringLiteral("VKM.DBF");
+    return ProgramFilePath(programDir, QStringLiteral("VKM.DBF"));
 }
 
 QString RegisterMissingText() {
@@ -167,8 +278,9 @@ std::optional<std::vector<SiteRow>> LoadSites(const QString& path) {
     return ReadSites(table, path);
 }
 
-bool SaveSites(const QString& path, const std::vector<SiteRow>& rows, Messages& messages) {
-    if (ReplaceRegister(path, rows, messages)) return true;
+bool SaveSites(const QString& path, const std::vector<SiteRow>& rows, Messages& messages,
+               const QDateTime& now) {
+    if (ReplaceRegister(path, rows, messages, now)) return true;
     messages.Info(kNotSaved);
     return false;
 }

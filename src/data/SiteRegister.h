@@ -1,6 +1,7 @@
 #pragma once
 // The site register VKM.DBF: its seven fields, reading every site, and writing the
 // register anew so that a failed save never costs the sites already stored.
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -28,6 +29,7 @@ struct SiteField {
 // Field i is grid column i.
 extern const std::array<SiteField, kSiteColumns> kSiteFields;
 
+// VKM.DBF in `programDir`, also when its name is spelt in other letter case.
 QString SiteRegisterPath(const QString& programDir);
 
 // What the user is told when the register cannot be opened.
@@ -42,13 +44,18 @@ std::optional<double> ParseRegisterNumber(const QString& text);
 // characters ("    1.2500"). A cell that is not a number is stored as 0.
 std::string RegisterNumberText(const QString& cell);
 
-// Every record in file order, each field trimmed; nothing when the table cannot be
-// opened (the table engine has then reported why, if it knows).
+// Every record in file order, each field trimmed; a record cut short by the end of the
+// file shows the fields that are wholly there. Nothing when the table cannot be opened
+// (the table engine has then reported why, if it knows).
 std::optional<std::vector<SiteRow>> LoadSites(const QString& path);
 
 // Writes the rows whose "Objekt" is not blank, in order, as a new register at `path`.
 // The new table is written beside it and replaces it only when complete; on any
 // failure the old register stays, the reasons are shown and the answer is false.
-bool SaveSites(const QString& path, const std::vector<SiteRow>& rows, Messages& messages);
+// A register there that cannot be read whole (no table, cut short, a record count past
+// the end) is not replaced but moved aside, under a name with the moment of saving `now`,
+// and the user is told where it went.
+bool SaveSites(const QString& path, const std::vector<SiteRow>& rows, Messages& messages,
+               const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace vkm

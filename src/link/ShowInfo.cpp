@@ -18,10 +18,14 @@ QString IntervalLine(const QString& intervalText) {
     return QStringLiteral(" Interval měření  : ") + intervalText;
 }
 
-QString BatteryLine(double volts) {
-    // Always a point as decimal separator: QString::number ignores the locale.
-    return QStringLiteral(" Napětí baterie   : ") + QString::number(volts, 'f', 2) +
-           QStringLiteral(" V");
+QString BatteryLine(int batteryCount) {
+    // In integers, so that every exact half rounds the same way (4.335 V and 1.445 V up).
+    constexpr int kTenMicrovoltsPerCount = 289;  // 2.89 mV; 1000 of them make 10 mV
+    const int hundredths = (batteryCount * kTenMicrovoltsPerCount + 500) / 1000;
+    // Always a point as decimal separator, whatever the locale.
+    return QStringLiteral(" Napětí baterie   : %1.%2 V")
+        .arg(hundredths / 100)
+        .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
 void ShowInfo(Program& program, StatusPanel& panel, EventPump& pump) {
@@ -44,7 +48,7 @@ void ShowInfo(Program& program, StatusPanel& panel, EventPump& pump) {
         pump.LetWindowRepaint();
         panel.ShowLine(2, IntervalLine(QueryInterval(link, status)));
         pump.LetWindowRepaint();
-        panel.ShowLine(3, BatteryLine(QueryBattery(link)));
+        panel.ShowLine(3, BatteryLine(QueryBatteryCount(link)));
     }
     pump.LetWindowRepaint();
 }

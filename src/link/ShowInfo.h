@@ -23,6 +23,8 @@ void ShowInfo(Program& program, StatusPanel& panel, EventPump& pump);
 QString ChannelCountLine(int channelCount);
 QString ReadingCountLine(int readingCount);
 QString IntervalLine(const QString& intervalText);
-QString BatteryLine(double volts);
+// The battery line from the raw count: its voltage (count × 2.89 mV) in hundredths, an
+// exact half rounded up.
+QString BatteryLine(int batteryCount);
 
 }  // namespace vkm

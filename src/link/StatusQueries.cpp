@@ -84,12 +84,16 @@ QString QueryInterval(SerialLink& link, LoggerStatus& status) {
     return {};
 }
 
-double QueryBattery(SerialLink& link) {
+int QueryBatteryCount(SerialLink& link) {
     const LinkBusy busy(link);
     Request(link, kQueryBattery);
     const std::uint8_t low = link.AnswerByte(kWaitMs, kReadMs);
     const std::uint8_t high = link.AnswerByte(kWaitMs, kReadMs);
-    return ((high & 0x0F) * 256 + low) * kVoltsPerCount;
+    return (high & 0x0F) * 256 + low;
+}
+
+double QueryBattery(SerialLink& link) {
+    return QueryBatteryCount(link) * kVoltsPerCount;
 }
 
 }  // namespace vkm

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
+#include <memory>
 
 #include "app/DialogMessages.h"
+#include "app/QtTranslation.h"
 #include "app/TableReports.h"
 #include "dbf/TqdDBF.h"
 #include "support/RecordingMessages.h"
@@ -19,14 +25,18 @@
 namespace vkm {
 namespace {
 
-// Hands the next modal dialog to `act` once it is on screen; `act` must end it.
+// Hands the next modal dialog of its kind to `act` once it is on screen; `act` must end it.
 template <class Dialog>
 void WhenShown(std::function<void(Dialog&)> act) {
-    QTimer::singleShot(0, [act] {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
         act(*dialog);
     });
+    poll->start(10);
 }
 
 class DialogMessagesTest : public ::testing::Test {
@@ -99,26 +109,101 @@ TEST_F(DialogMessagesTest, ErrorAndWarningBoxesCarryTheirIcon) {
     }
 }
 
-TEST_F(DialogMessagesTest, SaveDialogConfirmsOverwritingAndAddsTheDefaultSuffix) {
+// The name typed into the dialog's name field, then its "Save" button.
+void SaveAs(QFileDialog& dialog, const QString& name) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+}
+
+TEST_F(DialogMessagesTest, SaveDialogAddsTheSuffixToEveryNameThatLacksIt) {
     QTemporaryDir dir;
-    const SaveFileRequest request{dir.filePath("Brno"), "odb", "VkmData (*.odb)"};
-    bool confirmsOverwrite = false;
-    QString suffix;
-    QStringList filters;
-    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
-        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-        confirmsOverwrite = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
-        suffix = dialog.defaultSuffix();
-        filters = dialog.nameFilters();
-        static_cast<QDialog&>(dialog).accept();  // as the "Save" button does
-    });
-    EXPECT_EQ(messages_.AskSaveFile(request), dir.filePath("Brno.odb"));
-    EXPECT_TRUE(confirmsOverwrite);
-    EXPECT_EQ(suffix, QStringLiteral("odb"));
-    EXPECT_EQ(filters, QStringList{"VkmData (*.odb)"});
+    const SaveFileRequest request{dir.filePath("Brno.odb"), "odb", "VkmData (*.odb)"};
+    const struct {
+        const char* typed;
+        const char* chosen;
+    } cases[] = {
+        {"Brno", "Brno.odb"},
+        {"Č.Buděj", "Č.Buděj.odb"},  // a dot inside is no extension
+        {"old.ODB", "old.ODB"},
+    };
+    for (const auto& c : cases) {
+        QString offered;
+        QStringList filters;
+        WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+            offered = dialog.selectedFiles().value(0);
+            filters = dialog.nameFilters();
+            SaveAs(dialog, QString::fromUtf8(c.typed));
+        });
+        EXPECT_EQ(messages_.AskSaveFile(request), dir.filePath(QString::fromUtf8(c.chosen)))
+            << c.typed;
+        EXPECT_EQ(offered, dir.filePath("Brno.odb"));
+        EXPECT_EQ(filters, QStringList{"VkmData (*.odb)"});
+    }
 
     WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(messages_.AskSaveFile(request), QString());
+}
+
+// The question is about the file that would be replaced: the name with its suffix.
+TEST_F(DialogMessagesTest, SaveDialogAsksBeforeReplacingTheFileItWouldWrite) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("Č.Buděj.dbf"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const SaveFileRequest request{existing, "dbf", "Dbase (*.dbf)"};
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        QString offeredAgain;
+        WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            SaveAs(dialog, QStringLiteral("Č.Buděj"));
+            WhenShown<QMessageBox>([&](QMessageBox& box) {
+                question = box.text();
+                if (answer == QMessageBox::No) {
+                    WhenShown<QFileDialog>([&](QFileDialog& again) {
+                        offeredAgain = again.selectedFiles().value(0);
+                        again.reject();
+                    });
+                }
+                box.button(answer)->click();
+            });
+        });
+        const QString chosen = messages_.AskSaveFile(request);
+        EXPECT_TRUE(question.startsWith(QStringLiteral("Č.Buděj.dbf"))) << question.toStdString();
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(chosen, QString());  // the dialog came back and was cancelled
+            EXPECT_EQ(offeredAgain, existing);
+        } else {
+            EXPECT_EQ(chosen, existing);
+        }
+    }
+}
+
+// Qt's own texts in a Czech program: the save dialog's buttons read Czech.
+TEST_F(DialogMessagesTest, SaveDialogSpeaksCzech) {
+    const std::unique_ptr<QTranslator> translation(InstallQtTranslation());
+    ASSERT_NE(translation, nullptr) << "Qt's Czech translation (qt6-translations-l10n)";
+    QStringList captions;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        for (const auto role : {QDialogButtonBox::Save, QDialogButtonBox::Cancel})
+            captions << buttons->button(role)->text().remove(u'&');
+        dialog.reject();
+    });
+    messages_.AskSaveFile({QString(), "dbf", "Dbase (*.dbf)"});
+    EXPECT_EQ(captions, QStringList({QStringLiteral("Uložit"), QStringLiteral("Zrušit")}));
+
+    QStringList answers;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+        for (const auto button : {QMessageBox::Yes, QMessageBox::No})
+            answers << box.button(button)->text().remove(u'&');
+        box.button(QMessageBox::No)->click();
+    });
+    messages_.Confirm(QStringLiteral("Skutečně chcete vymazat záznam ?"));
+    EXPECT_EQ(answers, QStringList({QStringLiteral("Ano"), QStringLiteral("Ne")}));
 }
 
 TEST(TableReports, EngineReportsWithoutHandlersBecomeBoxes) {

@@ -2,10 +2,12 @@
 // the panel, the format buttons, the menus and the form's layout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +170,22 @@ TEST_F(MainFormTest, ServiceMenuOnlyWithTheMarkerFile) {
     WriteFile("VKMServis.set", "");
     EXPECT_TRUE(Start().Servis1->menuAction()->isVisible());
     EXPECT_TRUE(program_.settings.ServiceMode);
+}
+
+TEST_F(MainFormTest, SettingsAndMarkerBroughtFromWindowsInOtherLetterCase) {
+    WriteFile("Vkm.set", "Com5\r\n1\r\n");
+    WriteFile("vkmservis.SET", "");
+    TForm1& form = Start();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("VKM na Com5"));
+    EXPECT_TRUE(form.RB1->isChecked());
+    EXPECT_TRUE(program_.settings.ServiceMode);
+    form.RB2->setChecked(true);
+    End();
+    QFile rewritten(ProgramDir() + "Vkm.set");
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rewritten.readAll(), QByteArray("Com5\r\n2\r\n"));
+    EXPECT_EQ(QDir(ProgramDir()).entryList(QDir::Files),
+              QStringList({"Vkm.set", "vkmservis.SET"}));  // no second settings file
 }
 
 TEST_F(MainFormTest, ReturningToTheWindowEmptiesThePanel) {
@@ -449,6 +467,49 @@ TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
                          "  Port1 Port",         "Servis1 Servis",        "  Kalibrace1 Kalibrace",
                          "  FullMem1 FullMem",
                      }));
+}
+
+// A technician used to Windows presses Enter on the button that has the focus.
+TEST_F(MainFormTest, EnterOnAFocusedButtonClicksIt) {
+    WriteSettings(kMissingPort);
+    TForm1& form = Start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        messages_.infos.clear();
+        form.InfoButon->setFocus();
+        QTest::keyClick(form.InfoButon, k.key, k.modifiers);
+        EXPECT_EQ(messages_.infos, QStringList{"Není spojení s VKM"}) << "key " << k.key;
+    }
+}
+
+TEST_F(MainFormTest, TabEntersTheFormatButtonsAtTheCheckedOne) {
+    WriteSettings(kMissingPort);
+    TForm1& form = Start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.RB1->setEnabled(true);  // as after a download
+    form.RB2->setEnabled(true);
+    for (QRadioButton* checked : {form.RB2, form.RB1, form.RB2}) {
+        SCOPED_TRACE(checked->objectName().toStdString());
+        checked->setChecked(true);
+        form.InfoButon->setFocus();
+        QTest::keyClick(form.InfoButon, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), checked);
+        QTest::keyClick(checked, Qt::Key_Tab);  // out of the group, past the other button
+        EXPECT_EQ(QApplication::focusWidget(), form.PrenosButon);
+        QTest::keyClick(form.PrenosButon, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), checked);
+    }
+    // The arrow keys move within the group and check the button they reach.
+    form.RB2->setFocus();
+    QTest::keyClick(form.RB2, Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), form.RB1);
+    EXPECT_TRUE(form.RB1->isChecked());
 }
 
 TEST_F(MainFormTest, TabOrder) {

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/ProgramFiles.h"
 #include "app/SettingsFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/WriteProtection.h"
 
 namespace vkm {
 namespace {
@@ -38,7 +40,9 @@ TEST(SettingsFile, EachLineChangesItsSettingOnlyWhenPresent) {
         {"Com3\n1\n", "Com3", "1"},                   // LF line ends
         {"Com4\r\n\r\n", "Com4", ""},                 // empty second line
         {"Com6\r\n1\r\nCom9\r\n2\r\n", "Com6", "1"},  // later lines ignored
-        {" Com7 \r", " Com7 \r", "2"},                // a lone CR ends no line
+        {" Com7 \r", " Com7 ", "2"},                  // a lone CR ends a line too
+        {"Com8\r1\r", "Com8", "1"},                   // lone CRs throughout
+        {"Com9\r1\r\n", "Com9", "1"},                 // a lone CR, then CR LF
         {"Port\xe8\r\n2\r\n", "Port\u010d", "2"},     // Windows-1250 text
     };
     for (const Case& c : cases) {
@@ -96,12 +100,54 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"VKM.set"});
 }
 
+// A protected program folder: the user may rewrite the file but not add one beside it.
+TEST(SettingsFile, FolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
+    QTemporaryDir dir;
+    const QString path = SettingsFilePath(dir.path() + u'/');
+    const QString absent = dir.filePath(QStringLiteral("other.set"));
+    WriteBytes(path, "Com7\r\n1\r\nthird line\r\n");
+    Settings settings;
+    settings.PortName = QStringLiteral("Com12345");
+    test::WriteProtection folder(dir.path().toStdString());
+    ASSERT_TRUE(folder.Active());
+
+    {
+        test::FileSizeLimit limit(4);  // every byte written is still checked
+        EXPECT_TRUE(WriteSettingsFile(path, settings)
+                        .startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")));
+    }
+    EXPECT_EQ(WriteSettingsFile(path, settings), QString());
+    EXPECT_EQ(ReadBytes(path), QByteArray("Com12345\r\n2\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"VKM.set"});
+    EXPECT_FALSE(WriteSettingsFile(absent, settings).isEmpty());  // nothing to rewrite
+}
+
 TEST(SettingsFile, ServiceMarkerCountsByPresenceAlone) {
     QTemporaryDir dir;
     const QString programDir = dir.path() + u'/';
     EXPECT_FALSE(ServiceMarkerPresent(programDir));
     WriteBytes(programDir + "VKMServis.set", "");
     EXPECT_TRUE(ServiceMarkerPresent(programDir));
+}
+
+TEST(ProgramFiles, NameInOtherLetterCaseIsFoundWhenTheExactOneIsMissing) {
+    const struct {
+        QStringList present;
+        const char* found;
+    } cases[] = {
+        {{}, "VKM.set"},                           // nothing there: the name as given
+        {{"VKM.set", "vkm.set"}, "VKM.set"},       // the exact name first
+        {{"vkm.set"}, "vkm.set"},                  // brought from Windows
+        {{"vkm.SET", "Vkm.set"}, "Vkm.set"},       // several: the first in code point order
+        {{"VKM.set.bak", "xVKM.set"}, "VKM.set"},  // only the whole name counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.present.join(", ").toStdString());
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u'/';
+        for (const QString& name : c.present) WriteBytes(folder + name, "");
+        EXPECT_EQ(ProgramFilePath(folder, QStringLiteral("VKM.set")), folder + c.found);
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(EndToEndTest, DownloadPickASiteAndSaveBothFormats) {
     messages.saveAnswers.push_back(table);
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);
 
-    EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("ZDAR"));
+    EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("ZDAR.dbf"));
     // 7 March 2024 09:05:17 with 600 s: the newest record at 09:00.
     // Channel 1: 245.5 - 12.5 + raw / 100; channel 2: -3.5 + raw / 40.
     EXPECT_EQ(test::ReadWithDbfread(table), QJsonDocument::fromJson(R"([
@@ -75,7 +75,7 @@ TEST_F(EndToEndTest, DemoLoggerAndDemoRegisterGiveFourDaysOfConvertedRecords) {
     ASSERT_TRUE(window.UloBtn->isEnabled());
     messages.saveAnswers.push_back(PathOf(QStringLiteral("Č.Buděj.dbf")));
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);
-    EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("Č.Buděj"));
+    EXPECT_EQ(messages.saveRequests.back().suggestedName, QStringLiteral("Č.Buděj.dbf"));
 
     const QJsonArray records =
         test::ReadWithDbfread(PathOf(QStringLiteral("Č.Buděj.dbf")))[1].toArray();

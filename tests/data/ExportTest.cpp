@@ -341,7 +341,8 @@ TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNot
         SaveReadings(program, view, dialog);  // no answer queued: cancelled
         ASSERT_FALSE(messages.saveRequests.empty());
         const SaveFileRequest request = messages.saveRequests.back();
-        EXPECT_EQ(request.suggestedName, QStringLiteral("ZDAR"));
+        EXPECT_EQ(request.suggestedName,
+                  dbf ? QStringLiteral("ZDAR.dbf") : QStringLiteral("ZDAR.odb"));
         EXPECT_EQ(request.defaultSuffix, dbf ? QStringLiteral("dbf") : QStringLiteral("odb"));
         EXPECT_EQ(request.filter,
                   dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)"));
@@ -351,6 +352,33 @@ TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNot
     }
     EXPECT_EQ(program.store.SuggestedFileName, QStringLiteral("ZDAR"));
     EXPECT_TRUE(Files().isEmpty());
+}
+
+// A site name with a dot in it ("Č.Buděj.") must not lose the format's extension.
+TEST_F(ExportTest, TheFileNameAlwaysEndsInTheFormatsExtension) {
+    Downloaded({1, 2}, 2, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    SetChannel(1, 1.0, 0.0);
+    SetChannel(2, 1.0, 0.0);
+    const struct {
+        bool dbf;
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        {true, "Č.Buděj", "Č.Buděj.dbf"},    {false, "Č.Buděj", "Č.Buděj.odb"},
+        {true, "plain", "plain.dbf"},        {true, "kept.DBF", "kept.DBF"},
+        {false, "data.dbf", "data.dbf.odb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        program.store.SuggestedFileName = QStringLiteral("Č.Buděj");
+        view = {};
+        Save(c.dbf, QString::fromUtf8(c.chosen));
+        EXPECT_EQ(messages.saveRequests.back().suggestedName,
+                  QStringLiteral("Č.Buděj.") + (c.dbf ? "dbf" : "odb"));
+        EXPECT_EQ(Files(), QStringList{QString::fromUtf8(c.written)});
+        EXPECT_EQ(program.store.SuggestedFileName, dir.filePath(QString::fromUtf8(c.written)));
+        QFile::remove(dir.filePath(QString::fromUtf8(c.written)));
+    }
 }
 
 TEST_F(ExportTest, DbfIsRefusedForChannelCountsItCannotConvert) {
@@ -393,6 +421,12 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
             Save(dbf, name);
         }
         EXPECT_FALSE(messages.errors.isEmpty());
+        if (!dbf) {
+            EXPECT_TRUE(messages.errors.constFirst().startsWith(
+                QStringLiteral("Soubor %1 nebyl uložen: ")
+                    .arg(QDir::toNativeSeparators(dir.filePath(name)))))
+                << messages.errors.constFirst().toStdString();
+        }
         EXPECT_EQ(test::FileBytes(dir.filePath(name)), QByteArray("the user's old file"));
         EXPECT_EQ(Files(), QStringList{name}) << "no half-written file is left behind";
         EXPECT_TRUE(view.saveEnabled);  // the user can try again
@@ -403,6 +437,35 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
         EXPECT_GT(test::FileBytes(dir.filePath(name)).size(), 4096);
         EXPECT_EQ(Files(), QStringList{name});
         QFile::remove(dir.filePath(name));
+    }
+}
+
+// Replacing a file keeps what the user set up around it: its permission bits, and a name
+// that is a link to a file elsewhere (a shared folder) stays that link.
+TEST_F(ExportTest, ReplacingKeepsPermissionsAndALinkedName) {
+    Downloaded({1, 2, 3, 4}, 1, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    SetChannel(1, 1.0, 0.0);
+    QTemporaryDir shared;
+    const auto groupReadable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                               QFile::WriteUser | QFile::ReadGroup;
+    for (const bool dbf : {true, false}) {
+        SCOPED_TRACE(dbf ? "DBF" : "ODB");
+        const QString name = dbf ? QStringLiteral("linked.dbf") : QStringLiteral("linked.odb");
+        const QString target = shared.filePath(name);
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's old file");
+        old.close();
+        ASSERT_TRUE(QFile::setPermissions(target, groupReadable));
+        ASSERT_TRUE(QFile::link(target, dir.filePath(name)));
+
+        Save(dbf, name);
+
+        EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo(dir.filePath(name)).isSymLink());
+        EXPECT_GT(test::FileBytes(target).size(), 20);  // the new file, where the link points
+        EXPECT_EQ(QFile::permissions(target), groupReadable);
+        EXPECT_EQ(QDir(shared.path()).entryList({name + "*"}, QDir::Files), QStringList{name});
     }
 }
 

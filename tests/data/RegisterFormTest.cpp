@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -228,6 +230,96 @@ TEST_F(RegisterFormTest, DamagedRecordCountShowsOnlyTheRecordsInTheFile) {
     file.close();
     form.FormActivate();
     EXPECT_EQ(ObjektColumn(), QStringList({"A", "B"}));
+}
+
+TEST_F(RegisterFormTest, RecordCutShortShowsTheFieldsThatAreThere) {
+    SaveRegister({{"A", "a", "1", "1", "1", "1", "1"},
+                  {"B", "b", "2", "2", "2", "2", "2"},
+                  {"C", "cut here", "3", "3", "3", "3", "3"}});
+    // 40 bytes of the third record: its OBJEKT and POPIS, part of MNM.
+    ASSERT_TRUE(QFile::resize(RegisterPath(), kHeaderLength + 2 * kRecordLength + 40));
+    form.FormActivate();
+    EXPECT_EQ(ObjektColumn(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(Cell(2, 1), "cut here");
+    for (int column = 2; column < kSiteColumns; ++column)
+        EXPECT_EQ(Cell(2, column), "") << "column " << column;  // not the record before it
+    const auto sites = LoadSites(RegisterPath());  // what the main window's site list shows
+    ASSERT_TRUE(sites);
+    EXPECT_EQ(sites->size(), 3u);
+}
+
+// Nothing the user had is lost: a register that cannot be read whole is moved aside, under
+// a name that says so and when, before the new one takes its place.
+TEST_F(RegisterFormTest, RegisterThatCannotBeReadWholeIsKeptAsideBeforeASave) {
+    program.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(10, 15, 0)); };
+    SaveRegister({{"A", "a", "1", "", "", "", ""},
+                  {"B", "b", "2", "", "", "", ""},
+                  {"C", "c", "3", "", "", "", ""}});
+    const QByteArray whole = test::FileBytes(RegisterPath());
+    const auto damaged = [&](int offset, const QByteArray& bytes) {
+        return QByteArray(whole).replace(offset, bytes.size(), bytes);
+    };
+    const struct {
+        const char* damage;
+        QByteArray bytes;
+    } cases[] = {
+        {"no table at all", "garbage, not a table"},
+        {"cut inside the last record", whole.left(kHeaderLength + 2 * kRecordLength + 40)},
+        {"record count past the end", damaged(4, QByteArray("\x40\x42\x0F\x00", 4))},
+        {"header length past the end", damaged(8, QByteArray("\xF0\xFF", 2))},
+        {"record length past the end", damaged(10, QByteArray("\xF0\xFF", 2))},
+    };
+    const QString aside = folder.filePath(QStringLiteral("VKM-poskozeny-20261217-101500.DBF"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        QFile file(RegisterPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        messages.infos.clear();
+        FillGrid({{"NEW", "", "", "", "", "", ""}});
+
+        form.UlDBFBtn->click();
+
+        EXPECT_EQ(test::FileBytes(aside), c.bytes);
+        EXPECT_EQ(messages.infos,
+                  QStringList{QStringLiteral("Soubor VKM.DBF nešlo celý přečíst, a proto byl "
+                                             "uschován jako %1.")
+                                  .arg(QDir::toNativeSeparators(aside))});
+        EXPECT_EQ(test::FileBytes(RegisterPath()).mid(4, 4), QByteArray("\x01\x00\x00\x00", 4));
+        EXPECT_EQ(ObjektColumn(), QStringList{"NEW"});
+        ASSERT_TRUE(QFile::remove(aside));
+    }
+}
+
+// A register brought from Windows, or kept in a shared folder behind a link, is the one
+// the window loads and saves; no second register appears beside it.
+TEST_F(RegisterFormTest, RegisterInOtherLetterCaseOrBehindALinkIsTheOneSaved) {
+    QTemporaryDir shared;
+    const QString linked = shared.filePath(QStringLiteral("VKM.DBF"));
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"vkm.dbf", false}, {"VKM.DBF", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveRegister({{"OLD", "", "", "", "", "", ""}});
+        const QString name = QString::fromLatin1(c.name);
+        if (c.link) {
+            ASSERT_TRUE(QFile::rename(RegisterPath(), linked));
+            ASSERT_TRUE(QFile::link(linked, folder.filePath(name)));
+        } else {
+            ASSERT_TRUE(QFile::rename(RegisterPath(), folder.filePath(name)));
+        }
+        form.FormActivate();
+        EXPECT_EQ(ObjektColumn(), QStringList{"OLD"});
+        SaveRegister({{"NEW", "", "", "", "", "", ""}});
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{name});
+        const QString stored = c.link ? linked : folder.filePath(name);
+        EXPECT_EQ(QFileInfo(folder.filePath(name)).isSymLink(), c.link);
+        EXPECT_TRUE(Record(test::FileBytes(stored), 0).startsWith(" NEW "));
+        QFile::remove(folder.filePath(name));
+    }
 }
 
 TEST_F(RegisterFormTest, FailedSaveKeepsTheOldRegisterAndTheEdits) {

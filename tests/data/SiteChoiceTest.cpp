@@ -97,12 +97,26 @@ TEST_F(SiteChoiceTest, EnterAfterAUsableChoiceSaves) {
     ClickSite(0);
     QTest::keyClick(window.ListBox1, Qt::Key_Return);
     ASSERT_EQ(messages.saveRequests.size(), 1u);
-    EXPECT_EQ(messages.saveRequests[0].suggestedName, QStringLiteral("OK"));
+    EXPECT_EQ(messages.saveRequests[0].suggestedName, QStringLiteral("OK.dbf"));
 
     // A focused button takes Enter for itself, as it does in every window.
     window.PrenosButon->setFocus();
     QTest::keyClick(window.PrenosButon, Qt::Key_Return);
     EXPECT_EQ(messages.saveRequests.size(), 1u);
+}
+
+// The user fixes a zero gain in the register window and clicks the same site again.
+TEST_F(SiteChoiceTest, ClickingTheSelectedSiteAgainReadsItAgain) {
+    TForm1& window = Downloaded({{"A1", "zero gain", "1", "0", "0", "0", "10"}});
+    ClickSite(0);
+    EXPECT_FALSE(window.UloBtn->isEnabled());
+
+    WriteRegister({{"A1", "fixed", "1", "0", "50", "0", "10"}});
+    ClickSite(0);
+
+    EXPECT_DOUBLE_EQ(program.conversion.ChannelGain[1], 50.0);
+    EXPECT_TRUE(window.UloBtn->isEnabled());
+    EXPECT_TRUE(messages.infos.isEmpty());
 }
 
 TEST_F(SiteChoiceTest, DbfNeedsAFreshChoiceAfterTheFormatIsPicked) {
@@ -148,7 +162,7 @@ TEST_F(SiteChoiceTest, OfferedFileNameIsTheSiteNameMadeSafe) {
 
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);  // the dialog is cancelled
     ASSERT_EQ(messages.saveRequests.size(), 1u);
-    EXPECT_EQ(messages.saveRequests[0].suggestedName, QStringLiteral("_Brno"));
+    EXPECT_EQ(messages.saveRequests[0].suggestedName, QStringLiteral("_Brno.odb"));
 }
 
 TEST(CleanFileName, KeepsNamesInTheChosenFolder) {

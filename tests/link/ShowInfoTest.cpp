@@ -87,11 +87,24 @@ TEST_F(ShowInfoTest, LoggerAnsweringOnlyChannelsShowsZeros) {
                            }));
 }
 
-TEST(StatusLines, BatteryUsesAPointWhateverTheLocale) {
+TEST(StatusLines, BatteryInHundredthsWithExactHalvesRoundedUpAndAPointWhateverTheLocale) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    EXPECT_EQ(BatteryLine(11.83455), QStringLiteral(" Napětí baterie   : 11.83 V"));
-    EXPECT_EQ(BatteryLine(0.0), QStringLiteral(" Napětí baterie   : 0.00 V"));
+    const struct {
+        int count;
+        const char* volts;
+    } cases[] = {
+        {4095, "11.83"},                  // 11.83455 V
+        {0, "0.00"},     {1500, "4.34"},  // exactly 4.335 V
+        {500, "1.45"},                    // exactly 1.445 V
+        {1246, "3.60"},                   // 3.60094 V
+        {1249, "3.61"},                   // 3.60961 V: one digit before the point
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BatteryLine(c.count),
+                  QStringLiteral(" Napětí baterie   : %1 V").arg(QLatin1String(c.volts)))
+            << "count " << c.count;
+    }
     QLocale::setDefault(saved);
 }
 
