@@ -86,6 +86,8 @@ std::int64_t DataEnd(const QString& path) {
 
 std::optional<std::vector<SiteRow>> ReadSites(TqdDBF& table, const QString& path) {
     table.SetFileName(path.toStdString());
+    // A register the user may not change is read without writing a byte (not even the date).
+    if (ReadOnlyFile(path)) table.SetOpenMode(dbf::TOpenMode::dbfReadOnlyFile);
     if (!table.Open()) return std::nullopt;
     const std::int64_t dataEnd = DataEnd(path);
     std::vector<SiteRow> sites;
@@ -177,6 +179,7 @@ bool Damaged(const QString& path) {
     table.OnError = [](TqdDBF&, const std::string&) {};
     table.OnWarn = [](TqdDBF&, const std::string&) {};
     table.SetFileName(path.toStdString());
+    table.SetOpenMode(dbf::TOpenMode::dbfReadOnlyFile);
     return !table.Open();
 }
 

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "app/MainForm.h"
 #include "app/Program.h"
@@ -27,6 +29,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/QStringPrinting.h"
 #include "support/RecordingMessages.h"
+#include "support/WriteProtection.h"
 
 namespace vkm {
 namespace {
@@ -230,6 +233,41 @@ TEST_F(RegisterFormTest, DamagedRecordCountShowsOnlyTheRecordsInTheFile) {
     file.close();
     form.FormActivate();
     EXPECT_EQ(ObjektColumn(), QStringList({"A", "B"}));
+}
+
+// A register marked read-only (mode 444, or the read-only attribute brought from Windows)
+// is read without a change and never replaced.
+TEST_F(RegisterFormTest, ReadOnlyRegisterIsShownAndNotReplaced) {
+    SaveRegister({{"A", "a", "1", "", "", "", ""},
+                  {"B", "b", "2", "", "", "", ""},
+                  {"C", "c", "3", "", "", "", ""}});
+    QFile file(RegisterPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(1);
+    file.write(QByteArray("\x63\x01\x01", 3));  // saved on 1 January 1999
+    file.close();
+    const QByteArray stored = test::FileBytes(RegisterPath());
+    test::WriteProtection readOnly(RegisterPath().toStdString());
+    ASSERT_TRUE(readOnly.Active());
+
+    form.FormActivate();
+    EXPECT_EQ(ObjektColumn(), QStringList({"A", "B", "C"}));
+    const auto sites = LoadSites(RegisterPath());  // the main window's site list
+    ASSERT_TRUE(sites);
+    EXPECT_EQ(sites->size(), 3u);
+    EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join('\n').toStdString();
+
+    FillGrid({{"ONE", "", "", "", "", "", ""}});
+    form.UlDBFBtn->click();
+    EXPECT_EQ(test::FileBytes(RegisterPath()), stored);  // not even a new date
+    EXPECT_EQ(messages.errors,
+              QStringList{QDir::toNativeSeparators(RegisterPath()) + QStringLiteral(": ") +
+                          QString::fromLocal8Bit(std::strerror(EACCES))});
+    EXPECT_EQ(messages.infos,
+              QStringList{QStringLiteral(
+                  "Soubor VKM.DBF nebyl uložen, jeho dosavadní obsah zůstal beze změny.")});
+    EXPECT_EQ(ObjektColumn(), QStringList{"ONE"});  // the edits stay for another try
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"VKM.DBF"});
 }
 
 TEST_F(RegisterFormTest, RecordCutShortShowsTheFieldsThatAreThere) {
