@@ -1,56 +1,47 @@
-// Opens arbitrary bytes as a table and walks every record and field, then writes to it
-// once each way and closes it. Any read or write outside a buffer stops the run.
-#include <unistd.h>
-
+// Two kinds of input. Most are table files: opened, every record and field walked, then
+// written each way (Post, Append, UpdateCurrent, Delete, DropMdx, SaveOnClose). An input
+// that starts with "MAKE" instead defines a table through OnMakeFields (the handler's
+// values are taken unchecked, as a caller's would be), creates it, and writes records
+// with their indexes. Any read or write outside a buffer stops the run.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <stdexcept>
 #include <string>
-#include <system_error>
 
+#include "FuzzScratch.h"
 #include "dbf/TqdDBF.h"
 
 namespace {
 
-const std::filesystem::path& TablePath() {
-    static const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                              ("vkm-dbf-fuzz-" + std::to_string(getpid()) + ".dbf");
-    return path;
-}
+using vkm::dbf::TqdDBF;
 
 // Records the file can hold, plus two past its end; a hostile count may claim billions.
-std::int32_t RecordsToWalk(const vkm::dbf::TqdDBF& table, std::size_t fileSize) {
+std::int32_t RecordsToWalk(const TqdDBF& table, std::size_t fileSize) {
     const std::size_t recordLength = std::max<std::size_t>(table.Header().RecordLength(), 1);
     const std::size_t held = fileSize / recordLength + 2;
     return static_cast<std::int32_t>(
         std::min<std::size_t>(held, static_cast<std::size_t>(std::max(table.RecordCount(), 0))));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vkm::dbf::SetDefaultReporters([](const std::string&) {}, [](const std::string&) {});
-    return 0;
+void WriteEachWay(TqdDBF& table) {
+    for (int i = 1; i <= table.FieldCount(); ++i)
+        table.SetField(table.FieldDef(i).Name(), std::string(300, 'x'));
+    table.Post(table.CurrentRec());
+    table.Append();
+    table.UpdateCurrent();
+    table.GoToRecord(0);
+    table.Delete(0);
+    table.DropMdx(table.FileName());
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // libFuzzer ends without running exit handlers: the scratch table goes after every input.
-    struct Scratch {
-        ~Scratch() {
-            std::error_code ignored;
-            std::filesystem::remove(TablePath(), ignored);
-        }
-    } scratch;
-    {
-        std::ofstream file(TablePath(), std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    vkm::dbf::TqdDBF table;
-    table.SetFileName(TablePath().string());
-    if (!table.Open()) return 0;
-
+void OpenAndWalk(const std::uint8_t* data, std::size_t size) {
+    const std::string path = vkm::fuzz::ScratchPath("t.dbf");
+    vkm::fuzz::WriteFile(path, data, size);
+    TqdDBF table;
+    table.SetFileName(path);
+    if (!table.Open()) return;
     const std::int32_t records = RecordsToWalk(table, size);
     std::string value;
     for (std::int32_t recNo = 0; recNo < records; ++recNo) {
@@ -63,11 +54,87 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     table.First();
     table.Next();
-    for (int i = 1; i <= table.FieldCount(); ++i)
-        table.SetField(table.FieldDef(i).Name(), std::string(300, 'x'));
-    table.Post(table.CurrentRec());
-    table.Append();
-    table.Delete(0);
+    WriteEachWay(table);
+    // The end mark goes: Close repairs it, writing the current record first.
+    table.SetSaveOnClose(true);
     table.Close();
+}
+
+// Bytes taken from the input in order; zeros once it is used up.
+class Reader {
+  public:
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    void Copy(char* out, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(Byte());
+    }
+    std::string Text(std::size_t n) {
+        std::string text(n, '\0');
+        Copy(text.data(), n);
+        return text;
+    }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+void MakeAndWrite(Reader input) {
+    const int fieldCount = input.Byte() % 130;  // 129 is refused
+    unsigned dataLength = 0;
+    TqdDBF table;
+    table.OnMakeFields = [&](TqdDBF&, int, vkm::dbf::charay11& name, char& type,
+                             std::uint8_t& length, std::uint8_t& places,
+                             vkm::dbf::charay11& idxName, vkm::dbf::TFieldReq& req,
+                             vkm::dbf::TSortByIndex& sort) {
+        input.Copy(name.data(), name.size());
+        type = static_cast<char>(input.Byte());
+        length = input.Byte();
+        places = input.Byte();
+        req = static_cast<vkm::dbf::TFieldReq>(input.Byte() % 3);
+        sort = static_cast<vkm::dbf::TSortByIndex>(input.Byte() % 4);
+        input.Copy(idxName.data(), idxName.size());
+        dataLength += length;
+    };
+    const std::string path = vkm::fuzz::ScratchPath("made.dbf");
+    // The lengths the handler will give are not known before: the data length is the
+    // caller's guess, as it would be, and may disagree with them.
+    const auto guessed = static_cast<std::uint16_t>(input.Byte() * 8);
+    try {
+        table.CreateTable(path, guessed, static_cast<std::uint16_t>(fieldCount));
+    } catch (const std::length_error&) {
+        return;
+    }
+    table.OnMakeFields = nullptr;
+    table.SetFileName(path);
+    if (!table.Open()) return;
+    table.SetStoreByIndex(input.Byte() % 2 == 0);
+    for (int row = 0; row < 3; ++row) {
+        for (int i = 1; i <= table.FieldCount(); ++i)
+            table.SetField(table.FieldDef(i).Name(), input.Text(input.Byte() % 16));
+        table.Append();
+    }
+    table.UpdateCurrent();
+    table.GoToRecord(1);
+    table.Delete(1);
+    table.Reindex();
+    WriteEachWay(table);
+    table.Close();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vkm::dbf::SetDefaultReporters([](const std::string&) {}, [](const std::string&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const vkm::fuzz::EmptiedAfterInput scratch;
+    if (size >= 4 && std::memcmp(data, "MAKE", 4) == 0)
+        MakeAndWrite(Reader(data + 4, size - 4));
+    else
+        OpenAndWalk(data, size);
     return 0;
 }

@@ -1,5 +1,7 @@
-// Header operations: each opens the table file anew, reads or writes a few header
-// bytes and closes it, whether the table is open here or not.
+// Header operations: each reads or writes a few header bytes through the second handle
+// kept while the table is open or, for a closed table or one on a network file system,
+// through the file opened anew for the operation.
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -13,15 +15,33 @@ namespace {
 
 constexpr const char* kRemote = "File too remote";
 
-// The second open; nullptr when the file cannot be opened or holds no whole header,
-// so that a header write never makes a stray file of a few bytes.
-std::unique_ptr<TableFile> OpenHeaderOf(const std::string& fileName,
-                                        TableFile::Mode mode = TableFile::Mode::kReadWrite) {
-    auto file = TableFile::Open(fileName, mode);
-    const auto size = file ? file->Size() : std::nullopt;
-    if (!size || *size < static_cast<std::int64_t>(layout::kHeaderSize)) return nullptr;
-    return file;
-}
+// The file of one header operation: `kept`, or the file opened anew and closed with this
+// object. Empty when the file cannot be opened or, where `check` asks, holds no whole
+// header (read into `bytes`), so that a header write never makes a stray file of a few
+// bytes. A kept handle the operation has just read through needs no check.
+class HeaderFile {
+  public:
+    enum class Check { kRead, kKnown };
+    HeaderFile(TableFile* kept, const std::string& fileName, TableFile::Mode mode,
+               Check check = Check::kRead) {
+        if (kept == nullptr) {
+            opened_ = TableFile::Open(fileName, mode);
+            kept = opened_.get();
+            check = Check::kRead;
+        }
+        if (kept &&
+            (check == Check::kKnown || kept->ReadAt(0, bytes.data(), bytes.size()) == bytes.size()))
+            file_ = kept;
+    }
+    explicit operator bool() const { return file_ != nullptr; }
+    TableFile* operator->() const { return file_; }
+
+    std::array<std::uint8_t, layout::kHeaderSize> bytes{};
+
+  private:
+    std::unique_ptr<TableFile> opened_;
+    TableFile* file_ = nullptr;
+};
 
 // Removes the files beside `table` named like it with the extension `extension` in any
 // letter case (T.DBF has T.MDX or T.mdx), as names keep their case where the file
@@ -45,19 +65,19 @@ void RemoveCompanions(const std::filesystem::path& table, const std::string& ext
 }  // namespace
 
 bool TqdDBF::IsLocked() {
-    auto file = OpenHeaderOf(fileName_,
-                             FileReadOnly() ? TableFile::Mode::kRead : TableFile::Mode::kReadWrite);
-    std::uint8_t flag = 0;
-    if (!file || file->ReadAt(layout::kLockFlag, &flag, 1) != 1) {
+    const HeaderFile file(headerFile_.get(), fileName_,
+                          FileReadOnly() ? TableFile::Mode::kRead : TableFile::Mode::kReadWrite);
+    if (!file) {
         ReportWarning(kRemote);
         return true;  // an unreachable table counts as locked
     }
-    return flag == layout::kLocked;
+    return file.bytes[layout::kLockFlag] == layout::kLocked;
 }
 
 bool TqdDBF::Lock() {
     if (FileReadOnly() || IsLocked()) return false;
-    auto file = OpenHeaderOf(fileName_);
+    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+                          HeaderFile::Check::kKnown);
     if (!file || !file->WriteAt(layout::kLockFlag, &layout::kLocked, 1)) {
         ReportWarning(kRemote);
         return false;
@@ -67,22 +87,25 @@ bool TqdDBF::Lock() {
 
 void TqdDBF::Unlock() {
     if (FileReadOnly() || !IsLocked()) return;
-    auto file = OpenHeaderOf(fileName_);
+    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+                          HeaderFile::Check::kKnown);
     constexpr std::uint8_t kFree = 0;
     if (!file || !file->WriteAt(layout::kLockFlag, &kFree, 1)) ReportWarning(kRemote);
 }
 
 bool TqdDBF::IncRecordCount() {
     if (FileReadOnly()) return false;
-    auto file = OpenHeaderOf(fileName_);
-    std::uint8_t count[4] = {};
-    if (!file || file->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) {
+    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite);
+    if (!file) {
         ReportWarning(kRemote);
         return false;
     }
     // Modular: a count at its maximum turns negative, which every record write refuses.
+    std::uint8_t count[4] = {};
     layout::PutI32(
-        count, static_cast<std::int32_t>(static_cast<std::uint32_t>(layout::GetI32(count)) + 1u));
+        count,
+        static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(layout::GetI32(&file.bytes[layout::kRecordCount])) + 1u));
     if (!file->WriteAt(layout::kRecordCount, count, sizeof count)) {
         ReportWarning(kRemote);
         return false;
@@ -94,14 +117,14 @@ bool TqdDBF::IncRecordCount() {
 void TqdDBF::StampDate() {
     if (FileReadOnly()) return;
     header_.SetDate(Today());
-    auto file = OpenHeaderOf(fileName_);
+    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite);
     if (!file || !file->WriteAt(layout::kYear, &header_.bytes[layout::kYear], 3))
         ReportWarning(kRemote);
 }
 
 void TqdDBF::DropMdx(const std::string& TableName) {
     if (FileReadOnly()) return;
-    auto file = OpenHeaderOf(fileName_);
+    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite);
     constexpr std::uint8_t kNoMdx = 0;
     if (!file || !file->WriteAt(layout::kMdxFlag, &kNoMdx, 1)) {
         ReportWarning("Cannot open table");

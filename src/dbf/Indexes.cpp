@@ -60,8 +60,8 @@ class Progress {
 
 std::string TqdDBF::FieldText(int i) const {
     std::size_t offset = 1;
-    for (int before = 1; before < i; ++before) offset += fieldDefs_[before - 1].Length();
-    const std::size_t length = fieldDefs_[i - 1].Length();
+    for (int before = 1; before < i; ++before) offset += FieldDef(before).Length();
+    const std::size_t length = FieldDef(i).Length();
     if (offset + length > recordBuffer_.size()) return std::string(length, ' ');
     return recordBuffer_.substr(offset, length);
 }
@@ -95,7 +95,7 @@ bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
     };
     std::vector<Refile> refiles;
     for (int i = 1; i <= fieldCount_; ++i) {
-        const FieldDescriptor& def = fieldDefs_[i - 1];
+        const FieldDescriptor& def = FieldDef(i);
         const std::string name = def.IndexFileName();
         if (name.empty()) continue;
         if (!NamesAFileInTheFolder(name)) {
@@ -146,7 +146,7 @@ bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
 
 void TqdDBF::RemoveFromIndexes(std::int32_t RecNo) {
     for (int i = 1; i <= fieldCount_; ++i) {
-        const FieldDescriptor& def = fieldDefs_[i - 1];
+        const FieldDescriptor& def = FieldDef(i);
         const std::string name = def.IndexFileName();
         if (name.empty()) continue;
         const IndexFile file(IndexPathOf(name), def.Length(), RecordCount());
@@ -170,12 +170,12 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
     }
     int field = 0;
     for (int i = 1; i <= fieldCount_ && field == 0; ++i)
-        if (fieldDefs_[i - 1].Name() == FieldName) field = i;
+        if (FieldDef(i).Name() == FieldName) field = i;
     if (field == 0) {
         ReportError(kCannotCreate);
         return;
     }
-    const FieldDescriptor& def = fieldDefs_[field - 1];
+    const FieldDescriptor& def = FieldDef(field);
     // Records the file does not hold are not read: a damaged count may claim billions.
     const auto size = tableFile_->Size();
     const std::int64_t held = size ? (*size - header_.HeaderLength() + header_.RecordLength() - 1) /
@@ -203,7 +203,7 @@ bool TqdDBF::Reindex() {
     if (IsLocked() || !Lock()) return false;
     try {
         for (int i = 1; i <= fieldCount_; ++i) {
-            const FieldDescriptor& def = fieldDefs_[i - 1];
+            const FieldDescriptor& def = FieldDef(i);
             const std::string name = def.IndexFileName();
             if (name.empty()) continue;
             if (NamesAFileInTheFolder(name))
@@ -231,8 +231,8 @@ void TqdDBF::SearchByKey(const std::string& IdxName, const std::string& FieldNam
     std::size_t keyLength = 0;
     bool found = false;
     for (int i = 1; i <= fieldCount_ && !found; ++i) {
-        found = fieldDefs_[i - 1].Name() == wanted;
-        if (found) keyLength = fieldDefs_[i - 1].Length();
+        found = FieldDef(i).Name() == wanted;
+        if (found) keyLength = FieldDef(i).Length();
     }
     if (!found) {
         ReportWarning("Index field \"" + FieldName + "\" not found");

@@ -44,9 +44,16 @@ double DaysOf(fs::file_time_type time) {
     return static_cast<double>((day - kDayZero).count()) + secondOfDay / kSecondsPerDay;
 }
 
-// The file time of a stored local time; nullopt for a value no calendar date has.
+// Stored times a file time can hold everywhere: the years 1900 to 2199.
+constexpr double kEarliestDay =
+    static_cast<double>((sys_days{1900y / January / 1} - kDayZero).count());
+constexpr double kLatestDay =
+    static_cast<double>((sys_days{2200y / January / 1} - kDayZero).count());
+
+// The file time of a stored local time; nullopt for one outside the years above (the
+// store is outside input: a stored value may be anything).
 std::optional<fs::file_time_type> FileTimeOf(double days) {
-    if (!std::isfinite(days) || days < -657434.0 || days > 2958466.0) return std::nullopt;
+    if (!std::isfinite(days) || days < kEarliestDay || days >= kLatestDay) return std::nullopt;
     const double whole = std::floor(days);
     const auto secondOfDay = static_cast<int>(std::lround((days - whole) * kSecondsPerDay));
     const year_month_day date{kDayZero + sys_days::duration{static_cast<int>(whole)}};

@@ -54,8 +54,8 @@ void TqdDBF::Next() {
 TqdDBF::FieldSpan TqdDBF::FindField(const std::string& FieldName) const {
     const std::string wanted = text::UpperAscii(FieldName);
     std::size_t offset = 1;
-    for (int i = 0; i < fieldCount_; ++i) {
-        const FieldDescriptor& def = fieldDefs_[i];
+    for (int i = 1; i <= fieldCount_; ++i) {
+        const FieldDescriptor& def = FieldDef(i);
         if (text::UpperAscii(def.Name()) == wanted) {
             if (offset + def.Length() > recordBuffer_.size()) return {};
             return {&def, offset};

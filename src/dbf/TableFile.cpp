@@ -1,9 +1,17 @@
 #include "dbf/TableFile.h"
 
-#include <cstring>
+#include <algorithm>
+#include <filesystem>
 
 #ifdef _WIN32
-#include <share.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace vkm::dbf {
@@ -12,58 +20,136 @@ std::filesystem::path PathFromUtf8(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+#ifdef _WIN32
+
 std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mode) {
     const std::filesystem::path path = PathFromUtf8(utf8Path);
-    const char* access = mode == Mode::kCreate ? "w+b" : mode == Mode::kRead ? "rb" : "r+b";
-#ifdef _WIN32
-    const std::wstring wideAccess(access, access + std::strlen(access));
-    std::FILE* file = _wfsopen(path.c_str(), wideAccess.c_str(), _SH_DENYNO);
-#else
-    std::FILE* file = std::fopen(path.c_str(), access);
-#endif
-    if (file == nullptr) return nullptr;
-    // Unbuffered: every access goes straight to the file, so the header operations'
-    // second opens see what was written here, and the other way round.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return std::unique_ptr<TableFile>(new TableFile(file));
+    const DWORD access = mode == Mode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileW(path.c_str(), access, sharing, nullptr,
+                                mode == Mode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::unique_ptr<TableFile>(new TableFile(handle));
 }
 
 TableFile::~TableFile() {
-    std::fclose(file_);
+    CloseHandle(handle_);
 }
 
-bool TableFile::Seek(std::int64_t offset, int origin) {
-    if (offset < 0 && origin == SEEK_SET) return false;
-#ifdef _WIN32
-    return _fseeki64(file_, offset, origin) == 0;
-#else
-    return fseeko(file_, static_cast<off_t>(offset), origin) == 0;
-#endif
+namespace {
+
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return at;
 }
+
+}  // namespace
 
 std::size_t TableFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
-    if (!Seek(offset, SEEK_SET)) return 0;
-    const std::size_t got = std::fread(data, 1, size, file_);
-    std::clearerr(file_);
-    return got;
+    if (offset < 0) return 0;
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(handle_, static_cast<char*>(data) + done, want, &got, &at) || got == 0) break;
+        done += got;
+    }
+    return done;
 }
 
 bool TableFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
-    if (!Seek(offset, SEEK_SET)) return false;
-    const bool written = std::fwrite(data, 1, size, file_) == size;
-    std::clearerr(file_);
-    return written;
+    if (offset < 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        DWORD put = 0;
+        if (!WriteFile(handle_, static_cast<const char*>(data) + done, want, &put, &at) || put == 0)
+            return false;
+        done += put;
+    }
+    return true;
 }
 
 std::optional<std::int64_t> TableFile::Size() {
-    if (!Seek(0, SEEK_END)) return std::nullopt;
-#ifdef _WIN32
-    const std::int64_t end = _ftelli64(file_);
-#else
-    const std::int64_t end = ftello(file_);
-#endif
-    if (end < 0) return std::nullopt;
-    return end;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) return std::nullopt;
+    return size.QuadPart;
 }
+
+bool TableFile::IsRemote() {
+    wchar_t path[MAX_PATH + 8] = {};
+    if (GetFinalPathNameByHandleW(handle_, path, MAX_PATH, FILE_NAME_NORMALIZED) == 0) return false;
+    // \\?\UNC\server\share\... is a network path; \\?\C:\... is asked for its drive type.
+    const std::wstring name(path);
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) return true;
+    wchar_t root[MAX_PATH + 8] = {};
+    return GetVolumePathNameW(name.c_str(), root, MAX_PATH) && GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+#else
+
+std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mode) {
+    const int flags = mode == Mode::kRead        ? O_RDONLY
+                      : mode == Mode::kReadWrite ? O_RDWR
+                                                 : O_RDWR | O_CREAT | O_TRUNC;
+    const int fd = ::open(PathFromUtf8(utf8Path).c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<TableFile>(new TableFile(fd));
+}
+
+TableFile::~TableFile() {
+    ::close(handle_);
+}
+
+std::size_t TableFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
+    if (offset < 0) return 0;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(handle_, static_cast<char*>(data) + done, size - done,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+bool TableFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
+    if (offset < 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(handle_, static_cast<const char*>(data) + done, size - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::optional<std::int64_t> TableFile::Size() {
+    struct stat status {};
+    if (::fstat(handle_, &status) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+bool TableFile::IsRemote() {
+    // File system magic numbers of statfs(2): NFS, SMB, CIFS, SMB2, and FUSE (sshfs and
+    // other network mounts through FUSE).
+    constexpr unsigned long kRemote[] = {0x6969, 0x517B, 0xFF534D42, 0xFE534D42, 0x65735546};
+    struct statfs system {};
+    if (::fstatfs(handle_, &system) != 0) return false;
+    const auto type = static_cast<unsigned long>(system.f_type);
+    for (const unsigned long remote : kRemote)
+        if (type == remote) return true;
+    return false;
+}
+
+#endif
 
 }  // namespace vkm::dbf

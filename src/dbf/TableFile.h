@@ -1,10 +1,10 @@
 #pragma once
-// A binary file addressed by byte offset, closed when the object goes. Opened so that
-// the same process and others can open it again for reading and writing meanwhile.
+// A binary file addressed by byte offset: every read and write names its offset (pread
+// and pwrite; ReadFile and WriteFile with an offset on Windows), so no call moves a
+// shared position. Opened so that the same process and others can open it again for
+// reading and writing meanwhile. Closed when the object goes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +28,19 @@ class TableFile {
     std::size_t ReadAt(std::int64_t offset, void* data, std::size_t size);
     bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
     std::optional<std::int64_t> Size();
+    // The file lies on a network file system (NFS, SMB/CIFS; a remote drive on Windows),
+    // where a handle kept open weakens the lock flag between machines.
+    bool IsRemote();
 
   private:
-    explicit TableFile(std::FILE* file) : file_(file) {}
-    bool Seek(std::int64_t offset, int origin);
+#ifdef _WIN32
+    using Handle = void*;
+#else
+    using Handle = int;
+#endif
+    explicit TableFile(Handle handle) : handle_(handle) {}
 
-    std::FILE* file_;
+    Handle handle_;
 };
 
 }  // namespace vkm::dbf

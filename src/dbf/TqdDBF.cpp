@@ -97,7 +97,7 @@ bool TqdDBF::DefineField(std::uint8_t Posit, const std::string& Name, char Field
         ReportError("Bad field definition");
         return false;
     }
-    auto& bytes = fieldDefs_[Posit - 1].bytes;
+    auto& bytes = fieldDefs_[static_cast<std::size_t>(Posit - 1)].bytes;
     bytes.fill(0);
     std::memcpy(&bytes[layout::kFieldName], name.data(), std::min(name.size(), layout::kNameSize));
     bytes[layout::kFieldType] = static_cast<std::uint8_t>(type);
@@ -146,7 +146,7 @@ void TqdDBF::CreateTable(const std::string& TableName, std::uint16_t DataLength,
 
 bool TqdDBF::WriteDescriptors(TableFile& file, std::uint16_t FieldCount) {
     for (int i = 1; i <= FieldCount; ++i) {
-        auto& bytes = fieldDefs_[i - 1].bytes;
+        auto& bytes = fieldDefs_[static_cast<std::size_t>(i - 1)].bytes;
         if (OnMakeFields) {
             bytes.fill(0);
             charay11 name{};
@@ -184,10 +184,11 @@ bool TqdDBF::Open() {
         return false;
     }
     openedMode_ = openMode_;
-    tableFile_ = TableFile::Open(fileName_, openMode_ == TOpenMode::dbfReadOnlyFile
-                                                ? TableFile::Mode::kRead
-                                                : TableFile::Mode::kReadWrite);
+    const auto mode = openMode_ == TOpenMode::dbfReadOnlyFile ? TableFile::Mode::kRead
+                                                              : TableFile::Mode::kReadWrite;
+    tableFile_ = TableFile::Open(fileName_, mode);
     fileIsOpen_ = tableFile_ != nullptr;
+    if (fileIsOpen_ && !tableFile_->IsRemote()) headerFile_ = TableFile::Open(fileName_, mode);
     if (!fileIsOpen_ ||
         tableFile_->ReadAt(0, header_.bytes.data(), layout::kHeaderSize) != layout::kHeaderSize ||
         !ReadDescriptors()) {
@@ -216,7 +217,7 @@ bool TqdDBF::ReadDescriptors() {
             return true;
         }
         if (got < block.size() || fieldCount_ == layout::kMaxFields) return false;
-        fieldDefs_[fieldCount_++].bytes = block;
+        fieldDefs_[static_cast<std::size_t>(fieldCount_++)].bytes = block;
     }
 }
 
@@ -224,8 +225,9 @@ bool TqdDBF::ReadDescriptors() {
 // outside the record.
 bool TqdDBF::LayoutFitsRecord() const {
     std::uint32_t fieldsLength = 1;
-    for (int i = 0; i < fieldCount_; ++i) fieldsLength += fieldDefs_[i].Length();
-    return header_.HeaderLength() >= layout::HeaderLengthFor(fieldCount_) &&
+    for (int i = 1; i <= fieldCount_; ++i) fieldsLength += FieldDef(i).Length();
+    return header_.HeaderLength() >=
+               layout::HeaderLengthFor(static_cast<std::uint32_t>(fieldCount_)) &&
            header_.RecordLength() >= fieldsLength && header_.RecordCount() >= 0;
 }
 
@@ -247,6 +249,7 @@ void TqdDBF::Close() {
     }
     tableFile_.reset();
     if (!readOnlyFile) StampDate();
+    headerFile_.reset();
     fileIsOpen_ = false;
     if (OnClosed) OnClosed(*this);
     recordBuffer_.clear();
@@ -254,6 +257,7 @@ void TqdDBF::Close() {
 
 void TqdDBF::ReleaseTable() {
     tableFile_.reset();
+    headerFile_.reset();
     fileIsOpen_ = false;
     recordBuffer_.clear();
 }

@@ -291,6 +291,9 @@ class TqdDBF {
     std::string recordBuffer_;
     std::int32_t currentRec_ = 0;
     std::unique_ptr<TableFile> tableFile_;
+    // The second handle of the header operations, kept from Open to Close; none on a
+    // network file system, where each operation opens the file anew.
+    std::unique_ptr<TableFile> headerFile_;
 };
 
 }  // namespace vkm::dbf

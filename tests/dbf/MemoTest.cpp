@@ -1,5 +1,6 @@
 // The memo store beside the table: storing, extracting and deleting whole files.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -116,6 +117,23 @@ TEST_F(MemoTest, FileOf2GiBIsRefused) {
     EXPECT_FALSE(table_.StoreMemoFile(1, big.string()));
     EXPECT_EQ(Reports(), Log{"Error: Error of memo opening"});
     EXPECT_FALSE(fs::exists(Store()) && fs::file_size(Store()) > 0);
+}
+
+// A stored time no file time can hold (here the year 1779) still gives the file back.
+TEST_F(MemoTest, TimeOutsideTheFileClockStillExtracts) {
+    std::string entry(24, '\0');
+    auto* bytes = reinterpret_cast<std::uint8_t*>(entry.data());
+    layout::PutI32(bytes, 3);
+    entry.replace(4, 3, "txt");
+    bytes[7] = 1;
+    layout::PutI32(bytes + 8, 3);
+    const double days = -44000.0;
+    std::memcpy(bytes + 16, &days, sizeof days);  // little-endian machines only, as here
+    WriteBytes(Store(), entry + "old");
+    std::string name = Path("out").string();
+    EXPECT_TRUE(table_.ExtractMemoFile(3, name));
+    EXPECT_EQ(ReadBytes(Path("out.txt")), "old");
+    EXPECT_TRUE(Reports().empty());
 }
 
 // A stored extension that would name a path is not used to write anywhere.

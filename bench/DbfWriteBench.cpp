@@ -1,0 +1,160 @@
+// Writing at disk speed, side by side in one run: 16,384 export-shaped records (date,
+// time, two 8-character numbers) written by the table engine and by shapelib's DBF
+// writer (a benchmark-only dependency); building an index over 100,000 register records;
+// and a Post with StoreByIndex, which rewrites the whole index file per Post, at two
+// table sizes to show how its cost grows.
+#include <benchmark/benchmark.h>
+#include <shapefil.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dbf/TqdDBF.h"
+
+namespace {
+
+using vkm::dbf::TFieldReq;
+using vkm::dbf::TqdDBF;
+using vkm::dbf::TSortByIndex;
+
+constexpr int kExportRecords = 16384;
+
+std::string BenchPath(const char* name) {
+    const auto folder = std::filesystem::temp_directory_path() / "vkm-dbf-write-bench";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+void FailOnReports(TqdDBF& table, benchmark::State& state) {
+    table.OnError = [&state](TqdDBF&, const std::string& m) { state.SkipWithError(m.c_str()); };
+    table.OnWarn = table.OnError;
+}
+
+void BM_ExportEngine(benchmark::State& state) {
+    const std::string path = BenchPath("engine.dbf");
+    for (auto _ : state) {
+        TqdDBF table;
+        FailOnReports(table, state);
+        table.DefineField(1, "DATUM", 'D', 8, 0, "", TFieldReq::dbfDuplicates,
+                          TSortByIndex::dbfAscending);
+        table.DefineField(2, "CAS", 'F', 6, 2, "", TFieldReq::dbfDuplicates,
+                          TSortByIndex::dbfAscending);
+        table.DefineField(3, "DATA1", 'F', 8, 3, "", TFieldReq::dbfDuplicates,
+                          TSortByIndex::dbfAscending);
+        table.DefineField(4, "DATA2", 'F', 8, 3, "", TFieldReq::dbfDuplicates,
+                          TSortByIndex::dbfAscending);
+        table.CreateTable(path, 30, 4);
+        table.SetFileName(path);
+        table.Open();
+        for (int r = 0; r < kExportRecords; ++r) {
+            table.SetField("DATUM", "20240307");
+            table.SetField("CAS", "9.05");
+            table.SetField("DATA1", "12.345");
+            table.SetField("DATA2", "-1.500");
+            table.Append();
+        }
+        table.Close();
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * kExportRecords);
+}
+
+void BM_ExportShapelib(benchmark::State& state) {
+    const std::string path = BenchPath("shapelib.dbf");
+    for (auto _ : state) {
+        DBFHandle table = DBFCreate(path.c_str());
+        DBFAddNativeFieldType(table, "DATUM", 'D', 8, 0);
+        DBFAddNativeFieldType(table, "CAS", 'F', 6, 2);
+        DBFAddNativeFieldType(table, "DATA1", 'F', 8, 3);
+        DBFAddNativeFieldType(table, "DATA2", 'F', 8, 3);
+        // The values as the fields hold them; shapelib takes them as writable buffers.
+        char datum[] = "20240307";
+        char cas[] = "  9.05";
+        char data1[] = "  12.345";
+        char data2[] = "  -1.500";
+        for (int r = 0; r < kExportRecords; ++r) {
+            DBFWriteAttributeDirectly(table, r, 0, datum);
+            DBFWriteAttributeDirectly(table, r, 1, cas);
+            DBFWriteAttributeDirectly(table, r, 2, data1);
+            DBFWriteAttributeDirectly(table, r, 3, data2);
+        }
+        DBFClose(table);
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * kExportRecords);
+}
+
+// A register-shaped table of `records` records whose OBJEKT field names an index file.
+std::string MakeRegister(const char* name, int records, benchmark::State& state) {
+    const std::string path = BenchPath(name);
+    TqdDBF table;
+    FailOnReports(table, state);
+    table.DefineField(1, "OBJEKT", 'C', 8, 0, "objekt", TFieldReq::dbfDuplicates,
+                      TSortByIndex::dbfAscending);
+    table.DefineField(2, "POPIS", 'C', 22, 0, "", TFieldReq::dbfDuplicates,
+                      TSortByIndex::dbfAscending);
+    table.DefineField(3, "MNM", 'F', 10, 4, "", TFieldReq::dbfDuplicates,
+                      TSortByIndex::dbfAscending);
+    table.CreateTable(path, 40, 3);
+    table.SetFileName(path);
+    table.Open();
+    for (int r = 0; r < records; ++r) {
+        // Keys in no particular order: the sort has work to do.
+        table.SetField("OBJEKT", "S" + std::to_string((r * 7919) % records));
+        table.SetField("POPIS", "site " + std::to_string(r));
+        table.SetField("MNM", "245.0000");
+        table.Append();
+    }
+    table.Close();
+    return path;
+}
+
+void BM_MakeIndex(benchmark::State& state) {
+    const auto records = static_cast<int>(state.range(0));
+    const std::string path = MakeRegister("register.dbf", records, state);
+    const std::string index = BenchPath("OBJEKT.IDX");
+    TqdDBF table;
+    FailOnReports(table, state);
+    table.SetFileName(path);
+    table.Open();
+    for (auto _ : state) table.MakeIndex(index, "OBJEKT");
+    table.Close();
+    std::filesystem::remove(path);
+    std::filesystem::remove(index);
+    state.SetItemsProcessed(state.iterations() * records);
+}
+
+void BM_PostStoreByIndex(benchmark::State& state) {
+    const auto records = static_cast<int>(state.range(0));
+    const std::string path = MakeRegister("posted.dbf", records, state);
+    TqdDBF table;
+    FailOnReports(table, state);
+    table.SetFileName(path);
+    table.Open();
+    table.MakeIndex(BenchPath("OBJEKT.IDX"), "OBJEKT");
+    table.SetStoreByIndex(true);
+    std::int32_t recNo = 0;
+    for (auto _ : state) {
+        table.GoToRecord(recNo);
+        table.SetField("OBJEKT", "N" + std::to_string(recNo));
+        table.Post(recNo);
+        recNo = (recNo + 97) % records;
+    }
+    table.Close();
+    std::filesystem::remove(path);
+    std::filesystem::remove(BenchPath("OBJEKT.IDX"));
+    state.SetComplexityN(records);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExportEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportShapelib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostStoreByIndex)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();
