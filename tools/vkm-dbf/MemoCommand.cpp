@@ -2,7 +2,6 @@
 // which whole files are copied under a number and from which they come back out.
 #include <charconv>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -14,12 +13,10 @@
 namespace vkm::dbftool {
 namespace {
 
-std::optional<std::int32_t> EntryId(const std::string& text) {
-    std::int32_t id = 0;
+// True when `text` is a whole entry number, which goes to `id`.
+bool ParseEntryId(const std::string& text, std::int32_t& id) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return id;
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 int Store(dbf::TqdDBF& table, std::int32_t id, const std::string& source, Reports& reports) {
@@ -54,9 +51,10 @@ int Memo(const std::vector<std::string>& operands, const Options&, const Streams
     const std::string& file = operands[0];
     const std::string& action = operands[1];
     const std::size_t wanted = action == "store" || action == "extract" ? 4 : 3;
-    const auto id = operands.size() >= 3 ? EntryId(operands[2]) : std::nullopt;
+    std::int32_t id = 0;
+    const bool idGiven = operands.size() >= 3 && ParseEntryId(operands[2], id);
     if ((action != "store" && action != "extract" && action != "delete") ||
-        operands.size() != wanted || !id) {
+        operands.size() != wanted || !idGiven) {
         io.err << "vkm-dbf: memo: expected FILE store|extract ID PATH, or FILE delete ID\n";
         return kExitUsage;
     }
@@ -64,9 +62,9 @@ int Memo(const std::vector<std::string>& operands, const Options&, const Streams
     dbf::TqdDBF table;
     reports.Attach(table);
     table.SetFileName(file);
-    if (action == "store") return Store(table, *id, operands[3], reports);
-    if (action == "extract") return Extract(table, *id, operands[3], operands[2], io.out, reports);
-    return Remove(table, *id, operands[2], reports);
+    if (action == "store") return Store(table, id, operands[3], reports);
+    if (action == "extract") return Extract(table, id, operands[3], operands[2], io.out, reports);
+    return Remove(table, id, operands[2], reports);
 }
 
 }  // namespace vkm::dbftool
