@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <chrono>
 
+#include "LineBound.h"
 #include "app/Program.h"
 #include "link/ShowInfo.h"
 #include "sim/SimulatedLogger.h"
@@ -26,7 +27,6 @@ class ProcessingPump : public vkm::EventPump {
 // 4 request bytes and 7 answer bytes at 2400 baud, 10 bits a byte. The simulator paces
 // only what it sends: over a pseudo-terminal the requests arrive at once, so against it
 // the answer bytes are the bound; on a real line all 11 bytes are.
-constexpr double kLineBytesPerSecond = 240.0;
 constexpr double kAnswerBytes = 7.0;
 constexpr double kExchangedBytes = 4.0 + kAnswerBytes;
 
@@ -41,17 +41,10 @@ void BM_ShowInfoPaced(benchmark::State& state) {
     ProcessingPump pump;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) vkm::ShowInfo(program, panel, pump);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double secondsPerInfo = vkm::bench::SecondsPerIteration(state, start);
     if (!messages.infos.isEmpty()) state.SkipWithError("the logger did not answer");
-
-    const double secondsPerInfo = elapsed.count() / static_cast<double>(state.iterations());
-    const double answerBound = kAnswerBytes / kLineBytesPerSecond;
-    const double lineBound = kExchangedBytes / kLineBytesPerSecond;
-    state.counters["answer_bound_ms"] = 1000.0 * answerBound;
-    state.counters["line_bound_ms"] = 1000.0 * lineBound;
-    // Wall time of one "Info" over each bound.
-    state.counters["ratio_to_answer_bound"] = secondsPerInfo / answerBound;
-    state.counters["ratio_to_line_bound"] = secondsPerInfo / lineBound;
+    vkm::bench::ReportBound(state, "answer_bound", kAnswerBytes, secondsPerInfo);
+    vkm::bench::ReportBound(state, "line_bound", kExchangedBytes, secondsPerInfo);
 }
 BENCHMARK(BM_ShowInfoPaced)
     ->Unit(benchmark::kMillisecond)

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "LineBound.h"
 #include "link/SerialLink.h"
 #include "service/Calibration.h"
 #include "service/Readout.h"
@@ -16,7 +17,6 @@
 namespace {
 
 // 2400 baud, 10 bits a byte.
-constexpr double kLineBytesPerSecond = 240.0;
 
 class Grid : public vkm::GridCells {
   public:
@@ -35,11 +35,8 @@ class Grid : public vkm::GridCells {
 // Wall time per iteration over the line's time for `lineBytes` bytes.
 void ReportAgainstLine(benchmark::State& state, std::chrono::steady_clock::time_point start,
                        double lineBytes) {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double seconds = elapsed.count() / static_cast<double>(state.iterations());
-    const double bound = lineBytes / kLineBytesPerSecond;
-    state.counters["line_bound_ms"] = 1000.0 * bound;
-    state.counters["ratio_to_line_bound"] = seconds / bound;
+    vkm::bench::ReportBound(state, "line_bound", lineBytes,
+                            vkm::bench::SecondsPerIteration(state, start));
 }
 
 // One tick: the request, the echo and two bytes per channel.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <chrono>
 
+#include "LineBound.h"
 #include "link/SerialLink.h"
 #include "link/TestLink.h"
 #include "sim/SimulatedLogger.h"
@@ -15,7 +16,6 @@ namespace {
 // bytes, at 2400 baud, 10 bits a byte. The simulator paces only what it sends: over a
 // pseudo-terminal the requests arrive at once, so against it the answer bytes are the
 // bound; on a real line all 12 bytes are.
-constexpr double kLineBytesPerSecond = 240.0;
 constexpr double kAnswerBytes = 9.0;
 constexpr double kExchangedBytes = 3.0 + kAnswerBytes;
 
@@ -30,17 +30,10 @@ void BM_TestLinkPaced(benchmark::State& state) {
     bool allPassed = true;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) allPassed = vkm::TestLink(link) && allPassed;
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double secondsPerTest = vkm::bench::SecondsPerIteration(state, start);
     if (!allPassed) state.SkipWithError("the logger did not pass the test");
-
-    const double secondsPerTest = elapsed.count() / static_cast<double>(state.iterations());
-    const double answerBound = kAnswerBytes / kLineBytesPerSecond;
-    const double lineBound = kExchangedBytes / kLineBytesPerSecond;
-    state.counters["answer_bound_ms"] = 1000.0 * answerBound;
-    state.counters["line_bound_ms"] = 1000.0 * lineBound;
-    // Wall time of one test over each bound.
-    state.counters["ratio_to_answer_bound"] = secondsPerTest / answerBound;
-    state.counters["ratio_to_line_bound"] = secondsPerTest / lineBound;
+    vkm::bench::ReportBound(state, "answer_bound", kAnswerBytes, secondsPerTest);
+    vkm::bench::ReportBound(state, "line_bound", kExchangedBytes, secondsPerTest);
 }
 BENCHMARK(BM_TestLinkPaced)
     ->Unit(benchmark::kMillisecond)
