@@ -111,24 +111,31 @@ struct Found {
 
 enum class ScanEnd { kFound, kNotThere, kDamaged };
 
-// The first present entry with `id`, walking the entries from the start.
-ScanEnd Scan(TableFile& store, std::int32_t id, Found& found) {
+// Walks the entries from the start, giving `visit` each header and its offset until it
+// answers true (kFound). The end comes where fewer than a header's bytes are left.
+template <typename Visit>
+ScanEnd Walk(TableFile& store, Visit visit) {
     const auto size = store.Size();
     if (!size) return ScanEnd::kDamaged;
-    std::int64_t at = 0;
-    for (;;) {
+    for (std::int64_t at = 0;;) {
         EntryHeader header;
         if (store.ReadAt(at, header.bytes.data(), header.bytes.size()) != header.bytes.size())
             return ScanEnd::kNotThere;
         const std::int64_t dataEnd =
             at + static_cast<std::int64_t>(memolayout::kHeaderSize) + header.Size();
         if (header.Size() < 0 || dataEnd > *size) return ScanEnd::kDamaged;
-        if (header.Id() == id && header.Present()) {
-            found = {at, header};
-            return ScanEnd::kFound;
-        }
+        if (visit(at, header)) return ScanEnd::kFound;
         at = dataEnd;
     }
+}
+
+// The first present entry with `id`.
+ScanEnd Scan(TableFile& store, std::int32_t id, Found& found) {
+    return Walk(store, [&](std::int64_t at, const EntryHeader& header) {
+        if (header.Id() != id || !header.Present()) return false;
+        found = {at, header};
+        return true;
+    });
 }
 
 // Copies `size` bytes from `from` at `fromOffset` to `to` at `toOffset`, in blocks.
@@ -238,6 +245,18 @@ MemoResult MemoStore::Delete(std::int32_t id) const {
     return store->WriteAt(found.offset, found.header.bytes.data(), found.header.bytes.size())
                ? MemoResult::kDone
                : MemoResult::kFailed;
+}
+
+MemoResult MemoStore::List(std::vector<TMemoEntry>& entries) const {
+    entries.clear();
+    auto store = TableFile::Open(path_, TableFile::Mode::kRead);
+    if (!store) return MemoResult::kFailed;
+    const ScanEnd scan = Walk(*store, [&](std::int64_t, const EntryHeader& header) {
+        entries.push_back(
+            {header.Id(), header.Extension(), header.Size(), header.Days(), header.Present()});
+        return false;
+    });
+    return scan == ScanEnd::kDamaged ? MemoResult::kFailed : MemoResult::kDone;
 }
 
 }  // namespace vkm::dbf

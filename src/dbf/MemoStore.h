@@ -5,6 +5,9 @@
 // makes it damaged, and nothing past its end is ever read.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
 
@@ -30,6 +33,9 @@ class MemoStore {
     MemoResult Extract(std::int32_t id, std::string& destination, std::size_t capacity) const;
     // Marks the first present entry with `id` deleted.
     MemoResult Delete(std::int32_t id) const;
+    // Every entry's header in file order, deleted ones included, without reading the
+    // stored bytes. On a damaged store (kFailed) `entries` holds those before the damage.
+    MemoResult List(std::vector<TMemoEntry>& entries) const;
 
   private:
     std::string path_;

@@ -39,4 +39,10 @@ bool TqdDBF::DeleteMemoFile(std::int32_t Id) {
     return result == MemoResult::kDone;
 }
 
+bool TqdDBF::ListMemoFiles(std::vector<TMemoEntry>& Entries) {
+    const MemoResult result = MemoStore(MemoStorePath(fileName_)).List(Entries);
+    if (result == MemoResult::kFailed) ReportError(kMemoError);
+    return result == MemoResult::kDone;
+}
+
 }  // namespace vkm::dbf

@@ -93,6 +93,15 @@ struct FieldDescriptor {
     std::string IndexFileName() const;
 };
 
+// One entry of the memo store as ListMemoFiles gives it.
+struct TMemoEntry {
+    std::int32_t id = 0;
+    std::string extension;  // the stored bytes up to the first zero byte, at most three
+    std::int32_t size = 0;  // of the stored file, in bytes
+    double modified = 0;    // local date and time in days since 30 December 1899
+    bool present = true;    // false: deleted
+};
+
 // Where reports go when a component has no OnError / OnWarn handler: the desktop
 // program shows error and warning boxes, command-line tools print. Until set, both
 // print to standard error.
@@ -226,6 +235,10 @@ class TqdDBF {
                                  std::size_t Capacity = 255);
     // Marks the first present entry with Id deleted; false when it is not there.
     virtual bool DeleteMemoFile(std::int32_t Id);
+    // Every entry of the store in file order, deleted ones included; the stored bytes are
+    // not read. A missing or damaged store reports "Error of memo opening" and gives
+    // false, Entries then holding the entries before the damage.
+    virtual bool ListMemoFiles(std::vector<TMemoEntry>& Entries);
 
     // --- Reporting: OnError / OnWarn, or the default reporters ---
     void ReportError(const std::string& Msg);

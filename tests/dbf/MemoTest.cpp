@@ -85,6 +85,63 @@ TEST_F(MemoTest, DeletedEntryIsGoneButKeepsItsBytes) {
     EXPECT_TRUE(Reports().empty());
 }
 
+TEST_F(MemoTest, ListGivesEveryEntryHeader) {
+    ASSERT_TRUE(table_.StoreMemoFile(7, Source("a.txt", "first").string()));
+    ASSERT_TRUE(table_.StoreMemoFile(-3, Source("README", "plain text").string()));
+    ASSERT_TRUE(table_.DeleteMemoFile(7));
+    ASSERT_TRUE(table_.StoreMemoFile(7, Source("b.jpeg", "second").string()));
+    std::vector<TMemoEntry> entries;
+    ASSERT_TRUE(table_.ListMemoFiles(entries));
+    ASSERT_EQ(entries.size(), 3u);
+    const double days = entries[0].modified;
+    const struct {
+        std::int32_t id;
+        std::string extension;
+        std::int32_t size;
+        bool present;
+    } expected[] = {{7, "txt", 5, false}, {-3, "", 10, true}, {7, "jpe", 6, true}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].id, expected[i].id);
+        EXPECT_EQ(entries[i].extension, expected[i].extension);
+        EXPECT_EQ(entries[i].size, expected[i].size);
+        EXPECT_EQ(entries[i].present, expected[i].present);
+        EXPECT_EQ(entries[i].modified, days);
+    }
+    // The stored time: the local day counted from 30 December 1899, and the time of day.
+    const std::tm local = LocalTime(kStoredTime);
+    const auto day = std::chrono::sys_days{std::chrono::year{local.tm_year + 1900} /
+                                           (local.tm_mon + 1) / local.tm_mday};
+    const auto dayZero = std::chrono::sys_days{std::chrono::year{1899} / 12 / 30};
+    const int secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    EXPECT_DOUBLE_EQ(days, static_cast<double>((day - dayZero).count()) + secondOfDay / 86400.0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MemoTest, ListOfADamagedStoreGivesTheEntriesBeforeTheDamage) {
+    ASSERT_TRUE(table_.StoreMemoFile(1, Source("a.txt", "one").string()));
+    std::string entry(24, '\0');
+    layout::PutI32(reinterpret_cast<std::uint8_t*>(entry.data()) + 8, 1000);  // past the end
+    WriteBytes(Store(), ReadBytes(Store()) + entry + "abc");
+    std::vector<TMemoEntry> entries;
+    EXPECT_FALSE(table_.ListMemoFiles(entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, 1);
+    EXPECT_EQ(Reports(), Log{"Error: Error of memo opening"});
+
+    // A header cut short ends the store, as it ends a search for an Id.
+    WriteBytes(Store(), ReadBytes(Store()).substr(0, 27 + 23));
+    log_.clear();
+    EXPECT_TRUE(table_.ListMemoFiles(entries));
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(Reports().empty());
+
+    fs::remove(Store());
+    EXPECT_FALSE(table_.ListMemoFiles(entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(Reports(), Log{"Error: Error of memo opening"});
+}
+
 TEST_F(MemoTest, MissingFilesAndDamagedStores) {
     EXPECT_FALSE(table_.StoreMemoFile(1, Path("missing.txt").string()));
     EXPECT_TRUE(Reports().empty());

@@ -1,5 +1,6 @@
 #include "TableFixture.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -74,6 +75,19 @@ void PokeByte(const std::filesystem::path& path, std::size_t offset, std::uint8_
 std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset) {
     const std::string bytes = ReadBytes(path);
     return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0xFF;
+}
+
+std::tm LocalTime(std::filesystem::file_time_type time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::filesystem::file_time_type::clock::to_sys(time)));
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return local;
 }
 
 TableTest::TableTest() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Overwrites one byte of a file, as another program would.
 void PokeByte(const std::filesystem::path& path, std::size_t offset, std::uint8_t value);
 std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset);
+// The local date and time of a file time.
+std::tm LocalTime(std::filesystem::file_time_type time);
 
 // Fixture: a fresh folder, and a table whose events and reports all go to `log`
 // ("OnChange", "OnNavigate 5", "Error: Cannot open DBF file", ...). Its date is fixed.

@@ -2,6 +2,9 @@
 // writing commands keeping the index files in step.
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <ctime>
+
 #include "TableFixture.h"
 #include "ToolRun.h"
 #include "dbf/DbfLayout.h"
@@ -188,7 +191,7 @@ TEST_F(ToolIndexTest, MemoStoresAndGivesBackFiles) {
          dbftool::kExitFailed,
          "no such file"},
         {{"memo", table, "store", "x", report.string()}, dbftool::kExitUsage, "expected FILE"},
-        {{"memo", table, "list"}, dbftool::kExitUsage, "expected FILE"},
+        {{"memo", table, "list", "7"}, dbftool::kExitUsage, "expected FILE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -197,6 +200,35 @@ TEST_F(ToolIndexTest, MemoStoresAndGivesBackFiles) {
         EXPECT_THAT(outcome.err, HasSubstr(c.message));
         EXPECT_EQ(std::filesystem::file_size(Path("t.DBT")), 124u);
     }
+}
+
+TEST_F(ToolIndexTest, MemoListPrintsOneLinePerEntry) {
+    const std::string table = Table(",B,1\n").string();
+    const auto time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+    for (const auto& [name, bytes] : {std::pair{"report.txt", "12345"}, {"README", "ab"}}) {
+        WriteBytes(Path(name), bytes);
+        std::filesystem::last_write_time(Path(name), time);
+    }
+    ASSERT_EQ(RunTool({"memo", table, "store", "7", Path("report.txt").string()}).code, 0);
+    ASSERT_EQ(RunTool({"memo", table, "store", "-2", Path("README").string()}).code, 0);
+    ASSERT_EQ(RunTool({"memo", table, "delete", "7"}).code, 0);
+
+    const std::tm local = LocalTime(time);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:", &local);
+    const std::string seconds = std::to_string(local.tm_sec / 2 * 2 + 100).substr(1);
+    const std::string when = stamp + seconds;
+    const Outcome listed = RunTool({"memo", table, "list"});
+    EXPECT_EQ(listed.code, dbftool::kExitOk) << listed.err;
+    EXPECT_EQ(listed.out, "7 txt 5 " + when + " deleted\n-2 - 2 " + when + "\n");
+
+    // A damaged store: the entries before the damage, then the engine's message.
+    WriteBytes(Path("t.DBT"), ReadBytes(Path("t.DBT")) + std::string(8, '\0') + "\xFF\xFF\xFF\xFF" +
+                                  std::string(12, '\0'));
+    const Outcome damaged = RunTool({"memo", table, "list"});
+    EXPECT_EQ(damaged.code, dbftool::kExitFailed);
+    EXPECT_EQ(damaged.out, listed.out);
+    EXPECT_THAT(damaged.err, HasSubstr("Error of memo opening"));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ int Index(const std::string& file, const std::string& fieldName, const std::stri
 int Reindex(const std::string& file, const Options& options, const Streams& io);
 int Search(const std::string& file, const std::string& idxName, const std::string& fieldName,
            const std::string& key, const Options& options, const Streams& io);
-// FILE store ID SOURCE | FILE extract ID TARGET | FILE delete ID
+// FILE store ID SOURCE | FILE extract ID TARGET | FILE delete ID | FILE list
 int Memo(const std::vector<std::string>& operands, const Options& options, const Streams& io);
 
 }  // namespace vkm::dbftool

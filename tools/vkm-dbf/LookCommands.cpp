@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Commands.h"
+#include "Printable.h"
 #include "RecordCsv.h"
 #include "Reports.h"
 #include "TableAccess.h"
@@ -22,30 +23,6 @@ constexpr char kEndMark = 0x1A;
 std::string TwoDigits(int value) {
     return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
            static_cast<char>('0' + value % 10);
-}
-
-std::string Hex(unsigned value) {
-    constexpr const char* kDigits = "0123456789ABCDEF";
-    return std::string("\\x") + kDigits[(value >> 4) & 0xF] + kDigits[value & 0xF];
-}
-
-// `utf8` with control characters (C0, DEL, C1) and the backslash written as \xNN, so that
-// a damaged name shows what it holds.
-std::string Escaped(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0u;
-        if (c < 0x20 || c == 0x7F || c == '\\') {
-            out += Hex(c);
-        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            out += Hex(next);
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 struct FileEnd {
@@ -74,7 +51,8 @@ std::string SizeLine(const dbf::TableHeader& header, const FileEnd& end) {
 
 std::string EndMarkLine(const FileEnd& end) {
     if (end.lastByte == kEndMark) return "present";
-    return "missing (the last byte is 0" + Hex(static_cast<unsigned>(end.lastByte)).substr(1) + ")";
+    return "missing (the last byte is 0" + HexByte(static_cast<unsigned>(end.lastByte)).substr(1) +
+           ")";
 }
 
 // Deleted records among those the file holds.

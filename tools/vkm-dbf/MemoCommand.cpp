@@ -1,11 +1,16 @@
 // memo: the file store beside a table (the table's name with the extension .DBT), into
-// which whole files are copied under a number and from which they come back out.
+// which whole files are copied under a number and from which they come back out, and
+// whose entries can be listed.
 #include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
 
 #include "Commands.h"
+#include "Printable.h"
 #include "Reports.h"
 #include "Tool.h"
 #include "dbf/TqdDBF.h"
@@ -40,6 +45,40 @@ int Extract(dbf::TqdDBF& table, std::int32_t id, std::string target, const std::
     return kExitOk;
 }
 
+// A stored time (local, days since 30 December 1899) as YYYY-MM-DD HH:MM:SS; "unknown"
+// for a value no calendar date of four-digit years holds.
+std::string StoredTime(double days) {
+    using namespace std::chrono;
+    constexpr sys_days kDayZero = sys_days{1899y / December / 30};
+    constexpr double kFirstDay = static_cast<double>((sys_days{1y / 1 / 1} - kDayZero).count());
+    constexpr double kPastLastDay =
+        static_cast<double>((sys_days{10000y / 1 / 1} - kDayZero).count());
+    if (!std::isfinite(days) || days < kFirstDay || days >= kPastLastDay - 1) return "unknown";
+    const auto seconds = static_cast<std::int64_t>(std::llround(days * 86400.0));
+    const auto day = static_cast<int>(seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0));
+    const auto secondOfDay = static_cast<int>(seconds - std::int64_t{day} * 86400);
+    const year_month_day date{kDayZero + sys_days::duration{day}};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
+    return text;
+}
+
+// One line per entry: ID, extension (- for none), size, time, and "deleted" for a
+// deleted one. The entries before a damage are printed before the error.
+int List(dbf::TqdDBF& table, const TextCodec& codec, std::ostream& out, Reports& reports) {
+    std::vector<dbf::TMemoEntry> entries;
+    const bool whole = table.ListMemoFiles(entries);
+    for (const dbf::TMemoEntry& entry : entries) {
+        const std::string ext =
+            entry.extension.empty() ? "-" : Escaped(codec.ToUtf8(entry.extension));
+        out << entry.id << ' ' << ext << ' ' << entry.size << ' ' << StoredTime(entry.modified)
+            << (entry.present ? "" : " deleted") << '\n';
+    }
+    return whole && !reports.Failed() ? kExitOk : kExitFailed;
+}
+
 int Remove(dbf::TqdDBF& table, std::int32_t id, const std::string& number, Reports& reports) {
     if (!table.DeleteMemoFile(id) && !reports.Failed()) reports.Error("no entry " + number);
     return reports.Failed() ? kExitFailed : kExitOk;
@@ -47,15 +86,18 @@ int Remove(dbf::TqdDBF& table, std::int32_t id, const std::string& number, Repor
 
 }  // namespace
 
-int Memo(const std::vector<std::string>& operands, const Options&, const Streams& io) {
+int Memo(const std::vector<std::string>& operands, const Options& options, const Streams& io) {
     const std::string& file = operands[0];
     const std::string& action = operands[1];
-    const std::size_t wanted = action == "store" || action == "extract" ? 4 : 3;
+    const bool withId = action == "store" || action == "extract" || action == "delete";
+    const std::size_t wanted = action == "store" || action == "extract" ? 4
+                               : action == "delete"                     ? 3
+                                                                        : 2;
     std::int32_t id = 0;
     const bool idGiven = operands.size() >= 3 && ParseEntryId(operands[2], id);
-    if ((action != "store" && action != "extract" && action != "delete") ||
-        operands.size() != wanted || !idGiven) {
-        io.err << "vkm-dbf: memo: expected FILE store|extract ID PATH, or FILE delete ID\n";
+    if ((!withId && action != "list") || operands.size() != wanted || (withId && !idGiven)) {
+        io.err
+            << "vkm-dbf: memo: expected FILE store|extract ID PATH, FILE delete ID or FILE list\n";
         return kExitUsage;
     }
     Reports reports(io.err, file);
@@ -64,7 +106,8 @@ int Memo(const std::vector<std::string>& operands, const Options&, const Streams
     table.SetFileName(file);
     if (action == "store") return Store(table, id, operands[3], reports);
     if (action == "extract") return Extract(table, id, operands[3], operands[2], io.out, reports);
-    return Remove(table, id, operands[2], reports);
+    if (action == "delete") return Remove(table, id, operands[2], reports);
+    return List(table, *options.codec, io.out, reports);
 }
 
 }  // namespace vkm::dbftool

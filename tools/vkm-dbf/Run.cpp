@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "       vkm-dbf search FILE IDXNAME FIELD KEY\n"
     "       vkm-dbf memo FILE store|extract ID PATH\n"
     "       vkm-dbf memo FILE delete ID\n"
+    "       vkm-dbf memo FILE list\n"
     "       vkm-dbf --help\n"
     "Every command takes --encoding NAME, the code page of the table's texts:\n"
     "  {codecs} (the first is the default).\n"
@@ -41,7 +42,9 @@ constexpr const char* kUsage =
     "rebuilds all a table names; append, delete and undelete keep them in step. search\n"
     "prints, as dump does, the records whose key in the index file IDXNAME (in the table's\n"
     "folder) is KEY. memo keeps whole files in the table's .DBT store under a number ID:\n"
-    "store copies PATH in, extract writes it out as PATH with the stored extension.\n"
+    "store copies PATH in, extract writes it out as PATH with the stored extension; list\n"
+    "prints one line per entry: ID, extension (- for none), size in bytes, modification\n"
+    "time, and deleted for a deleted entry.\n"
     "Exit codes: 0 done, 1 a file could not be read or written or the input was refused,\n"
     "2 bad arguments.\n";
 
