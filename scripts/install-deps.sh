@@ -8,6 +8,7 @@ packages=(
   python3 python3-dbfread python3-dbf gdal-bin
   xvfb xauth fonts-dejavu-core clang-format
   g++-mingw-w64-x86-64-posix wine64
+  dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

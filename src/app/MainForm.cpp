@@ -10,6 +10,7 @@
 
 #include "app/Program.h"
 #include "app/ReturnWatch.h"
+#include "app/SettingsFile.h"
 #include "data/DefaultButtonKeys.h"
 #include "link/StatusQueries.h"
 

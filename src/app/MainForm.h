@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "app/Messages.h"
-#include "app/SettingsFile.h"
+#include "app/ProgramFolder.h"
 #include "link/DeferredExchange.h"
 #include "link/ShowInfo.h"
 #include "ui/WindowEventPump.h"

@@ -1,6 +1,5 @@
 #include "app/SettingsFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,10 +42,6 @@ QString WriteError(const QString& path, const QString& reason) {
 }
 
 }  // namespace
-
-QString DefaultProgramDir() {
-    return QCoreApplication::applicationDirPath() + u'/';
-}
 
 QString SettingsFilePath(const QString& programDir) {
     return ProgramFilePath(programDir, kSettingsFileName);

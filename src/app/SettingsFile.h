@@ -8,8 +8,6 @@
 
 namespace vkm {
 
-// Folder of the running executable, with a trailing '/'.
-QString DefaultProgramDir();
 // VKM.set in `programDir`, also when its name is spelt in other letter case.
 QString SettingsFilePath(const QString& programDir);
 // Service mode is on when this file exists (in any letter case); its content is never read.

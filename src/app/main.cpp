@@ -14,6 +14,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Names the user's configuration folder (~/.config/vkm), used when the program is installed.
+    QApplication::setApplicationName(QStringLiteral("vkm"));
     vkm::InstallQtTranslation();
     vkm::DialogMessages messages;
     vkm::ShowTableReportsIn(messages);

@@ -39,6 +39,7 @@ TEST(CommandLine, WithoutOptionsItIsTheDemoLogger) {
     const LoggerConfig demo = DemoLogger();
     EXPECT_FALSE(line.help);
     EXPECT_TRUE(line.linkPath.empty());
+    EXPECT_TRUE(line.receivedLog.empty());
     EXPECT_EQ(line.config.readings, demo.readings);
     EXPECT_EQ(line.config.type, 2);
     EXPECT_TRUE(line.config.paced);
@@ -51,7 +52,8 @@ TEST(CommandLine, LoggerOptions) {
                           "--marker",          "H",        "--count",          "3",
                           "--interval-code",   "183",      "--battery",        "4095",
                           "--full-memory",     "40000",    "--live",           "0x234,0x1FFF",
-                          "--parameter-block", "1,P,0x03", "--link",           "/tmp/x"});
+                          "--parameter-block", "1,P,0x03", "--link",           "/tmp/x",
+                          "--received-log",    "/tmp/r"});
     const LoggerConfig& c = line.config;
     EXPECT_EQ(c.type, 1);
     EXPECT_EQ(c.channels, 3);
@@ -66,6 +68,7 @@ TEST(CommandLine, LoggerOptions) {
     EXPECT_EQ(c.liveReadings, (std::vector<std::uint16_t>{0x234, 0x1FFF}));
     EXPECT_EQ(c.parameterBlock, (Bytes{1, 'P', 3}));
     EXPECT_EQ(line.linkPath, "/tmp/x");
+    EXPECT_EQ(line.receivedLog, "/tmp/r");
 }
 
 TEST(CommandLine, FaultOptions) {

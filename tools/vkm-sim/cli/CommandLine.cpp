@@ -90,6 +90,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::map<std::string, Handler> handlers{
         {"--help", [&](Arguments&) { line.help = true; }},
         {"--link", [&](Arguments& a) { line.linkPath = a.Text(); }},
+        {"--received-log", [&](Arguments& a) { line.receivedLog = a.Text(); }},
         {"--type", [&](Arguments& a) { c.type = static_cast<int>(a.Number(1, 2)); }},
         {"--channels", [&](Arguments& a) { c.channels = static_cast<int>(a.Number(1, 16)); }},
         {"--channel-answer", [&](Arguments& a) { c.channelAnswer = a.Byte(); }},
@@ -152,6 +153,8 @@ Port:
   --link PATH             also make PATH a symbolic link to the port (removed at exit);
                           an existing symbolic link there is replaced, any other file is not
   --fast                  answer at once instead of at 2400 baud
+  --received-log FILE     append every byte received from the client to FILE, as it comes
+                          (for scripts that check what a program sent)
 Logger:
   --type N                logger type 1 or 2 (default 2); only type 2 answers 'P', 'Q',
                           parameter bytes and calibration commands

@@ -9,7 +9,8 @@ namespace vkm::sim {
 
 struct CommandLine {
     LoggerConfig config = DemoLogger();
-    std::string linkPath;  // a symbolic link to the port, made at start and removed at exit
+    std::string linkPath;     // a symbolic link to the port, made at start and removed at exit
+    std::string receivedLog;  // a file that gets every byte received, as it comes
     bool help = false;
 };
 
