@@ -3,6 +3,7 @@
 // through the file opened anew for the operation.
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "dbf/DbfLayout.h"
@@ -64,18 +65,28 @@ void RemoveCompanions(const std::filesystem::path& table, const std::string& ext
 
 }  // namespace
 
-bool TqdDBF::IsLocked() {
+std::optional<TableHeader> TqdDBF::HeaderOnFile() {
     const HeaderFile file(headerFile_.get(), fileName_,
                           FileReadOnly() ? TableFile::Mode::kRead : TableFile::Mode::kReadWrite);
     if (!file) {
         ReportWarning(kRemote);
-        return true;  // an unreachable table counts as locked
+        return std::nullopt;
     }
-    return file.bytes[layout::kLockFlag] == layout::kLocked;
+    TableHeader header;
+    header.bytes = file.bytes;
+    return header;
+}
+
+bool TqdDBF::IsLocked() {
+    const auto onFile = HeaderOnFile();
+    return !onFile || onFile->LockFlag();  // an unreachable table counts as locked
 }
 
 bool TqdDBF::Lock() {
-    if (FileReadOnly() || IsLocked()) return false;
+    return !FileReadOnly() && !IsLocked() && SetLockFlag();
+}
+
+bool TqdDBF::SetLockFlag() {
     const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
                           HeaderFile::Check::kKnown);
     if (!file || !file->WriteAt(layout::kLockFlag, &layout::kLocked, 1)) {
@@ -86,7 +97,10 @@ bool TqdDBF::Lock() {
 }
 
 void TqdDBF::Unlock() {
-    if (FileReadOnly() || !IsLocked()) return;
+    if (!FileReadOnly() && IsLocked()) ClearLockFlag();
+}
+
+void TqdDBF::ClearLockFlag() {
     const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
                           HeaderFile::Check::kKnown);
     constexpr std::uint8_t kFree = 0;
@@ -94,18 +108,22 @@ void TqdDBF::Unlock() {
 }
 
 bool TqdDBF::IncRecordCount() {
+    return RaiseRecordCount(std::nullopt);
+}
+
+bool TqdDBF::RaiseRecordCount(std::optional<std::int32_t> fileCount) {
     if (FileReadOnly()) return false;
-    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite);
+    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+                          fileCount ? HeaderFile::Check::kKnown : HeaderFile::Check::kRead);
     if (!file) {
         ReportWarning(kRemote);
         return false;
     }
     // Modular: a count at its maximum turns negative, which every record write refuses.
+    const std::int32_t current =
+        fileCount ? *fileCount : layout::GetI32(&file.bytes[layout::kRecordCount]);
     std::uint8_t count[4] = {};
-    layout::PutI32(
-        count,
-        static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(layout::GetI32(&file.bytes[layout::kRecordCount])) + 1u));
+    layout::PutI32(count, static_cast<std::int32_t>(static_cast<std::uint32_t>(current) + 1u));
     if (!file->WriteAt(layout::kRecordCount, count, sizeof count)) {
         ReportWarning(kRemote);
         return false;
@@ -115,9 +133,18 @@ bool TqdDBF::IncRecordCount() {
 }
 
 void TqdDBF::StampDate() {
+    WriteDate(false);
+}
+
+void TqdDBF::StampDateUnderLock() {
+    WriteDate(true);
+}
+
+void TqdDBF::WriteDate(bool headerKnown) {
     if (FileReadOnly()) return;
     header_.SetDate(Today());
-    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite);
+    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+                          headerKnown ? HeaderFile::Check::kKnown : HeaderFile::Check::kRead);
     if (!file || !file->WriteAt(layout::kYear, &header_.bytes[layout::kYear], 3))
         ReportWarning(kRemote);
 }

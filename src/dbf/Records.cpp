@@ -1,5 +1,6 @@
 // Record access: the record buffer, moving by record number, and the record writes,
 // each holding the header's lock flag for its time.
+#include <algorithm>
 #include <exception>
 
 #include "dbf/DbfLayout.h"
@@ -8,23 +9,18 @@
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
-namespace {
-
-// Runs `body` between Lock and Unlock; Unlock runs also when `body` throws.
 template <typename Body>
-auto HoldingLock(TqdDBF& table, Body body) {
-    table.Lock();
+auto TqdDBF::WhileLocked(Body body) {
+    const bool locked = SetLockFlag();
     try {
         auto result = body();
-        table.Unlock();
+        if (locked) ClearLockFlag();
         return result;
     } catch (...) {
-        table.Unlock();
+        if (locked) ClearLockFlag();
         throw;
     }
 }
-
-}  // namespace
 
 void TqdDBF::GoToRecord(std::int32_t RecNo) {
     if (!fileIsExist_ || !fileIsOpen_) return;
@@ -97,15 +93,21 @@ bool TqdDBF::CanWrite() const {
 bool TqdDBF::WriteRecord(std::int32_t RecNo) {
     if (RecNo < 0 || RecNo >= header_.RecordCount()) return false;
     const std::int64_t position = header_.RecordOffset(RecNo);
-    const auto size = tableFile_->Size();
-    if (!size || position > *size) return false;
-    return tableFile_->WriteAt(position, recordBuffer_.data(), recordBuffer_.size());
+    if (position > knownFileSize_) {
+        const auto size = tableFile_->Size();
+        if (!size || position > *size) return false;
+        knownFileSize_ = *size;
+    }
+    if (!tableFile_->WriteAt(position, recordBuffer_.data(), recordBuffer_.size())) return false;
+    knownFileSize_ =
+        std::max(knownFileSize_, position + static_cast<std::int64_t>(recordBuffer_.size()));
+    return true;
 }
 
 std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
     if (!CanWrite()) return kWriteRefused;
     if (IsLocked()) return kTableLocked;
-    return HoldingLock(*this, [&] {
+    return WhileLocked([&] {
         currentRec_ = RecNo;
         bool cancel = false;
         if (OnChange) OnChange(*this, cancel);
@@ -115,7 +117,7 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
             if (UpdateIndexes(RecNo)) {
                 recordBuffer_[0] = layout::kValidRecord;
                 if (WriteRecord(RecNo)) {
-                    StampDate();
+                    StampDateUnderLock();
                     code = kRecordWritten;
                 } else {
                     ReportError("Error writing table");
@@ -132,14 +134,16 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
 }
 
 void TqdDBF::Append() {
-    if (!CanWrite() || IsLocked()) return;
-    Lock();
+    if (!CanWrite()) return;
+    const auto onFile = HeaderOnFile();
+    if (!onFile || onFile->LockFlag()) return;
     // Ours until the header write below releases it; after that the flag belongs to
     // whichever writer sets it next, and is not ours to clear.
-    bool holding = true;
+    bool holding = SetLockFlag();
     try {
         if (OnActualize) OnActualize(*this, TPostAct::dbfNew);
-        if (IncRecordCount()) {
+        // No other writer changes the count while we hold the flag.
+        if (RaiseRecordCount(onFile->RecordCount())) {
             const std::int32_t count = header_.RecordCount();
             header_.bytes[layout::kLockFlag] = 0;
             if (count <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
@@ -148,7 +152,7 @@ void TqdDBF::Append() {
             } else {
                 holding = false;
                 if (Post(count - 1) == kRecordWritten) {
-                    GoToRecord(count - 1);
+                    ShowWritten(count - 1);
                     if (OnAdded) OnAdded(*this);
                 } else {
                     PutCountBack(count);
@@ -156,10 +160,21 @@ void TqdDBF::Append() {
             }
         }
     } catch (...) {
-        if (holding) Unlock();
+        if (holding) ClearLockFlag();
         throw;
     }
-    if (holding) Unlock();
+    if (holding) ClearLockFlag();
+}
+
+// Record RecNo, just written from the buffer, becomes the current record. The buffer
+// holds what was written unless OnChanged changed it; then it is read back.
+void TqdDBF::ShowWritten(std::int32_t RecNo) {
+    if (OnChanged) {
+        GoToRecord(RecNo);
+        return;
+    }
+    currentRec_ = RecNo;
+    if (OnLoaded) OnLoaded(*this);
 }
 
 // Nothing was added: the count this Append raised to `raised` goes back, but only while
@@ -184,7 +199,7 @@ void TqdDBF::UpdateCurrent() {
 std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
     if (!CanWrite()) return kWriteRefused;
     if (IsLocked()) return kTableLocked;
-    return HoldingLock(*this, [&] {
+    return WhileLocked([&] {
         bool confirm = true;
         if (OnDelete) OnDelete(*this, confirm);
         if (!confirm) return kTableLocked;
@@ -193,7 +208,7 @@ std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
         std::uint8_t code = kTableLocked;
         if (WriteRecord(RecNo)) {
             RemoveFromIndexes(RecNo);
-            StampDate();
+            StampDateUnderLock();
             code = kRecordWritten;
         } else {
             ReportError("Cannot delete item");

@@ -187,6 +187,7 @@ bool TqdDBF::Open() {
     const auto mode = openMode_ == TOpenMode::dbfReadOnlyFile ? TableFile::Mode::kRead
                                                               : TableFile::Mode::kReadWrite;
     tableFile_ = TableFile::Open(fileName_, mode);
+    knownFileSize_ = 0;
     fileIsOpen_ = tableFile_ != nullptr;
     if (fileIsOpen_ && !tableFile_->IsRemote()) headerFile_ = TableFile::Open(fileName_, mode);
     if (!fileIsOpen_ ||

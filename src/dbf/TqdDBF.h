@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,20 @@ class TqdDBF {
     bool LayoutFitsRecord() const;
     bool WriteRecord(std::int32_t RecNo);
     void PutCountBack(std::int32_t raised);
+    void ShowWritten(std::int32_t RecNo);
+    // Header operations a record write makes while it holds the table. Each leaves out
+    // the read that the plain operation makes first, since the caller has just read the
+    // header: the bytes written are those of the plain operation.
+    std::optional<TableHeader> HeaderOnFile();  // nullopt: unreachable, warned
+    bool SetLockFlag();                         // the caller found the flag clear
+    void ClearLockFlag();                       // the caller set the flag
+    bool RaiseRecordCount(std::optional<std::int32_t> fileCount);
+    void StampDateUnderLock();
+    void WriteDate(bool headerKnown);
+    // Runs `body` with the lock flag set (the caller found it clear) and clears it after,
+    // also when `body` throws.
+    template <typename Body>
+    auto WhileLocked(Body body);
     // Field i's (1-based) text in the record buffer, full width.
     std::string FieldText(int i) const;
     std::string IndexPathOf(const std::string& indexFileName) const;
@@ -307,6 +322,8 @@ class TqdDBF {
     // The second handle of the header operations, kept from Open to Close; none on a
     // network file system, where each operation opens the file anew.
     std::unique_ptr<TableFile> headerFile_;
+    // The table file is at least this long: a record write within it needs no size query.
+    std::int64_t knownFileSize_ = 0;
 };
 
 }  // namespace vkm::dbf

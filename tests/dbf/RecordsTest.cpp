@@ -240,6 +240,46 @@ TEST_F(RecordsTest, AppendAfterALockReleasedSinceOpenLeavesTheTableFree) {
     EXPECT_EQ(table_.Post(1), kRecordWritten);
 }
 
+// Two table objects append to one file in turn: each counts on from the count the other
+// left in the file, so no record lands over another.
+TEST_F(RecordsTest, WritersTakingTurnsCountOnFromTheFile) {
+    OpenExportWithRows(1);
+    TqdDBF other;
+    other.SetFileName(path_.string());
+    ASSERT_TRUE(other.Open());
+    for (int turn = 0; turn < 4; ++turn) {
+        TqdDBF& writer = turn % 2 == 0 ? table_ : other;
+        writer.SetField("DATUM", "2024030" + std::to_string(turn));
+        writer.SetField("CAS", std::to_string(turn) + ".00");
+        writer.Append();
+        EXPECT_EQ(writer.RecordCount(), turn + 2);
+        EXPECT_EQ(writer.CurrentRec(), turn + 1);
+    }
+    other.Close();
+    for (int turn = 0; turn < 4; ++turn)
+        EXPECT_EQ(RecordInFile(turn + 1).substr(0, 15),
+                  " 2024030" + std::to_string(turn) + "  " + std::to_string(turn) + ".00");
+    EXPECT_EQ(ByteAt(path_, layout::kRecordCount), 5);
+    EXPECT_EQ(ByteAt(path_, layout::kLockFlag), 0);
+}
+
+// After Append the buffer holds the record as the file holds it, also when OnChanged
+// changed the buffer after the write.
+TEST_F(RecordsTest, AfterAppendTheBufferHoldsTheWrittenRecord) {
+    for (const bool changing : {false, true}) {
+        SCOPED_TRACE(changing);
+        OpenExportWithRows(1);
+        table_.OnChanged = nullptr;
+        if (changing) table_.OnChanged = [](TqdDBF& t) { t.SetField("DATA1", "77"); };
+        table_.SetField("DATA1", "2.5");
+        table_.Append();
+        EXPECT_EQ(table_.CurrentRec(), 1);
+        EXPECT_EQ(table_.GetField("DATA1"), "2.5");
+        EXPECT_EQ(log_, (Log{"OnActualize new", "OnChange", "OnLoaded", "OnAdded"}));
+        table_.Close();
+    }
+}
+
 TEST_F(RecordsTest, RefusedDeleteWritesNothing) {
     OpenExportWithRows(2);
     table_.OnDelete = [&](TqdDBF&, bool& confirm) {
