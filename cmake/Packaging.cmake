@@ -19,6 +19,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service tool for the VKM data logger (Cze
 set(CPACK_PACKAGE_DESCRIPTION
     "Reads the status of a VKM data logger over a serial port, downloads its memory, converts the readings with the constants of a measuring site and saves them as a dBASE table or an ODB text file; sets the logger up and calibrates it. Includes vkm-dbf, a tool for dBASE tables.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The runtime libraries the programs link (Qt 6 Core, Gui, Widgets, SerialPort and the C++

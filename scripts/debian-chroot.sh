@@ -15,7 +15,12 @@ apt_mirror() {
 }
 
 remove_debian_chroot() {
-  umount -R "$root/dev" "$root/proc" "$root/sys" 2>/dev/null || true
+  local mount
+  for mount in dev proc sys; do
+    # A process of the chroot that just ended may still hold a device for a moment: then the
+    # mount is detached now and goes when it is free (it never reaches the host's /dev).
+    umount -R "$root/$mount" 2>/dev/null || umount -R --lazy "$root/$mount" 2>/dev/null || true
+  done
   rm -rf --one-file-system "$root"
 }
 
@@ -28,6 +33,7 @@ make_debian_chroot() {
   fi
   root=$(mktemp -d "/tmp/vkm-$1.XXXXXX")
   trap remove_debian_chroot EXIT
+  chmod 755 "$root"  # it is /, which every user of the chroot must reach
   debootstrap --variant=minbase bookworm "$root" "$mirror" >/dev/null
   mount --rbind /dev "$root/dev"
   mount --make-rslave "$root/dev"  # leaving must not unmount anything of the host

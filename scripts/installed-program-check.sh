@@ -12,7 +12,7 @@ program=$(command -v vkm)
 config=${XDG_CONFIG_HOME:-$HOME/.config}/vkm
 work=$(mktemp -d)
 sim_pid=
-trap '[ -z "$sim_pid" ] || kill "$sim_pid"; rm -rf "$work"' EXIT
+trap '[ -z "$sim_pid" ] || { kill "$sim_pid" && wait "$sim_pid"; }; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
