@@ -29,6 +29,7 @@ constexpr double kLineBytesPerSecond = 240.0;  // 2400 baud, 10 bits a byte
 class Bench {
   public:
     explicit Bench(sim::LoggerConfig config) : logger(std::move(config)) {
+        program.archive.Folder = folder.filePath(QStringLiteral("archiv/"));
         form = std::make_unique<TForm1>(program, folder.path() + u'/');
         program.link.OpenLink(QString::fromStdString(logger.PortPath()));
     }

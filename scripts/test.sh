@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs every test under
-# AddressSanitizer and UBSan; fuzzes the table engine a few seconds from its stored corpus;
-# runs the table engine's tests cross-compiled for Windows, under Wine; then the release
-# build the demo command uses, benchmarks included.
+# AddressSanitizer and UBSan; fuzzes the table engine and the ODB reader a few seconds
+# from their stored corpora; runs the table engine's tests cross-compiled for Windows,
+# under Wine; then the release build the demo command uses, benchmarks included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

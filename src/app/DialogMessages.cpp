@@ -62,6 +62,15 @@ QString DialogMessages::AskSaveFile(const SaveFileRequest& request) {
     }
 }
 
+QString DialogMessages::AskOpenFile(const QString& filter) {
+    QFileDialog dialog(Owner());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
 void DialogMessages::Error(const QString& text) {
     QMessageBox::critical(Owner(), kProgramTitle, text);
 }

@@ -256,6 +256,7 @@ void TForm1::BuildMenu() {
 
     Soubor1 = Named(mainMenu->addMenu(QStringLiteral("Soubor")), "Soubor1");
     VKMDBF = Named(Soubor1->addAction(QStringLiteral("Databáze VKM")), "VKMDBF");
+    OtevritODB1 = Named(Soubor1->addAction(QStringLiteral("Otevřít ODB…")), "OtevritODB1");
 
     Nastaven1 = Named(mainMenu->addMenu(QStringLiteral("Nastavení")), "Nastaven1");
     Kanly1 = Named(Nastaven1->addMenu(QStringLiteral("Kanály")), "Kanly1");
@@ -295,6 +296,7 @@ void TForm1::ConnectHandlers() {
     connect(FullMem1, &QAction::triggered, this, &TForm1::FullMem1Click);
     new EveryListClick(ListBox1, [this] { ListBox1Click(); });
     connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
+    connect(OtevritODB1, &QAction::triggered, this, &TForm1::OtevritODB1Click);
     connect(N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(N60min1, &QAction::triggered, this, &TForm1::N60min1Click);

@@ -68,6 +68,7 @@ class TForm1 : public QMainWindow, public StatusPanel {
     // MainMenu1.
     QMenu* Soubor1 = nullptr;
     QAction* VKMDBF = nullptr;
+    QAction* OtevritODB1 = nullptr;
     QMenu* Nastaven1 = nullptr;
     QMenu* Kanly1 = nullptr;
     QAction* N11 = nullptr;
@@ -107,6 +108,7 @@ class TForm1 : public QMainWindow, public StatusPanel {
     void FullMem1Click();
     void ListBox1Click();
     void UloBtnClick();
+    void OtevritODB1Click();
     // Logger configuration and the live readout; their bodies live with the service routines.
     void N11Click();
     void N21Click();

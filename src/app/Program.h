@@ -7,6 +7,7 @@
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "data/Conversion.h"
+#include "data/DownloadArchive.h"
 #include "data/DownloadStore.h"
 #include "link/LoggerStatus.h"
 #include "link/SerialLink.h"
@@ -23,6 +24,7 @@ struct Program {
     LoggerStatus status;
     DownloadStore store;
     Conversion conversion;
+    DownloadArchive archive{DefaultArchiveFolder()};
     // The local clock; tests fix it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };

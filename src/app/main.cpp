@@ -14,7 +14,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    // Names the user's configuration folder (~/.config/vkm), used when the program is installed.
+    // Names the user's folders: configuration (~/.config/vkm, used when the program is
+    // installed) and data (~/.local/share/vkm, which keeps the download archive).
     QApplication::setApplicationName(QStringLiteral("vkm"));
     vkm::InstallQtTranslation();
     vkm::DialogMessages messages;

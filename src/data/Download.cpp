@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "data/DownloadArchive.h"
 #include "data/RecordStamps.h"
-#include "data/SiteList.h"
 #include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 
@@ -79,16 +79,16 @@ bool DownloadReadings(Program& program, DataView& view, EventPump& pump, Downloa
     store.ReadingCount = 0;
     Exchange(program, view, pump, fullMemory);
 
+    // Kept before any box is shown: the user may end the program at the box.
+    ArchiveDownload(program.archive, store, program.status.IntervalSeconds, program.messages);
+
     const bool success = fullMemory
                              ? store.ReadingCount >= 1
                              : store.ReadingCount == store.ExpectedCount && store.ReadingCount > 0;
-    if (success) {
-        FillSiteList(program, view);
-        view.SetExportChoiceEnabled(true);
-    } else if (store.ExpectedCount != 0) {
-        program.messages.Info(TransferError());
-    } else {
-        program.messages.Info(QStringLiteral("Vkm neobsahuje data ke stažení"));
+    if (!success) {
+        program.messages.Info(store.ExpectedCount != 0
+                                  ? TransferError()
+                                  : QStringLiteral("Vkm neobsahuje data ke stažení"));
     }
 
     store.SuggestedFileName.clear();

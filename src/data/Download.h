@@ -12,8 +12,8 @@ enum class DownloadCommand {
 };
 
 // Queries the logger, fixes the reference time, transfers the readings with the gauge
-// advancing, judges the result (success fills the site list and unlocks the site and
-// format choice) and sets "Ulož" for the chosen format. True on success. The link is held
+// advancing, keeps them in the archive, judges the result and sets "Ulož" for the chosen
+// format. True on success; the window then offers the sites (OfferSites). The link is held
 // from the first query to the last reading; the window repaints after every reading.
 bool DownloadReadings(Program& program, DataView& view, EventPump& pump, DownloadCommand command);
 

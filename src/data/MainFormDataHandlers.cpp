@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "data/Download.h"
 #include "data/MainFormDataView.h"
+#include "data/OpenSavedReadings.h"
 #include "data/SaveReadings.h"
 #include "data/SiteList.h"
 
@@ -10,12 +11,14 @@ namespace vkm {
 
 void TForm1::PrenosButonClick() {
     MainFormDataView view(*this);
-    DownloadReadings(program_, view, pump_, DownloadCommand::StoredReadings);
+    if (DownloadReadings(program_, view, pump_, DownloadCommand::StoredReadings))
+        OfferSites(program_, view);
 }
 
 void TForm1::FullMem1Click() {
     MainFormDataView view(*this);
-    DownloadReadings(program_, view, pump_, DownloadCommand::FullMemory);
+    if (DownloadReadings(program_, view, pump_, DownloadCommand::FullMemory))
+        OfferSites(program_, view);
 }
 
 void TForm1::ListBox1Click() {
@@ -26,6 +29,11 @@ void TForm1::ListBox1Click() {
 void TForm1::UloBtnClick() {
     MainFormDataView view(*this);
     SaveReadings(program_, view, SaveDialog1);
+}
+
+void TForm1::OtevritODB1Click() {
+    MainFormDataView view(*this);
+    OpenSavedReadings(program_, view, *this);
 }
 
 }  // namespace vkm

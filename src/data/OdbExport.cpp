@@ -39,19 +39,26 @@ QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int interva
     return line + kLineEnd;
 }
 
-bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeconds,
-               const QDateTime& savedAt, Messages& messages, DataView& view) {
+QByteArray OdbText(const DownloadStore& store, int intervalSeconds, const QDateTime& savedAt,
+                   const std::function<void(int)>& progress) {
     // The whole file is at most about 133 KB: it is built in memory and written at once.
     QByteArray text = OdbHeaderLine(store.DataChannelCount, savedAt, intervalSeconds);
-    view.RepaintWindow();
-    view.ShowGauge(store.ReadingCount);
     QByteArray line;
     for (int k = 1; k <= store.ReadingCount; ++k) {
         AppendReading(line, store.Reading(k));
-        view.SetGaugeProgress(k);
+        if (progress) progress(k);
         if (line.size() >= kLineChars) EndLine(text, line);
     }
     if (!line.isEmpty()) EndLine(text, line);
+    return text;
+}
+
+bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeconds,
+               const QDateTime& savedAt, Messages& messages, DataView& view) {
+    view.RepaintWindow();
+    view.ShowGauge(store.ReadingCount);
+    const QByteArray text =
+        OdbText(store, intervalSeconds, savedAt, [&view](int k) { view.SetGaugeProgress(k); });
 
     FileReplacement replacement(path);
     if (replacement.WorkPath().isEmpty())

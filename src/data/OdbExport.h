@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 #include "app/Messages.h"
 #include "data/DataView.h"
@@ -14,6 +15,10 @@ namespace vkm {
 
 // "2 2024 3 7 9 5 600 " and CR LF: every number followed by one blank.
 QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int intervalSeconds);
+
+// The whole file; `progress` (if given) is told the number of each reading packed.
+QByteArray OdbText(const DownloadStore& store, int intervalSeconds, const QDateTime& savedAt,
+                   const std::function<void(int)>& progress = {});
 
 // Writes the file at `path` with the gauge advancing per reading. An existing file is
 // replaced only by the complete new one; a failure is shown and gives false.

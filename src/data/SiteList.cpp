@@ -17,19 +17,6 @@ double Number(const SiteRow& site, SiteColumn column) {
     return ParseRegisterNumber(site[column]).value_or(0.0);
 }
 
-// Channel 1: mnm - hl_zap + raw / p_koef; channel 2: tepl + raw / t_koef; further
-// channels keep their raw counts.
-void TakeConstants(const SiteRow& site, int channelCount, Conversion& conversion) {
-    for (int c = 1; c <= std::min(channelCount, Conversion::kChannels); ++c) {
-        conversion.ChannelOffset[c] = 0.0;
-        conversion.ChannelGain[c] = 1.0;
-    }
-    conversion.ChannelOffset[1] = Number(site, kMnm) - Number(site, kHlzap);
-    conversion.ChannelGain[1] = Number(site, k1M);
-    conversion.ChannelOffset[2] = Number(site, kT0);
-    conversion.ChannelGain[2] = Number(site, kT10);
-}
-
 // The register's rows, or nothing after telling the user it cannot be read.
 std::optional<std::vector<SiteRow>> LoadRegister(Program& program) {
     auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
@@ -39,12 +26,39 @@ std::optional<std::vector<SiteRow>> LoadRegister(Program& program) {
 
 }  // namespace
 
+QString SiteEntryText(const SiteRow& site) {
+    return site[kObjekt] + QStringLiteral(" - ") + site[kPopis];
+}
+
+const QString& SiteName(const SiteRow& site) {
+    return site[kObjekt];
+}
+
+// Channel 1: mnm - hl_zap + raw / p_koef; channel 2: tepl + raw / t_koef; further
+// channels keep their raw counts.
+bool TakeSiteConstants(const SiteRow& site, int channelCount, Conversion& conversion) {
+    for (int c = 1; c <= std::min(channelCount, Conversion::kChannels); ++c) {
+        conversion.ChannelOffset[c] = 0.0;
+        conversion.ChannelGain[c] = 1.0;
+    }
+    conversion.ChannelOffset[1] = Number(site, kMnm) - Number(site, kHlzap);
+    conversion.ChannelGain[1] = Number(site, k1M);
+    conversion.ChannelOffset[2] = Number(site, kT0);
+    conversion.ChannelGain[2] = Number(site, kT10);
+    return conversion.ChannelGain[1] != 0.0 &&
+           (channelCount <= 1 || conversion.ChannelGain[2] != 0.0);
+}
+
+void OfferSites(Program& program, DataView& view) {
+    FillSiteList(program, view);
+    view.SetExportChoiceEnabled(true);
+}
+
 void FillSiteList(Program& program, DataView& view) {
     const auto sites = LoadRegister(program);
     if (!sites) return;
     QStringList entries;
-    for (const SiteRow& site : *sites)
-        entries << site[kObjekt] + QStringLiteral(" - ") + site[kPopis];
+    for (const SiteRow& site : *sites) entries << SiteEntryText(site);
     view.SetSiteEntries(entries);
 }
 
@@ -59,11 +73,7 @@ void ChooseSite(Program& program, DataView& view) {
     const SiteRow& site = (*sites)[static_cast<std::size_t>(index)];
 
     program.store.SuggestedFileName = CleanFileName(site[kObjekt]);
-    const int channels = program.store.DataChannelCount;
-    TakeConstants(site, channels, program.conversion);
-    const Conversion& conversion = program.conversion;
-    const bool usable =
-        conversion.ChannelGain[1] != 0.0 && (channels <= 1 || conversion.ChannelGain[2] != 0.0);
+    const bool usable = TakeSiteConstants(site, program.store.DataChannelCount, program.conversion);
     view.SetSaveEnabled(usable);
     view.SetSaveDefault(usable);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "data/DownloadArchive.h"
 #include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 #include "service/ServiceExchanges.h"
@@ -58,8 +59,8 @@ void SendSettingCommand(Program& program, StatusPanel& panel, EventPump& pump,
 }
 
 void EraseLoggerMemory(Program& program, StatusPanel& panel, EventPump& pump) {
-    const bool confirmed =
-        program.messages.Confirm(QStringLiteral("Skutečně chcete vymazat data v VKM ?"));
+    const bool confirmed = program.messages.Confirm(
+        EraseQuestion(program.archive, QStringLiteral("Skutečně chcete vymazat data v VKM ?")));
     const LinkBusy busy(program.link);
     if (confirmed) program.link.PutByte(kEraseCommand);
     ShowInfo(program, panel, pump);

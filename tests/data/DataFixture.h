@@ -33,6 +33,7 @@ class DataFixture : public ::testing::Test {
   protected:
     DataFixture() {
         program.now = [this] { return now; };
+        program.archive.Folder = PathOf(QStringLiteral("archiv/"));
     }
 
     QString ProgramDir() const { return dir.path() + u'/'; }

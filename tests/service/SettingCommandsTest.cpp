@@ -130,5 +130,18 @@ TEST_F(SettingCommandsTest, EraseSendsOnlyWhenConfirmed) {
     EXPECT_EQ(panel.lines[1], QStringLiteral(" Počet odměrů     : 0"));
 }
 
+TEST_F(SettingCommandsTest, EraseWarnsFirstWhenTheNewestDownloadHasNoArchiveCopy) {
+    sim::LoggerConfig config;
+    config.readings.assign(6, 100);
+    StartLogger(config, kFastTimeScale);
+    program->archive.NewestUnarchived = true;
+    messages.confirmAnswers = {false};
+    EraseLoggerMemory(*program, panel, pump);
+    EXPECT_EQ(messages.confirms,
+              QStringList{QStringLiteral("Poslední stažená data nejsou uložena v archivu.\n"
+                                         "Skutečně chcete vymazat data v VKM ?")});
+    EXPECT_EQ(logger->Received(), kInfoQueries);
+}
+
 }  // namespace
 }  // namespace vkm::test

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "app/Messages.h"
 
@@ -11,7 +12,10 @@ namespace vkm::test {
 
 class RecordingMessages : public Messages {
   public:
-    void Info(const QString& text) override { infos << text; }
+    void Info(const QString& text) override {
+        if (beforeInfo) beforeInfo();
+        infos << text;
+    }
     bool Confirm(const QString& text) override {
         confirms << text;
         if (confirmAnswers.empty()) return false;
@@ -26,13 +30,22 @@ class RecordingMessages : public Messages {
         saveAnswers.pop_front();
         return answer;
     }
+    QString AskOpenFile(const QString& filter) override {
+        openFilters << filter;
+        if (openAnswers.empty()) return {};
+        QString answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
     void Error(const QString& text) override { errors << text; }
     void Warning(const QString& text) override { warnings << text; }
 
-    QStringList infos, confirms, errors, warnings;
+    QStringList infos, confirms, errors, warnings, openFilters;
     std::deque<SaveFileRequest> saveRequests;
-    std::deque<bool> confirmAnswers;  // answers for Confirm, Yes = true; No when empty
-    std::deque<QString> saveAnswers;  // answers for AskSaveFile; cancelled when empty
+    std::deque<bool> confirmAnswers;   // answers for Confirm, Yes = true; No when empty
+    std::deque<QString> saveAnswers;   // answers for AskSaveFile; cancelled when empty
+    std::deque<QString> openAnswers;   // answers for AskOpenFile; cancelled when empty
+    std::function<void()> beforeInfo;  // runs as an information box would appear
 };
 
 }  // namespace vkm::test

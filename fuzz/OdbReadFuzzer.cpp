@@ -1,0 +1,27 @@
+// Reads arbitrary bytes as an ODB file and, when they pass, loads them into a download
+// store. Any read or write outside a buffer, or a refused file that still counts as
+// loaded, stops the run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "data/OdbReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const auto store = std::make_unique<vkm::DownloadStore>();
+    const vkm::OdbParse parse = vkm::ParseOdb(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (!parse.fault.isEmpty()) {
+        if (!parse.contents.readings.empty()) std::abort();
+        return 0;
+    }
+    vkm::LoggerStatus status;
+    vkm::LoadOdb(parse.contents, *store, status);
+    if (store->ReadingCount < 1 || store->ReadingCount > vkm::kMaxOdbReadings) std::abort();
+    for (int k = 1; k <= store->ReadingCount; ++k) {
+        if (store->Reading(k) != parse.contents.readings[static_cast<std::size_t>(k - 1)])
+            std::abort();
+    }
+    return 0;
+}

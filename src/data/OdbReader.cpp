@@ -1,0 +1,172 @@
+#include "data/OdbReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+
+#include "data/RecordStamps.h"
+
+namespace vkm {
+namespace {
+
+// The packing of the writer: a reading r is 32 + r mod 128, then 32 + r div 128.
+constexpr int kCharBase = 32;
+constexpr int kLowRange = 128;
+constexpr int kHighChars = 4096 / kLowRange;
+constexpr qsizetype kLineChars = 128;
+constexpr qsizetype kLineEndChars = 2;  // CR LF
+// "8 2099 12 31 23 59 3600 " and the line end, with room to spare.
+constexpr qint64 kMaxHeaderBytes = 64;
+constexpr int kHeaderNumbers = 7;
+constexpr int kMaxNumberDigits = 5;
+constexpr int kMaxChannels = 8;
+constexpr std::array kIntervals = {10, 30, 60, 120, 300, 600, 1800, 3600};
+
+struct Lines {
+    std::vector<QByteArrayView> lines;
+    bool endedLast = true;  // the last line has its CR LF
+};
+
+// Splits at CR LF; a CR or LF anywhere else stays in a line and is refused there.
+Lines SplitLines(QByteArrayView bytes) {
+    Lines result;
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf("\r\n");
+        if (end < 0) {
+            result.lines.push_back(bytes);
+            result.endedLast = false;
+            break;
+        }
+        result.lines.push_back(bytes.first(end));
+        bytes = bytes.sliced(end + kLineEndChars);
+    }
+    return result;
+}
+
+// Seven decimal numbers, each followed by exactly one blank.
+bool ParseHeader(QByteArrayView line, std::array<int, kHeaderNumbers>& numbers) {
+    for (int& number : numbers) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank < 1 || blank > kMaxNumberDigits) return false;
+        number = 0;
+        for (const char c : line.first(blank)) {
+            if (c < '0' || c > '9') return false;
+            number = number * 10 + (c - '0');
+        }
+        line = line.sliced(blank + 1);
+    }
+    return line.isEmpty();
+}
+
+QString HeaderFault(OdbContents& contents, QByteArrayView line) {
+    std::array<int, kHeaderNumbers> n{};
+    if (!ParseHeader(line, n)) return QStringLiteral("chybná hlavička");
+    const auto [channels, year, month, day, hour, minute, interval] = n;
+    const QDate date(year, month, day);
+    if (channels < 1 || channels > kMaxChannels)
+        return QStringLiteral("počet kanálů %1 není 1 až %2").arg(channels).arg(kMaxChannels);
+    // The store keeps a two-digit year that the export puts "20" in front of.
+    if (year < 2000 || year > 2099 || !date.isValid() || hour > 23 || minute > 59)
+        return QStringLiteral("chybné datum nebo čas v hlavičce");
+    if (std::find(kIntervals.begin(), kIntervals.end(), interval) == kIntervals.end())
+        return QStringLiteral("neznámý interval %1 s").arg(interval);
+    contents.channelCount = channels;
+    contents.savedAt = QDateTime(date, QTime(hour, minute));
+    contents.intervalSeconds = interval;
+    return {};
+}
+
+// Unpacks one data line; `number` counts lines from 1 for the message.
+QString AppendReadings(std::vector<std::uint16_t>& readings, QByteArrayView line, qsizetype number,
+                       bool last) {
+    if (line.isEmpty() || line.size() % 2 != 0 || line.size() > kLineChars ||
+        (!last && line.size() != kLineChars)) {
+        return QStringLiteral("řádek %1 má chybnou délku").arg(number);
+    }
+    for (qsizetype i = 0; i < line.size(); i += 2) {
+        const int low = static_cast<std::uint8_t>(line[i]) - kCharBase;
+        const int high = static_cast<std::uint8_t>(line[i + 1]) - kCharBase;
+        if (low < 0 || low >= kLowRange || high < 0 || high >= kHighChars)
+            return QStringLiteral("znak mimo rozsah na řádku %1").arg(number);
+        readings.push_back(static_cast<std::uint16_t>(high * kLowRange + low));
+    }
+    return {};
+}
+
+QString NoOdbMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Soubor %1 není soubor dat VKM (ODB): %2.")
+        .arg(QFileInfo(path).fileName(), reason);
+}
+
+}  // namespace
+
+qint64 MaxOdbFileBytes() {
+    return kMaxHeaderBytes + kMaxOdbReadings / (kLineChars / 2) * (kLineChars + kLineEndChars);
+}
+
+OdbParse ParseOdb(const QByteArray& bytes) {
+    OdbParse parse;
+    if (bytes.size() > MaxOdbFileBytes()) {
+        parse.fault = QStringLiteral("soubor je větší než největší soubor ODB");
+        return parse;
+    }
+    const Lines split = SplitLines(bytes);
+    if (split.lines.empty() || !split.endedLast) {
+        parse.fault = split.lines.size() <= 1 ? QStringLiteral("chybná hlavička")
+                                              : QStringLiteral("poslední řádek není ukončen");
+        return parse;
+    }
+    parse.fault = HeaderFault(parse.contents, split.lines.front());
+    std::vector<std::uint16_t>& readings = parse.contents.readings;
+    const qsizetype lineCount = static_cast<qsizetype>(split.lines.size());
+    for (qsizetype i = 1; i < lineCount && parse.fault.isEmpty(); ++i)
+        parse.fault = AppendReadings(readings, split.lines[i], i + 1, i + 1 == lineCount);
+    if (parse.fault.isEmpty() && readings.empty())
+        parse.fault = QStringLiteral("neobsahuje žádná měření");
+    if (parse.fault.isEmpty() && static_cast<qint64>(readings.size()) > kMaxOdbReadings)
+        parse.fault =
+            QStringLiteral("více měření, než se vejde do paměti (%1)").arg(kMaxOdbReadings);
+    if (!parse.fault.isEmpty()) parse.contents = {};
+    return parse;
+}
+
+void LoadOdb(const OdbContents& contents, DownloadStore& store, LoggerStatus& status) {
+    const int count = static_cast<int>(contents.readings.size());
+    for (int k = 1; k <= count; ++k) {
+        const std::uint16_t raw = contents.readings[static_cast<std::size_t>(k - 1)];
+        store.LowBytes[k] = static_cast<std::uint8_t>(raw & 0xFF);
+        store.HighBytes[k] = static_cast<std::uint8_t>(raw >> 8);
+    }
+    store.ReadingCount = count;
+    store.ExpectedCount = count;
+    store.DataChannelCount = static_cast<std::uint8_t>(contents.channelCount);
+    TakeReference(store, contents.savedAt, contents.intervalSeconds);
+    store.SuggestedFileName.clear();
+    status.IntervalSeconds = contents.intervalSeconds;
+}
+
+bool OpenOdb(const QString& path, DownloadStore& store, LoggerStatus& status, Messages& messages) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        messages.Info(QStringLiteral("Soubor %1 nelze otevřít: %2")
+                          .arg(QFileInfo(path).fileName(), file.errorString()));
+        return false;
+    }
+    // One byte more than the largest ODB file tells a huge file without reading it all.
+    const QByteArray bytes = file.read(MaxOdbFileBytes() + 1);
+    if (file.error() != QFileDevice::NoError) {
+        messages.Info(QStringLiteral("Soubor %1 nelze přečíst: %2")
+                          .arg(QFileInfo(path).fileName(), file.errorString()));
+        return false;
+    }
+    const OdbParse parse = ParseOdb(bytes);
+    if (!parse.fault.isEmpty()) {
+        messages.Info(NoOdbMessage(path, parse.fault));
+        return false;
+    }
+    LoadOdb(parse.contents, store, status);
+    return true;
+}
+
+}  // namespace vkm

@@ -1,0 +1,42 @@
+#include "data/OpenSavedReadings.h"
+
+#include <QFileInfo>
+
+#include "data/OdbReader.h"
+#include "data/SiteList.h"
+
+namespace vkm {
+namespace {
+
+// As the logger's interval is shown: "10 sec", "10 min".
+QString IntervalText(int seconds) {
+    return seconds < 60 ? QStringLiteral("%1 sec").arg(seconds)
+                        : QStringLiteral("%1 min").arg(seconds / 60);
+}
+
+void ShowLoadedFile(const QString& path, const DownloadStore& store, int intervalSeconds,
+                    StatusPanel& panel) {
+    panel.ClearPanel();
+    panel.ShowLine(0, LoadedFileLine(QFileInfo(path).fileName()));
+    panel.ShowLine(1, ChannelCountLine(store.DataChannelCount));
+    panel.ShowLine(2, ReadingCountLine(store.ReadingCount / store.DataChannelCount));
+    panel.ShowLine(3, IntervalLine(IntervalText(intervalSeconds)));
+}
+
+}  // namespace
+
+QString LoadedFileLine(const QString& fileName) {
+    return QStringLiteral(" Soubor           : ") + fileName;
+}
+
+void OpenSavedReadings(Program& program, DataView& view, StatusPanel& panel) {
+    const QString path = program.messages.AskOpenFile(QStringLiteral("VkmData (*.odb)"));
+    if (path.isEmpty()) return;
+    if (!OpenOdb(path, program.store, program.status, program.messages)) return;
+    ShowLoadedFile(path, program.store, program.status.IntervalSeconds, panel);
+    view.HideGauge();
+    OfferSites(program, view);
+    view.SetSaveEnabled(!view.DbfChosen());
+}
+
+}  // namespace vkm

@@ -1,0 +1,244 @@
+// vkm-cli as a script runs it: the program against the simulated logger, its files, its
+// standard output and error and its exit code.
+#include <QDir>
+#include <QProcess>
+
+#include "data/DataFixture.h"
+#include "data/OdbReader.h"
+#include "sim/LoggerConfig.h"
+
+namespace vkm {
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+const std::vector<std::uint16_t> kTenReadings = {801, 0, 4095, 1, 2048, 7, 100, 200, 300, 4000};
+
+class CliTest : public test::DataFixture {
+  protected:
+    Outcome Cli(const QStringList& arguments) {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The per-user data folder, and with it the archive, inside the test's folder.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), PathOf(QStringLiteral("home")));
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(VKM_CLI_COMMAND), arguments);
+        EXPECT_TRUE(cli.waitForFinished(120'000));
+        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+                QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+    QString Port(sim::LoggerConfig config) {
+        logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
+        return QString::fromStdString(logger->PortPath());
+    }
+
+    QStringList ArchiveCopies() const {
+        const QDir archive(PathOf(QStringLiteral("home/vkm/archiv")));
+        QStringList paths;
+        for (const QString& name : archive.entryList(QDir::Files, QDir::Name))
+            paths << archive.filePath(name);
+        return paths;
+    }
+
+    static std::vector<int> Readings(const QString& odbPath) {
+        const OdbParse parse = ParseOdb(test::FileBytes(odbPath));
+        EXPECT_EQ(parse.fault, QString());
+        return {parse.contents.readings.begin(), parse.contents.readings.end()};
+    }
+};
+
+TEST_F(CliTest, InfoPrintsTheFourStatusLines) {
+    sim::LoggerConfig config;
+    config.readings = kTenReadings;
+    const Outcome outcome = Cli({QStringLiteral("info"), QStringLiteral("--port"), Port(config)});
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, QStringLiteral(" Počet kanálů     : 2\n"
+                                          " Počet odměrů     : 5\n"
+                                          " Interval měření  : 10 min\n"
+                                          " Napětí baterie   : 3.60 V\n"));
+    EXPECT_EQ(outcome.err, QString());
+}
+
+TEST_F(CliTest, InfoWithoutALoggerFailsWithTheReason) {
+    sim::LoggerConfig silent;
+    silent.faults.silent = true;
+    const QString missing = PathOf(QStringLiteral("no-such-port"));
+    const struct {
+        const char* name;
+        QString port;
+        QString firstLine;
+    } cases[] = {
+        {"silent logger", Port(silent), QStringLiteral("Není spojení s VKM\n")},
+        {"no port", missing, QStringLiteral("Není spojení s VKM\nPort %1: ").arg(missing)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = Cli({QStringLiteral("info"), QStringLiteral("--port"), c.port});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.startsWith(c.firstLine)) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.out, QString());
+    }
+}
+
+TEST_F(CliTest, DownloadWritesTheFileAndItsArchiveCopy) {
+    sim::LoggerConfig config;
+    config.readings = kTenReadings;
+    const QString path = PathOf(QStringLiteral("data.odb"));
+    const Outcome outcome = Cli({QStringLiteral("download"), QStringLiteral("--port"), Port(config),
+                                 QStringLiteral("-o"), path});
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.err, QString());  // no terminal: no progress bar
+    EXPECT_EQ(Readings(path), std::vector<int>(kTenReadings.begin(), kTenReadings.end()));
+    const QStringList copies = ArchiveCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(test::FileBytes(copies[0]), test::FileBytes(path));
+}
+
+TEST_F(CliTest, ALoggerThatStopsLeavesThePartialFileAndFails) {
+    const struct {
+        const char* name;
+        bool full;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {"stored count, 7 of 10 sent", false, 1, QStringLiteral("Chyba v přenosu\n")},
+        {"full memory until silence", true, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::LoggerConfig config;
+        config.readings = kTenReadings;
+        if (c.full)
+            config.fullMemoryReadings = 7;
+        else
+            config.faults.sendOnlyReadings = 7;
+        const QString path = PathOf(QStringLiteral("part.odb"));
+        QStringList arguments = {QStringLiteral("download"), QStringLiteral("--port"), Port(config),
+                                 QStringLiteral("-o"), path};
+        if (c.full) arguments << QStringLiteral("--full");
+
+        const Outcome outcome = Cli(arguments);
+
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_TRUE(outcome.err.startsWith(c.err)) << outcome.err.toStdString();
+        EXPECT_EQ(Readings(path), std::vector<int>(kTenReadings.begin(), kTenReadings.begin() + 7));
+        EXPECT_EQ(test::FileBytes(ArchiveCopies().last()), test::FileBytes(path));
+    }
+}
+
+TEST_F(CliTest, DownloadOfAnEmptyLoggerWritesNothingAndFails) {
+    const Outcome outcome = Cli({QStringLiteral("download"), QStringLiteral("--port"), Port({}),
+                                 QStringLiteral("-o"), PathOf(QStringLiteral("none.odb"))});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, QStringLiteral("Vkm neobsahuje data ke stažení\n"));
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("none.odb"))));
+    EXPECT_TRUE(ArchiveCopies().isEmpty());
+}
+
+TEST_F(CliTest, ExportConvertsWithTheConstantsOfTheNamedSite) {
+    WriteRegister({{"BRNO", "Svratka", "200", "0", "50", "1", "20"},
+                   {"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
+    const QString odb = PathOf(QStringLiteral("saved.odb"));
+    QFile file(odb);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // 800, 400, 0, 40
+    file.write(
+        "2 2024 3 1 0 5 600 \r\n"
+        "\x40\x26\x30\x23  H \r\n");
+    file.close();
+    const QString dbf = PathOf(QStringLiteral("saved.dbf"));
+
+    const Outcome outcome = Cli({QStringLiteral("export"), odb, QStringLiteral("--site"),
+                                 QStringLiteral("zdar"), QStringLiteral("--register"),
+                                 PathOf(QStringLiteral("VKM.DBF")), QStringLiteral("-o"), dbf});
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    // 233 + raw / 100 and 3 + raw / 40; the newest record at 00:00, one 600 s earlier.
+    const QJsonArray table = test::ReadWithDbfread(dbf);
+    EXPECT_EQ(table[1].toArray(), QJsonDocument::fromJson(R"([["2024-02-29", 23.5, 241.0, 13.0],
+                                          ["2024-03-01", 0.0, 233.0, 4.0]])")
+                                      .array());
+}
+
+TEST_F(CliTest, ExportFailuresSayWhatIsWrong) {
+    WriteRegister({{"BRNO", "Svratka", "200", "0", "0", "1", "20"}});
+    const QString good = PathOf(QStringLiteral("good.odb"));
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1 2024 3 1 0 5 600 \r\n  \r\n");
+    file.close();
+    const QString registerPath = PathOf(QStringLiteral("VKM.DBF"));
+    const struct {
+        const char* name;
+        QString odb;
+        QString site;
+        QString registerPath;
+        QString err;
+    } cases[] = {
+        {"no ODB file", registerPath, "BRNO", registerPath,
+         "Soubor VKM.DBF není soubor dat VKM (ODB): chybná hlavička.\n"},
+        {"unknown site", good, "ZDAR", registerPath,
+         QStringLiteral("Objekt ZDAR není v registru %1\n").arg(registerPath)},
+        {"gain 0", good, "BRNO", registerPath,
+         "Objekt BRNO nemá použitelné konstanty (p_koef, t_koef)\n"},
+        {"no register", good, "BRNO", PathOf(QStringLiteral("none.dbf")),
+         QStringLiteral("Nanalezen soubor %1\n").arg(PathOf(QStringLiteral("none.dbf")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dbf = PathOf(QStringLiteral("out.dbf"));
+        const Outcome outcome =
+            Cli({QStringLiteral("export"), c.odb, QStringLiteral("--site"), c.site,
+                 QStringLiteral("--register"), c.registerPath, QStringLiteral("-o"), dbf});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_FALSE(QFile::exists(dbf));
+    }
+}
+
+TEST_F(CliTest, SitesListsTheRegister) {
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245", "12.5", "100", "0", "40"},
+                   {"BRNO", "Svratka", "200", "0", "50", "1", "20"}});
+    const Outcome outcome = Cli(
+        {QStringLiteral("sites"), QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF"))});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, QStringLiteral("ZDAR - Žďár n. S.\nBRNO - Svratka\n"));
+}
+
+TEST_F(CliTest, WrongUseExitsWithTwoAndTouchesNoPort) {
+    const struct {
+        QStringList arguments;
+        QString why;
+    } cases[] = {
+        {{}, "chybí příkaz"},
+        {{"erase"}, "neznámý příkaz erase"},
+        {{"info"}, "info potřebuje --port"},
+        {{"download", "--port", "ttyS0"}, "download potřebuje --output"},
+        {{"export", "--site", "A", "-o", "x.dbf"}, "export čeká právě jeden soubor"},
+        {{"export", "a.odb", "b.odb", "--site", "A", "-o", "x.dbf"},
+         "export čeká právě jeden soubor"},
+        {{"info", "--port", "ttyS0", "--full"}, "info nezná volbu full"},
+        {{"sites", "extra"}, "sites nečeká žádný soubor"},
+        {{"sites", "--colour"}, "Unknown option 'colour'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome outcome = Cli(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.err,
+                  QStringLiteral("Chybné použití: %1\nNápověda: vkm-cli --help\n").arg(c.why));
+    }
+    const Outcome help = Cli({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("download --port P [--full] -o F.odb")));
+}
+
+}  // namespace
+}  // namespace vkm

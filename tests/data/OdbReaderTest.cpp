@@ -1,0 +1,181 @@
+// Reading ODB files back: what the writer wrote comes back as a download left it, and
+// anything else is refused with one message, leaving the loaded data alone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "RecordingView.h"
+#include "data/OdbExport.h"
+#include "data/OdbReader.h"
+#include "data/RecordStamps.h"
+#include "support/QStringPrinting.h"
+#include "support/RecordingMessages.h"
+
+namespace vkm {
+namespace {
+
+constexpr char kHeader[] = "2 2024 3 7 14 37 600 \r\n";
+
+std::vector<int> StoredReadings(const DownloadStore& store) {
+    std::vector<int> readings;
+    for (int k = 1; k <= store.ReadingCount; ++k) readings.push_back(store.Reading(k));
+    return readings;
+}
+
+// `count` readings running through the whole 12-bit range, the edges included.
+std::vector<int> Readings(int count) {
+    std::vector<int> readings;
+    for (int k = 0; k < count; ++k) readings.push_back(k % 3 == 0 ? 4095 : (k * 801) % 4096);
+    return readings;
+}
+
+class OdbReaderTest : public ::testing::Test {
+  protected:
+    QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("data.odb")) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    // The program's own ODB export of `readings` on `channels` channels.
+    QString Exported(const std::vector<int>& readings, int channels, int interval,
+                     const QDateTime& savedAt) {
+        DownloadStore written;
+        written.ReadingCount = static_cast<int>(readings.size());
+        written.DataChannelCount = static_cast<std::uint8_t>(channels);
+        for (int k = 1; k <= written.ReadingCount; ++k) {
+            written.LowBytes[k] = static_cast<std::uint8_t>(readings[k - 1] & 0xFF);
+            written.HighBytes[k] = static_cast<std::uint8_t>(0xF0 | readings[k - 1] >> 8);
+        }
+        const QString path = dir.filePath(QStringLiteral("export.odb"));
+        test::RecordingView view;
+        EXPECT_TRUE(ExportOdb(path, written, interval, savedAt, messages, view));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    test::RecordingMessages messages;
+    DownloadStore store;
+    LoggerStatus status;
+};
+
+TEST_F(OdbReaderTest, WhatTheExportWroteComesBackReadingForReading) {
+    const struct {
+        int count;
+        int channels;
+        int interval;
+    } cases[] = {{1, 1, 10},   {63, 2, 600},  {64, 2, 60},     {65, 3, 3600},
+                 {128, 8, 30}, {129, 2, 120}, {65536, 2, 1800}};
+    const QDateTime savedAt(QDate(2024, 2, 29), QTime(23, 59, 41));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::vector<int> readings = Readings(c.count);
+        ASSERT_TRUE(
+            OpenOdb(Exported(readings, c.channels, c.interval, savedAt), store, status, messages));
+        EXPECT_EQ(StoredReadings(store), readings);
+        EXPECT_EQ(store.ExpectedCount, c.count);
+        EXPECT_EQ(store.DataChannelCount, c.channels);
+        EXPECT_EQ(status.IntervalSeconds, c.interval);
+        EXPECT_EQ(store.RefDate.Day, 29);
+        EXPECT_EQ(store.RefDate.Month, 2);
+        EXPECT_EQ(store.RefDate.Year, 24);
+    }
+    EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();
+}
+
+TEST_F(OdbReaderTest, ReferenceIsTheHeaderMinuteRoundedDownToTheInterval) {
+    const struct {
+        int interval;
+        int refSecond;
+    } cases[] = {{10, 52620}, {60, 52620}, {600, 52200}, {1800, 52200}, {3600, 50400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        const QByteArray header = "1 2031 12 31 14 37 " + QByteArray::number(c.interval) + " \r\n";
+        ASSERT_TRUE(OpenOdb(Write(header + "A&\r\n"), store, status, messages));
+        EXPECT_EQ(store.RefSecond, c.refSecond);
+        EXPECT_EQ(store.RefInstant,
+                  QDateTime(QDate(2031, 12, 31), QTime(0, 0)).addSecs(c.refSecond));
+        EXPECT_EQ(StoredReadings(store), std::vector<int>{801});
+    }
+}
+
+TEST_F(OdbReaderTest, AnythingButAnOdbFileIsRefusedAndLeavesTheLoadedDataAlone) {
+    const QByteArray fullLine = QByteArray(128, ' ') + "\r\n";
+    // Header, then 1,024 full lines and one more: one line past the store, within the size.
+    const QByteArray tooMany =
+        "1 2024 3 7 9 5 600 \r\n" + fullLine.repeated(1024) + QByteArray(40, ' ') + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"empty", "", "chybná hlavička"},
+        {"header without line end", "2 2024 3 7 14 37 600 ", "chybná hlavička"},
+        {"no blank after the interval", "2 2024 3 7 14 37 600\r\n  \r\n", "chybná hlavička"},
+        {"six numbers", "2 2024 3 7 14 600 \r\n  \r\n", "chybná hlavička"},
+        {"two blanks", "2  2024 3 7 14 37 600 \r\n  \r\n", "chybná hlavička"},
+        {"a letter", "2 2024 3 7 l4 37 600 \r\n  \r\n", "chybná hlavička"},
+        {"a sign", "+2 2024 3 7 14 37 600 \r\n  \r\n", "chybná hlavička"},
+        {"a long number", "2 000002024 3 7 14 37 600 \r\n  \r\n", "chybná hlavička"},
+        {"a DBF table", "\x03|\x03\x07\x01\0\0\0", "chybná hlavička"},
+        {"no channels", "0 2024 3 7 14 37 600 \r\n  \r\n", "počet kanálů 0 není 1 až 8"},
+        {"nine channels", "9 2024 3 7 14 37 600 \r\n  \r\n", "počet kanálů 9 není 1 až 8"},
+        {"month 13", "2 2024 13 7 14 37 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
+        {"30 February", "2 2024 2 30 14 37 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
+        {"year 1999", "2 1999 3 7 14 37 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
+        {"hour 24", "2 2024 3 7 24 0 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
+        {"minute 60", "2 2024 3 7 14 60 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
+        {"interval 45 s", "2 2024 3 7 14 37 45 \r\n  \r\n", "neznámý interval 45 s"},
+        {"header alone", kHeader, "neobsahuje žádná měření"},
+        {"first character below the packing", kHeader + QByteArray("\x1f \r\n"),
+         "znak mimo rozsah na řádku 2"},
+        {"first character above the packing", kHeader + QByteArray("\xa0 \r\n"),
+         "znak mimo rozsah na řádku 2"},
+        {"second character above the packing", kHeader + QByteArray(" @\r\n"),
+         "znak mimo rozsah na řádku 2"},
+        {"a lone line feed", kHeader + QByteArray(" \n\r\n"), "znak mimo rozsah na řádku 2"},
+        {"a line feed ends the line", kHeader + QByteArray("  \n"), "poslední řádek není ukončen"},
+        {"half a reading", kHeader + QByteArray("   \r\n"), "řádek 2 má chybnou délku"},
+        {"short line before the last", kHeader + QByteArray("  \r\n") + fullLine,
+         "řádek 2 má chybnou délku"},
+        {"line too long", kHeader + QByteArray(130, ' ') + "\r\n", "řádek 2 má chybnou délku"},
+        {"empty line at the end", kHeader + fullLine + "\r\n", "řádek 3 má chybnou délku"},
+        {"last line not ended", kHeader + fullLine + "  ", "poslední řádek není ukončen"},
+        {"more readings than the store holds", tooMany,
+         "více měření, než se vejde do paměti (65536)"},
+        {"a huge file", QByteArray(kHeader) + QByteArray(MaxOdbFileBytes(), ' '),
+         "soubor je větší než největší soubor ODB"},
+    };
+    const QString path = Write("3 2023 1 1 0 0 10 \r\nA&A&A&\r\n", QStringLiteral("good.odb"));
+    ASSERT_TRUE(OpenOdb(path, store, status, messages));
+    const DownloadStore before = store;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.infos.clear();
+        EXPECT_FALSE(OpenOdb(Write(c.bytes), store, status, messages));
+        EXPECT_EQ(
+            messages.infos,
+            QStringList{
+                QStringLiteral("Soubor data.odb není soubor dat VKM (ODB): %1.").arg(c.reason)});
+        EXPECT_EQ(StoredReadings(store), StoredReadings(before));
+        EXPECT_EQ(store.DataChannelCount, 3);
+        EXPECT_EQ(store.RefInstant, before.RefInstant);
+        EXPECT_EQ(status.IntervalSeconds, 10);
+    }
+}
+
+TEST_F(OdbReaderTest, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
+    EXPECT_FALSE(OpenOdb(dir.filePath(QStringLiteral("missing.odb")), store, status, messages));
+    ASSERT_EQ(messages.infos.size(), 1);
+    EXPECT_TRUE(messages.infos[0].startsWith(QStringLiteral("Soubor missing.odb nelze otevřít: ")));
+    EXPECT_GT(messages.infos[0].size(),
+              QStringLiteral("Soubor missing.odb nelze otevřít: ").size());
+    EXPECT_EQ(store.ReadingCount, 0);
+}
+
+}  // namespace
+}  // namespace vkm

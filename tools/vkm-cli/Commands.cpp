@@ -1,0 +1,109 @@
+#include "Commands.h"
+
+#include <QFileInfo>
+
+#include "Cli.h"
+#include "app/Program.h"
+#include "app/SettingsFile.h"
+#include "app/TableReports.h"
+#include "data/DbfExport.h"
+#include "data/Download.h"
+#include "data/OdbExport.h"
+#include "data/OdbReader.h"
+#include "data/SiteList.h"
+
+namespace vkm::cli {
+namespace {
+
+QString RegisterPath(const Options& options) {
+    return options.registerPath.isEmpty() ? SiteRegisterPath(DefaultProgramDir())
+                                          : options.registerPath;
+}
+
+// The register's rows, or nothing after saying which file could not be read.
+std::optional<std::vector<SiteRow>> Register(const Options& options, Console& console) {
+    const QString path = RegisterPath(options);
+    auto sites = LoadSites(path);
+    if (!sites) {
+        console.Say(QFileInfo::exists(path)
+                        ? QStringLiteral("Soubor %1 nelze číst jako registr VKM.DBF").arg(path)
+                        : QStringLiteral("Nanalezen soubor %1").arg(path));
+    }
+    return sites;
+}
+
+// Adds the system's reason when the link holds one; always the failure's exit code.
+int LinkFailure(const Program& program, Console& console) {
+    if (program.link.LinkError() != 0) {
+        console.Say(QStringLiteral("Port %1: %2")
+                        .arg(program.settings.PortName, program.link.LinkErrorText()));
+    }
+    return kExitFailed;
+}
+
+}  // namespace
+
+int Info(const Options& options, Console& console) {
+    Program program(console);
+    program.settings.PortName = options.port;
+    ShowInfo(program, console);
+    return program.status.ChannelCount < 1 ? LinkFailure(program, console) : kExitOk;
+}
+
+int Download(const Options& options, Console& console) {
+    Program program(console);
+    program.settings.PortName = options.port;
+    program.link.OpenLink(options.port);
+    if (program.link.LinkError() != 0) {
+        console.Say(QStringLiteral("Port %1 nelze otevřít: %2")
+                        .arg(options.port, program.link.LinkErrorText()));
+        return kExitFailed;
+    }
+    const bool complete = DownloadReadings(
+        program, console,
+        options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
+    console.HideGauge();
+    const DownloadStore& store = program.store;
+    if (store.ReadingCount < 1) return LinkFailure(program, console);
+    // The file is the archive copy's twin: its header holds the download's reference time,
+    // so an export of it stamps the records as the download did.
+    const bool written = ExportOdb(options.output, store, program.status.IntervalSeconds,
+                                   store.RefInstant, console, console);
+    console.HideGauge();
+    if (!complete) return LinkFailure(program, console);
+    return written ? kExitOk : kExitFailed;
+}
+
+int Export(const Options& options, Console& console) {
+    Program program(console);
+    ShowTableReportsIn(console);
+    if (!OpenOdb(options.odbFile, program.store, program.status, console)) return kExitFailed;
+    const auto sites = Register(options, console);
+    if (!sites) return kExitFailed;
+    const auto site = std::find_if(sites->begin(), sites->end(), [&](const SiteRow& row) {
+        return SiteName(row).compare(options.site, Qt::CaseInsensitive) == 0;
+    });
+    if (site == sites->end()) {
+        console.Say(QStringLiteral("Objekt %1 není v registru %2")
+                        .arg(options.site, RegisterPath(options)));
+        return kExitFailed;
+    }
+    if (!TakeSiteConstants(*site, program.store.DataChannelCount, program.conversion)) {
+        console.Say(QStringLiteral("Objekt %1 nemá použitelné konstanty (p_koef, t_koef)")
+                        .arg(options.site));
+        return kExitFailed;
+    }
+    const bool written = ExportDbf(options.output, program.store, program.conversion,
+                                   program.status.IntervalSeconds, console, console);
+    console.HideGauge();
+    return written ? kExitOk : kExitFailed;
+}
+
+int Sites(const Options& options, Console& console) {
+    const auto sites = Register(options, console);
+    if (!sites) return kExitFailed;
+    for (const SiteRow& site : *sites) console.ShowLine(0, SiteEntryText(site));
+    return kExitOk;
+}
+
+}  // namespace vkm::cli

@@ -1,0 +1,51 @@
+#pragma once
+// The program's boxes, gauge and status panel on a terminal: messages and the progress
+// bar go to standard error, status lines to standard output.
+#include <QTextStream>
+
+#include "app/Messages.h"
+#include "data/DataView.h"
+#include "link/ShowInfo.h"
+
+namespace vkm::cli {
+
+class Console : public Messages, public DataView, public StatusPanel {
+  public:
+    Console(QTextStream& out, QTextStream& err, bool drawProgress);
+
+    // Messages: every box is a line on standard error; nothing is asked.
+    void Info(const QString& text) override { Say(text); }
+    bool Confirm(const QString& text) override;
+    QString AskSaveFile(const SaveFileRequest&) override { return {}; }
+    void Error(const QString& text) override { Say(text); }
+    void Warning(const QString& text) override { Say(text); }
+    void Say(const QString& text);
+
+    // DataView: the gauge is a progress bar; there are no controls.
+    void ShowGauge(int maximum) override;
+    void SetGaugeProgress(int value) override;
+    void HideGauge() override;
+    void ProcessPendingEvents() override {}
+    void RepaintWindow() override {}
+    void SetSiteEntries(const QStringList&) override {}
+    int SelectedSite() const override { return -1; }
+    void SetExportChoiceEnabled(bool) override {}
+    bool DbfChosen() const override { return false; }
+    void SetSaveEnabled(bool) override {}
+    void SetSaveDefault(bool) override {}
+
+    // StatusPanel: each line as it comes.
+    void ClearPanel() override {}
+    void ShowLine(int line, const QString& text) override;
+
+  private:
+    void EndProgressLine();
+
+    QTextStream& out_;
+    QTextStream& err_;
+    bool drawProgress_;
+    int maximum_ = 0;
+    int drawnPercent_ = -1;  // -1: no progress line open
+};
+
+}  // namespace vkm::cli
