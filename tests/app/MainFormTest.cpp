@@ -458,15 +458,16 @@ TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
             }
         };
     walk(form.menuBar()->actions(), QString());
-    EXPECT_EQ(items, (QStringList{
-                         "Soubor1 Soubor",       "  VKMDBF Databáze VKM", "Nastaven1 Nastavení",
-                         "  Kanly1 Kanály",      "    N11 1 kanál",       "    N21 2 kanály",
-                         "  Interval1 Interval", "    N60min1 60 min",    "    N30min1 30 min",
-                         "    N10min1 10 min",   "    N5min1 5 min",      "    N2min1 2 min",
-                         "    N1min1 1 min",     "    N30sec1 30 sec",    "    N10sec1 10 sec",
-                         "  Port1 Port",         "Servis1 Servis",        "  Kalibrace1 Kalibrace",
-                         "  FullMem1 FullMem",
-                     }));
+    EXPECT_EQ(items,
+              (QStringList{
+                  "Soubor1 Soubor",         "  VKMDBF Databáze VKM", "  OtevritODB1 Otevřít ODB…",
+                  "Nastaven1 Nastavení",    "  Kanly1 Kanály",       "    N11 1 kanál",
+                  "    N21 2 kanály",       "  Interval1 Interval",  "    N60min1 60 min",
+                  "    N30min1 30 min",     "    N10min1 10 min",    "    N5min1 5 min",
+                  "    N2min1 2 min",       "    N1min1 1 min",      "    N30sec1 30 sec",
+                  "    N10sec1 10 sec",     "  Port1 Port",          "Servis1 Servis",
+                  "  Kalibrace1 Kalibrace", "  FullMem1 FullMem",
+              }));
 }
 
 // A technician used to Windows presses Enter on the button that has the focus.
