@@ -46,7 +46,7 @@ int LinkFailure(const Program& program, Console& console) {
 int Info(const Options& options, Console& console) {
     Program program(console);
     program.settings.PortName = options.port;
-    ShowInfo(program, console);
+    ShowInfo(program, console, console);
     return program.status.ChannelCount < 1 ? LinkFailure(program, console) : kExitOk;
 }
 
@@ -60,7 +60,7 @@ int Download(const Options& options, Console& console) {
         return kExitFailed;
     }
     const bool complete = DownloadReadings(
-        program, console,
+        program, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
     console.HideGauge();
     const DownloadStore& store = program.store;

@@ -4,12 +4,13 @@
 #include <QTextStream>
 
 #include "app/Messages.h"
+#include "core/EventPump.h"
 #include "data/DataView.h"
 #include "link/ShowInfo.h"
 
 namespace vkm::cli {
 
-class Console : public Messages, public DataView, public StatusPanel {
+class Console : public Messages, public DataView, public StatusPanel, public EventPump {
   public:
     Console(QTextStream& out, QTextStream& err, bool drawProgress);
 
@@ -25,7 +26,6 @@ class Console : public Messages, public DataView, public StatusPanel {
     void ShowGauge(int maximum) override;
     void SetGaugeProgress(int value) override;
     void HideGauge() override;
-    void ProcessPendingEvents() override {}
     void RepaintWindow() override {}
     void SetSiteEntries(const QStringList&) override {}
     int SelectedSite() const override { return -1; }
@@ -37,6 +37,9 @@ class Console : public Messages, public DataView, public StatusPanel {
     // StatusPanel: each line as it comes.
     void ClearPanel() override {}
     void ShowLine(int line, const QString& text) override;
+
+    // EventPump: a terminal has no window to repaint.
+    void LetWindowRepaint() override {}
 
   private:
     void EndProgressLine();
