@@ -4,6 +4,7 @@
 
 #include "Cli.h"
 #include "app/Program.h"
+#include "app/ProgramFolder.h"
 #include "app/SettingsFile.h"
 #include "app/TableReports.h"
 #include "data/DbfExport.h"
