@@ -2,6 +2,7 @@
 // index from the whole table, and walking one to pick records by key.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "dbf/DbfLayout.h"
@@ -26,6 +27,20 @@ std::string CannotOpen(const std::string& name) {
 // one elsewhere: a damaged or hostile table cannot make us write outside that folder.
 bool NamesAFileInTheFolder(const std::string& name) {
     return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
+}
+
+// The key length of the field SearchByKey reads: the first whose trimmed stored name is
+// FieldName upper-cased or, when none is (a foreign table keeps its names in lower case),
+// the first whose name matches FieldName regardless of case.
+std::optional<std::size_t> SearchedKeyLength(const TqdDBF& table, const std::string& FieldName) {
+    const std::string wanted = text::UpperAscii(FieldName);
+    for (const bool anyCase : {false, true})
+        for (int i = 1; i <= table.FieldCount(); ++i) {
+            const std::string name = table.FieldDef(i).Name();
+            if ((anyCase ? text::UpperAscii(name) : name) == wanted)
+                return table.FieldDef(i).Length();
+        }
+    return std::nullopt;
 }
 
 // n of total as a whole percentage, halves to the even number.
@@ -227,20 +242,14 @@ void TqdDBF::SearchByKey(const std::string& IdxName, const std::string& FieldNam
         ReportError(CannotOpen(path));
         return;
     }
-    const std::string wanted = text::UpperAscii(FieldName);
-    std::size_t keyLength = 0;
-    bool found = false;
-    for (int i = 1; i <= fieldCount_ && !found; ++i) {
-        found = FieldDef(i).Name() == wanted;
-        if (found) keyLength = FieldDef(i).Length();
-    }
-    if (!found) {
+    const auto keyLength = SearchedKeyLength(*this, FieldName);
+    if (!keyLength) {
         ReportWarning("Index field \"" + FieldName + "\" not found");
         return;
     }
     const std::string damaged = "Error of reading IDX \"" + IdxName + "\"";
     const auto size = file->Size();
-    const std::size_t entrySize = indexlayout::EntrySize(keyLength);
+    const std::size_t entrySize = indexlayout::EntrySize(*keyLength);
     if (!size) {
         ReportError(CannotOpen(path));
         return;

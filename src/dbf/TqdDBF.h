@@ -220,7 +220,9 @@ class TqdDBF {
     // Rebuilds every field's index under the lock flag; false when the table is locked.
     virtual bool Reindex();
     // Offers each key of the index file IdxName (in the table's folder) of FieldName to
-    // OnQuery; every accepted entry loads its record and fires OnFound.
+    // OnQuery; every accepted entry loads its record and fires OnFound. The field is the
+    // first whose stored name is FieldName upper-cased or, failing that, the first whose
+    // name matches it regardless of case (foreign tables keep lower-case names).
     virtual void SearchByKey(const std::string& IdxName, const std::string& FieldName);
 
     // --- The memo store: FileName with the extension ".DBT"; no open table needed ---

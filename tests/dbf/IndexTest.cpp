@@ -1,4 +1,6 @@
 // Index files: building, order, refiling on Post, removal on Delete, search by key.
+#include <gmock/gmock.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -447,6 +449,21 @@ TEST_F(SearchTest, AcceptedKeysLoadTheirRecords) {
                    "Search by key 60", "OnQuery NAMES.IDX name Dan", "Search by key 80",
                    "OnQuery NAMES.IDX name eve", "Search by key 100"}));
     EXPECT_EQ(table_.CurrentRec(), 1);
+}
+
+// A foreign table may keep its field names in lower case; the name still finds its field.
+TEST_F(SearchTest, LowerCaseStoredNameFindsItsField) {
+    table_.Close();
+    for (std::size_t i = 0; i < 4; ++i)
+        PokeByte(table(), static_cast<std::size_t>(layout::DescriptorOffset(0)) + i,
+                 static_cast<std::uint8_t>("name"[i]));
+    ASSERT_TRUE(table_.Open());
+    ASSERT_EQ(table_.FieldDef(1).Name(), "name");
+    acceptKey_ = "Dan";
+    log_.clear();
+    table_.SearchByKey("NAMES.IDX", "Name");
+    EXPECT_THAT(log_, ::testing::Contains("OnFound Dan"));
+    EXPECT_THAT(Reports(), ::testing::IsEmpty());
 }
 
 TEST_F(SearchTest, CancelStopsAfterTheKey) {

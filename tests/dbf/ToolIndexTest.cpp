@@ -162,6 +162,18 @@ TEST_F(ToolIndexTest, SearchPrintsTheRecordsOfTheKey) {
     EXPECT_THAT(damaged.err, HasSubstr("Error of reading IDX \"OBJ.IX\""));
 }
 
+// A foreign table keeping its field names in lower case is searched by any spelling.
+TEST_F(ToolIndexTest, SearchFindsLowerCaseFieldNames) {
+    const auto file = Table(",B,1\n,a,2\n");
+    for (std::size_t i = 0; i < 6; ++i)
+        PokeByte(file, static_cast<std::size_t>(layout::DescriptorOffset(0)) + i,
+                 static_cast<std::uint8_t>("objekt"[i]));
+    ASSERT_EQ(RunTool({"index", file.string(), "objekt"}).code, dbftool::kExitOk);
+    const Outcome found = RunTool({"search", file.string(), "OBJ.IX", "OBJEKT", "a"});
+    EXPECT_EQ(found.code, dbftool::kExitOk) << found.err;
+    EXPECT_EQ(found.out, "deleted,objekt,MNM\n,a   ,     2\n");
+}
+
 TEST_F(ToolIndexTest, MemoStoresAndGivesBackFiles) {
     const auto file = Table(",B,1\n");
     const auto report = Path("report.txt");
