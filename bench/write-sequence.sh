@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The sequence of writes another process could see on a table while vkm-dbf appends three
-# records: one "offset: bytes" line per write to the table file, from strace. Run it on
+# records: one "offset: bytes" line per write to the table file (the one create builds in
+# its scratch folder), from strace. Run it on
 # two builds and diff the outputs to show a change of transport kept every write.
 #   bash bench/write-sequence.sh build/release/bin/vkm-dbf > after.txt
 set -euo pipefail
@@ -25,11 +26,11 @@ for line in open(trace):
         pos[int(m[1])] = int(m[2])
     elif m := re.match(r'write\((\d+), "([^"]*)", (\d+)\)\s+=\s+(\d+)', line):
         fd = int(m[1])
-        if fd in fds and fds[fd].startswith(folder) and fds[fd].endswith('.tmp'):
+        if fd in fds and fds[fd].startswith(folder) and fds[fd].endswith('.tmp/t.dbf'):
             print(f'{pos[fd]}: {data(m[2]).hex()}')
         if fd in pos: pos[fd] += int(m[4])
     elif m := re.match(r'pwrite64\((\d+), "([^"]*)", \d+, (\d+)\)\s+=\s+\d+', line):
         fd = int(m[1])
-        if fd in fds and fds[fd].startswith(folder) and fds[fd].endswith('.tmp'):
+        if fd in fds and fds[fd].startswith(folder) and fds[fd].endswith('.tmp/t.dbf'):
             print(f'{m[3]}: {data(m[2]).hex()}')
 PY

@@ -76,6 +76,15 @@ TEST_F(ToolIndexTest, IndexRefusals) {
     EXPECT_THAT(created.err, HasSubstr("Duplicate in Unique"));
     EXPECT_FALSE(std::filesystem::exists(refused));
     EXPECT_FALSE(std::filesystem::exists(Path("K.IX")));
+    // An older index file of the name stays as it was, and no scratch folder is left.
+    const std::string older = ReadBytes(Path("OBJ.IX"));
+    const Outcome over =
+        RunTool({"create", refused.string(), "K:C:4:idx=obj.ix:unique"}, "deleted,K\n,a\n,A\n");
+    EXPECT_EQ(over.code, dbftool::kExitFailed);
+    EXPECT_EQ(ReadBytes(Path("OBJ.IX")), older);
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string().rfind(".refused", 0), 0u) << entry.path();
 
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"index", file.string(), "HLOUBKA"}, "no field HLOUBKA"},

@@ -1,5 +1,6 @@
-// create: checks the field list and every CSV row first, writes the table into a scratch
-// file beside FILE and puts it in place only when complete. Refused input leaves no file.
+// create: checks the field list and every CSV row first, writes the table and its index
+// files into a scratch folder beside FILE and puts them in place only when complete.
+// Refused input leaves no file and changes none.
 #include <charconv>
 #include <filesystem>
 #include <istream>
@@ -158,17 +159,22 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
     return !reports.Failed();
 }
 
-// The index files the defined fields name that do not exist yet in `folder`.
-std::vector<std::filesystem::path> NewIndexFiles(const dbf::TqdDBF& table, int fieldCount,
-                                                 const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
-    for (int i = 1; i <= fieldCount; ++i) {
+// Moves the index files built beside the new table in `scratch`, then the table, in
+// place of `target` and the files of those names in `folder`, its folder; false with the
+// reason reported.
+bool PutInPlace(const dbf::TqdDBF& table, int fieldCount, const std::filesystem::path& scratch,
+                const std::filesystem::path& folder, const std::filesystem::path& target,
+                Reports& reports) {
+    std::error_code error;
+    for (int i = 1; i <= fieldCount && !error; ++i) {
         if (!table.FieldDef(i).HasIndex()) continue;
-        const auto path = folder / PathFromUtf8(table.FieldDef(i).IndexFileName());
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) files.push_back(path);
+        const auto name = PathFromUtf8(table.FieldDef(i).IndexFileName());
+        if (std::filesystem::exists(scratch / name, error))
+            std::filesystem::rename(scratch / name, folder / name, error);
     }
-    return files;
+    if (!error) std::filesystem::rename(scratch / target.filename(), target, error);
+    if (error) reports.Error("cannot put the new table in place: " + error.message());
+    return !error;
 }
 
 }  // namespace
@@ -185,19 +191,21 @@ int Create(const std::string& file, const std::vector<std::string>& fieldDefinit
     const auto rows = ReadRows(csv, table, fieldCount, *options.codec, reports);
     if (!rows) return kExitFailed;
 
+    // The table and its index files are built in a folder of their own, so that a refused
+    // table changes no file beside FILE, older index files of the same names included.
     const auto target = PathFromUtf8(file);
     const auto folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    ScratchFile scratch(folder, "." + Utf8FromPath(target.filename()));
-    const auto newIndexFiles = NewIndexFiles(table, fieldCount, folder);
-    std::string error;
-    if (WriteTable(table, scratch.Utf8(), fieldCount, *rows, reports) &&
-        !scratch.MoveTo(target, error))
-        reports.Error("cannot put the new table in place: " + error);
-    if (!reports.Failed()) return kExitOk;
-    std::error_code ignored;  // a refused table leaves no index file behind either
-    for (const auto& index : newIndexFiles) std::filesystem::remove(index, ignored);
-    return kExitFailed;
+    ScratchFolder scratch(folder, "." + Utf8FromPath(target.filename()));
+    if (!scratch.Made()) {
+        reports.Error("cannot make a scratch folder beside the table");
+        return kExitFailed;
+    }
+    const bool written = WriteTable(table, Utf8FromPath(scratch.Path() / target.filename()),
+                                    fieldCount, *rows, reports);
+    return written && PutInPlace(table, fieldCount, scratch.Path(), folder, target, reports)
+               ? kExitOk
+               : kExitFailed;
 }
 
 }  // namespace vkm::dbftool

@@ -10,13 +10,23 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-ScratchFile::ScratchFile(const std::filesystem::path& folder, const std::string& stem) {
+namespace {
+
+// A name in `folder` starting with `stem` that no file has yet.
+std::filesystem::path UnusedName(const std::filesystem::path& folder, const std::string& stem) {
     std::random_device random;
     std::error_code error;
+    std::filesystem::path path;
     do {
-        path_ = folder / (stem + "-" + std::to_string(random()) + ".tmp");
-    } while (std::filesystem::exists(path_, error));
+        path = folder / (stem + "-" + std::to_string(random()) + ".tmp");
+    } while (std::filesystem::exists(path, error));
+    return path;
 }
+
+}  // namespace
+
+ScratchFile::ScratchFile(const std::filesystem::path& folder, const std::string& stem)
+    : path_(UnusedName(folder, stem)) {}
 
 ScratchFile::~ScratchFile() {
     std::error_code ignored;
@@ -36,6 +46,20 @@ bool ScratchFile::MoveTo(const std::filesystem::path& target, std::string& error
     }
     kept_ = true;
     return true;
+}
+
+ScratchFolder::ScratchFolder(const std::filesystem::path& folder, const std::string& stem) {
+    std::error_code error;
+    // Another process may take the name between the look and the making: try again.
+    for (int attempt = 0; attempt < 8 && !made_; ++attempt) {
+        path_ = UnusedName(folder, stem);
+        made_ = std::filesystem::create_directory(path_, error);
+    }
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (made_) std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace vkm::dbftool

@@ -1,5 +1,6 @@
 #pragma once
-// A file name of our own, removed when the object goes unless it was kept.
+// Scratch places beside a file being replaced: a file name of our own, removed when the
+// object goes unless it was kept; a folder of our own, removed with what it holds.
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,23 @@ class ScratchFile {
   private:
     std::filesystem::path path_;
     bool kept_ = false;
+};
+
+class ScratchFolder {
+  public:
+    // Makes a new folder in `folder` whose name starts with `stem`; Made() tells whether
+    // it could.
+    ScratchFolder(const std::filesystem::path& folder, const std::string& stem);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool Made() const { return made_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    bool made_ = false;
 };
 
 using dbf::PathFromUtf8;
