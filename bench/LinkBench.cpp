@@ -40,7 +40,7 @@ void BM_ShowInfoPaced(benchmark::State& state) {
     SilentPanel panel;
     ProcessingPump pump;
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) vkm::ShowInfo(program, panel, pump);
+    for (auto _ : state) vkm::ShowInfo(program.logger, panel, pump);
     const double secondsPerInfo = vkm::bench::SecondsPerIteration(state, start);
     if (!messages.infos.isEmpty()) state.SkipWithError("the logger did not answer");
     vkm::bench::ReportBound(state, "answer_bound", kAnswerBytes, secondsPerInfo);

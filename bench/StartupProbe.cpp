@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/DialogMessages.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
-#include "app/TableReports.h"
+#include "core/TableReports.h"
 #include "data/RegisterForm.h"
+#include "ui/DialogMessages.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
     {
         vkm::TForm1 form1(*program, programDir.path() + QLatin1Char('/'));
         messages.SetMainWindow(&form1);
-        vkm::TForm2 form2(*program, &form1);
+        vkm::TForm2 form2(program->settings, program->messages, program->now, &form1);
         form1.SetRegisterWindow(&form2);
         FirstPaint firstPaint;
         form1.installEventFilter(&firstPaint);

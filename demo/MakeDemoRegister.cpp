@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "DemoSites.h"
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 namespace {
 

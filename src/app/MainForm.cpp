@@ -8,11 +8,12 @@
 #include <functional>
 #include <initializer_list>
 
+#include "app/MainFormStatusPanel.h"
 #include "app/Program.h"
-#include "app/ReturnWatch.h"
-#include "app/SettingsFile.h"
-#include "data/DefaultButtonKeys.h"
+#include "core/SettingsFile.h"
 #include "link/StatusQueries.h"
+#include "ui/DefaultButtonKeys.h"
+#include "ui/ReturnWatch.h"
 
 namespace vkm {
 namespace {
@@ -69,6 +70,45 @@ QRadioButton* MakeRadioButton(QWidget* parent, const char* name, QRect place) {
     auto* button = Named(new QRadioButton(parent), name);
     button->setGeometry(place);
     return button;
+}
+
+QMenu* MakeMenu(QMenuBar* bar, const char* name, const QString& title) {
+    return Named(bar->addMenu(title), name);
+}
+
+QMenu* MakeMenu(QMenu* menu, const char* name, const QString& title) {
+    return Named(menu->addMenu(title), name);
+}
+
+QAction* MakeAction(QMenu* menu, const char* name, const QString& text) {
+    return Named(menu->addAction(text), name);
+}
+
+// The client area the controls sit on, made when the first control asks for it.
+QWidget* ClientArea(QMainWindow* window) {
+    if (!window->centralWidget()) {
+        auto* client = new QWidget(window);
+        client->setFixedSize(kClientSize);
+        window->setCentralWidget(client);
+    }
+    return window->centralWidget();
+}
+
+// Hidden until a download shows it.
+QProgressBar* MakeGauge(QWidget* parent) {
+    auto* gauge = Named(new QProgressBar(parent), "Gauge1");
+    gauge->setGeometry(24, 136, 249, 17);
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
+    gauge->hide();
+    return gauge;
+}
+
+QListWidget* MakeSiteList(QWidget* parent) {
+    auto* list = Named(new QListWidget(parent), "ListBox1");
+    list->setGeometry(24, 208, 161, 97);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long entries are clipped
+    return list;
 }
 
 // The live readout grid: 8 channel columns, a header row and eight reading rows,
@@ -168,10 +208,53 @@ void ShowModeless(QWidget* window) {
 
 TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
     : QMainWindow(parent),
+      Label2(MakeLabel(ClientArea(this), "Label2", {24, 16}, StatusFont())),
+      Label3(MakeLabel(ClientArea(this), "Label3", {24, 40}, StatusFont())),
+      Label4(MakeLabel(ClientArea(this), "Label4", {24, 64}, StatusFont())),
+      Label5(MakeLabel(ClientArea(this), "Label5", {24, 88}, StatusFont())),
+      Label1(MakeLabel(ClientArea(this), "Label1", {72, 64}, FormFont(10, QFont::Bold))),
+      StringGrid1(MakeReadoutGrid(ClientArea(this))),
+      Gauge1(MakeGauge(ClientArea(this))),
+      PmptBtn(MakeButton(ClientArea(this), "PmptBtn", {24, 168, 75, 25}, QStringLiteral("Odměr"),
+                         QStringLiteral("Okamžitý odměr dat v rozsahu 0-4095"))),
+      InfoButon(
+          MakeButton(ClientArea(this), "InfoButon", {112, 168, 75, 25}, QStringLiteral("Info"))),
+      PrenosButon(MakeButton(ClientArea(this), "PrenosButon", {200, 168, 75, 25},
+                             QStringLiteral("Přenos"), QStringLiteral("Přenos dat z VKM"))),
+      ListBox1(MakeSiteList(ClientArea(this))),
+      UloBtn(MakeButton(ClientArea(this), "UloBtn", {200, 208, 75, 25}, QStringLiteral("Ulož"),
+                        QStringLiteral("Uloží data do souboru"))),
+      Label6(MakeLabel(ClientArea(this), "Label6", {208, 240}, FormFont(8), QStringLiteral("DBF"))),
+      Label7(MakeLabel(ClientArea(this), "Label7", {248, 240}, FormFont(8), QStringLiteral("ODB"))),
+      RB1(MakeRadioButton(ClientArea(this), "RB1", {208, 256, 17, 17})),
+      RB2(MakeRadioButton(ClientArea(this), "RB2", {256, 256, 17, 17})),
+      EraseButon(MakeButton(ClientArea(this), "EraseButon", {200, 280, 75, 25},
+                            QStringLiteral("Vymaž"),
+                            QStringLiteral("Vymaže data ve vnitřní paměti VKM"))),
+      Soubor1(MakeMenu(menuBar(), "Soubor1", QStringLiteral("Soubor"))),
+      VKMDBF(MakeAction(Soubor1, "VKMDBF", QStringLiteral("Databáze VKM"))),
+      OtevritODB1(MakeAction(Soubor1, "OtevritODB1", QStringLiteral("Otevřít ODB…"))),
+      Nastaven1(MakeMenu(menuBar(), "Nastaven1", QStringLiteral("Nastavení"))),
+      Kanly1(MakeMenu(Nastaven1, "Kanly1", QStringLiteral("Kanály"))),
+      N11(MakeAction(Kanly1, "N11", QStringLiteral("1 kanál"))),
+      N21(MakeAction(Kanly1, "N21", QStringLiteral("2 kanály"))),
+      Interval1(MakeMenu(Nastaven1, "Interval1", QStringLiteral("Interval"))),
+      N60min1(MakeAction(Interval1, "N60min1", QStringLiteral("60 min"))),
+      N30min1(MakeAction(Interval1, "N30min1", QStringLiteral("30 min"))),
+      N10min1(MakeAction(Interval1, "N10min1", QStringLiteral("10 min"))),
+      N5min1(MakeAction(Interval1, "N5min1", QStringLiteral("5 min"))),
+      N2min1(MakeAction(Interval1, "N2min1", QStringLiteral("2 min"))),
+      N1min1(MakeAction(Interval1, "N1min1", QStringLiteral("1 min"))),
+      N30sec1(MakeAction(Interval1, "N30sec1", QStringLiteral("30 sec"))),
+      N10sec1(MakeAction(Interval1, "N10sec1", QStringLiteral("10 sec"))),
+      Port1(MakeAction(Nastaven1, "Port1", QStringLiteral("Port"))),
+      Servis1(MakeMenu(menuBar(), "Servis1", QStringLiteral("Servis"))),
+      Kalibrace1(MakeAction(Servis1, "Kalibrace1", QStringLiteral("Kalibrace"))),
+      FullMem1(MakeAction(Servis1, "FullMem1", QStringLiteral("FullMem"))),
+      Timer1(Named(new QTimer(this), "Timer1")),
       program_(program),
       readoutTick_(program.link, [this] { RunReadoutTick(); }) {
-    BuildControls();
-    BuildMenu();
+    ArrangeControls();
     ConnectHandlers();
     FormCreate(programDir);
 }
@@ -180,7 +263,8 @@ TForm1::~TForm1() {
     FormClose();
 }
 
-void TForm1::BuildControls() {
+// The window's frame, and what the controls start as.
+void TForm1::ArrangeControls() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("VKM"));
     // Fixed single border: minimise and close only, no maximise, no resizing.
@@ -188,52 +272,15 @@ void TForm1::BuildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(FormFont(8));
-    auto* client = new QWidget(this);
-    client->setFixedSize(kClientSize);
-    setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(kDesignPosition);
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
 
-    const QFont statusFont = StatusFont();
-    Label2 = MakeLabel(client, "Label2", {24, 16}, statusFont);
-    Label3 = MakeLabel(client, "Label3", {24, 40}, statusFont);
-    Label4 = MakeLabel(client, "Label4", {24, 64}, statusFont);
-    Label5 = MakeLabel(client, "Label5", {24, 88}, statusFont);
-    Label1 = MakeLabel(client, "Label1", {72, 64}, FormFont(10, QFont::Bold));
-    StringGrid1 = MakeReadoutGrid(client);
-
-    Gauge1 = Named(new QProgressBar(client), "Gauge1");
-    Gauge1->setGeometry(24, 136, 249, 17);
-    Gauge1->setRange(0, 100);
-    Gauge1->setValue(0);
-    Gauge1->hide();
-
-    PmptBtn = MakeButton(client, "PmptBtn", {24, 168, 75, 25}, QStringLiteral("Odměr"),
-                         QStringLiteral("Okamžitý odměr dat v rozsahu 0-4095"));
-    InfoButon = MakeButton(client, "InfoButon", {112, 168, 75, 25}, QStringLiteral("Info"));
-    PrenosButon = MakeButton(client, "PrenosButon", {200, 168, 75, 25}, QStringLiteral("Přenos"),
-                             QStringLiteral("Přenos dat z VKM"));
-
-    ListBox1 = Named(new QListWidget(client), "ListBox1");
-    ListBox1->setGeometry(24, 208, 161, 97);
-    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long entries are clipped
-    ListBox1->setEnabled(false);
-
-    UloBtn = MakeButton(client, "UloBtn", {200, 208, 75, 25}, QStringLiteral("Ulož"),
-                        QStringLiteral("Uloží data do souboru"));
-    UloBtn->setEnabled(false);
-    Label6 = MakeLabel(client, "Label6", {208, 240}, font(), QStringLiteral("DBF"));
-    Label6->setEnabled(false);
-    Label7 = MakeLabel(client, "Label7", {248, 240}, font(), QStringLiteral("ODB"));
-    Label7->setEnabled(false);
-    RB1 = MakeRadioButton(client, "RB1", {208, 256, 17, 17});
-    RB1->setEnabled(false);
-    RB2 = MakeRadioButton(client, "RB2", {256, 256, 17, 17});
-    RB2->setEnabled(false);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ListBox1, UloBtn, Label6, Label7, RB1, RB2}) {
+        control->setEnabled(false);
+    }
     RB2->setChecked(true);
-    EraseButon = MakeButton(client, "EraseButon", {200, 280, 75, 25}, QStringLiteral("Vymaž"),
-                            QStringLiteral("Vymaže data ve vnitřní paměti VKM"));
-
     // The grid lies over the status panel and the gauge while a readout runs.
     StringGrid1->raise();
 
@@ -247,35 +294,7 @@ void TForm1::BuildControls() {
     setTabOrder(RB1, RB2);
     TabToTheCheckedOne({RB1, RB2});
 
-    Timer1 = Named(new QTimer(this), "Timer1");
     Timer1->setInterval(kReadoutTimerMs);
-}
-
-void TForm1::BuildMenu() {
-    QMenuBar* mainMenu = Named(menuBar(), "MainMenu1");
-
-    Soubor1 = Named(mainMenu->addMenu(QStringLiteral("Soubor")), "Soubor1");
-    VKMDBF = Named(Soubor1->addAction(QStringLiteral("Databáze VKM")), "VKMDBF");
-    OtevritODB1 = Named(Soubor1->addAction(QStringLiteral("Otevřít ODB…")), "OtevritODB1");
-
-    Nastaven1 = Named(mainMenu->addMenu(QStringLiteral("Nastavení")), "Nastaven1");
-    Kanly1 = Named(Nastaven1->addMenu(QStringLiteral("Kanály")), "Kanly1");
-    N11 = Named(Kanly1->addAction(QStringLiteral("1 kanál")), "N11");
-    N21 = Named(Kanly1->addAction(QStringLiteral("2 kanály")), "N21");
-    Interval1 = Named(Nastaven1->addMenu(QStringLiteral("Interval")), "Interval1");
-    N60min1 = Named(Interval1->addAction(QStringLiteral("60 min")), "N60min1");
-    N30min1 = Named(Interval1->addAction(QStringLiteral("30 min")), "N30min1");
-    N10min1 = Named(Interval1->addAction(QStringLiteral("10 min")), "N10min1");
-    N5min1 = Named(Interval1->addAction(QStringLiteral("5 min")), "N5min1");
-    N2min1 = Named(Interval1->addAction(QStringLiteral("2 min")), "N2min1");
-    N1min1 = Named(Interval1->addAction(QStringLiteral("1 min")), "N1min1");
-    N30sec1 = Named(Interval1->addAction(QStringLiteral("30 sec")), "N30sec1");
-    N10sec1 = Named(Interval1->addAction(QStringLiteral("10 sec")), "N10sec1");
-    Port1 = Named(Nastaven1->addAction(QStringLiteral("Port")), "Port1");
-
-    Servis1 = Named(mainMenu->addMenu(QStringLiteral("Servis")), "Servis1");
-    Kalibrace1 = Named(Servis1->addAction(QStringLiteral("Kalibrace")), "Kalibrace1");
-    FullMem1 = Named(Servis1->addAction(QStringLiteral("FullMem")), "FullMem1");
 }
 
 // Every control and menu item bound to its handler, one line each.
@@ -337,7 +356,7 @@ void TForm1::ShowPortInCaption() {
 void TForm1::ActivateForm() {
     // "Info" empties the panel before it fills it: a return reported while an exchange
     // lets the window repaint came with the click that started it.
-    if (!program_.link.IsBusy()) ClearPanel();
+    if (!program_.link.IsBusy()) MainFormStatusPanel(*this).ClearPanel();
 }
 
 void TForm1::FormClose() {
@@ -352,17 +371,9 @@ void TForm1::SaveSettings() {
     if (!error.isEmpty()) program_.messages.Error(error);
 }
 
-void TForm1::ClearPanel() {
-    for (QLabel* label : {Label2, Label3, Label4, Label5, Label1}) SetLabelText(label, {});
-}
-
-void TForm1::ShowLine(int line, const QString& text) {
-    const std::array panelLines = {Label2, Label3, Label4, Label5};
-    SetLabelText(panelLines.at(std::size_t(line)), text);
-}
-
 void TForm1::Button1Click() {
-    ShowInfo(program_, *this, pump_);
+    MainFormStatusPanel panel(*this);
+    ShowInfo(program_.logger, panel, pump_);
 }
 
 void TForm1::Port1Click() {

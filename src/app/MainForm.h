@@ -1,7 +1,8 @@
 #pragma once
 // The main window Form1: status panel, buttons, site list, format choice and the
 // main menu. Every user action starts here. Controls and menu items are public,
-// named as on the form, so handlers of every subsystem and the tests can reach them.
+// named as on the form and created with the window, so handlers of every subsystem, the
+// adapters and the tests can reach them.
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -12,18 +13,18 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <cstdint>
 
-#include "app/Messages.h"
-#include "app/ProgramFolder.h"
+#include "core/Messages.h"
+#include "core/ProgramFolder.h"
 #include "link/DeferredExchange.h"
-#include "link/ShowInfo.h"
 #include "ui/WindowEventPump.h"
 
 namespace vkm {
 
 struct Program;
 
-class TForm1 : public QMainWindow, public StatusPanel {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -41,56 +42,52 @@ class TForm1 : public QMainWindow, public StatusPanel {
     // "VKM na " and the port in use.
     void ShowPortInCaption();
 
-    // StatusPanel: Label2 ... Label5 hold the four lines of "Info".
-    void ClearPanel() override;
-    void ShowLine(int line, const QString& text) override;
-
-    // Status panel and progress.
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label1 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;  // row 0 is the header row
-    QProgressBar* Gauge1 = nullptr;
+    // Status panel (Label2 ... Label5 hold the four lines of "Info") and progress.
+    QLabel* const Label2;
+    QLabel* const Label3;
+    QLabel* const Label4;
+    QLabel* const Label5;
+    QLabel* const Label1;
+    QTableWidget* const StringGrid1;  // row 0 is the header row
+    QProgressBar* const Gauge1;
     // Actions.
-    QPushButton* PmptBtn = nullptr;
-    QPushButton* InfoButon = nullptr;
-    QPushButton* PrenosButon = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* UloBtn = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QRadioButton* RB1 = nullptr;  // DBF
-    QRadioButton* RB2 = nullptr;  // ODB
-    QPushButton* EraseButon = nullptr;
+    QPushButton* const PmptBtn;
+    QPushButton* const InfoButon;
+    QPushButton* const PrenosButon;
+    QListWidget* const ListBox1;
+    QPushButton* const UloBtn;
+    QLabel* const Label6;
+    QLabel* const Label7;
+    QRadioButton* const RB1;  // DBF
+    QRadioButton* const RB2;  // ODB
+    QPushButton* const EraseButon;
 
     // MainMenu1.
-    QMenu* Soubor1 = nullptr;
-    QAction* VKMDBF = nullptr;
-    QAction* OtevritODB1 = nullptr;
-    QMenu* Nastaven1 = nullptr;
-    QMenu* Kanly1 = nullptr;
-    QAction* N11 = nullptr;
-    QAction* N21 = nullptr;
-    QMenu* Interval1 = nullptr;
-    QAction* N60min1 = nullptr;
-    QAction* N30min1 = nullptr;
-    QAction* N10min1 = nullptr;
-    QAction* N5min1 = nullptr;
-    QAction* N2min1 = nullptr;
-    QAction* N1min1 = nullptr;
-    QAction* N30sec1 = nullptr;
-    QAction* N10sec1 = nullptr;
-    QAction* Port1 = nullptr;
-    QMenu* Servis1 = nullptr;  // visible only in service mode
-    QAction* Kalibrace1 = nullptr;
-    QAction* FullMem1 = nullptr;
+    QMenu* const Soubor1;
+    QAction* const VKMDBF;
+    QAction* const OtevritODB1;
+    QMenu* const Nastaven1;
+    QMenu* const Kanly1;
+    QAction* const N11;
+    QAction* const N21;
+    QMenu* const Interval1;
+    QAction* const N60min1;
+    QAction* const N30min1;
+    QAction* const N10min1;
+    QAction* const N5min1;
+    QAction* const N2min1;
+    QAction* const N1min1;
+    QAction* const N30sec1;
+    QAction* const N10sec1;
+    QAction* const Port1;
+    QMenu* const Servis1;  // visible only in service mode
+    QAction* const Kalibrace1;
+    QAction* const FullMem1;
 
     // The export's save dialog as designed; the export adapts it and asks Messages.
     SaveFileRequest SaveDialog1{QString(), QStringLiteral("dbf"), QStringLiteral("Dbase (*.dbf)")};
     // The live readout's timer; inactive until a readout starts.
-    QTimer* Timer1 = nullptr;
+    QTimer* const Timer1;
 
     // Handlers of this window.
     void FormCreate(const QString& programDir);
@@ -103,13 +100,13 @@ class TForm1 : public QMainWindow, public StatusPanel {
     void Kalibrace1Click();
     void RB1Click();
     void RB2Click();
-    // Download, site choice and export; their bodies live with the data routines.
+    // Download, site choice and export (MainFormDataHandlers.cpp).
     void PrenosButonClick();
     void FullMem1Click();
     void ListBox1Click();
     void UloBtnClick();
     void OtevritODB1Click();
-    // Logger configuration and the live readout; their bodies live with the service routines.
+    // Logger configuration and the live readout (MainFormServiceHandlers.cpp).
     void N11Click();
     void N21Click();
     void N60min1Click();
@@ -125,9 +122,9 @@ class TForm1 : public QMainWindow, public StatusPanel {
     void Timer1Timer();
 
   private:
-    void BuildControls();
-    void BuildMenu();
+    void ArrangeControls();
     void ConnectHandlers();
+    void SendSetting(std::uint8_t command);
     void ShowReadoutRunning(bool running);
     void RunReadoutTick();
 

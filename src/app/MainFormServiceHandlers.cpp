@@ -1,6 +1,7 @@
 // The main window's handlers for the setting commands, the erase and the live readout:
 // each hands the window to the service routine that does the work.
 #include "app/MainForm.h"
+#include "app/MainFormStatusPanel.h"
 #include "app/Program.h"
 #include "service/Readout.h"
 #include "service/SettingCommands.h"
@@ -9,51 +10,58 @@
 namespace vkm {
 
 void TForm1::N11Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kOneChannel);
+    SendSetting(setting::kOneChannel);
 }
 void TForm1::N21Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kTwoChannels);
+    SendSetting(setting::kTwoChannels);
 }
 void TForm1::N60min1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval60m);
+    SendSetting(setting::kInterval60m);
 }
 void TForm1::N30min1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval30m);
+    SendSetting(setting::kInterval30m);
 }
 void TForm1::N10min1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval10m);
+    SendSetting(setting::kInterval10m);
 }
 void TForm1::N5min1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval5m);
+    SendSetting(setting::kInterval5m);
 }
 void TForm1::N2min1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval2m);
+    SendSetting(setting::kInterval2m);
 }
 void TForm1::N1min1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval1m);
+    SendSetting(setting::kInterval1m);
 }
 void TForm1::N30sec1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval30s);
+    SendSetting(setting::kInterval30s);
 }
 void TForm1::N10sec1Click() {
-    SendSettingCommand(program_, *this, pump_, setting::kInterval10s);
+    SendSetting(setting::kInterval10s);
+}
+
+void TForm1::SendSetting(std::uint8_t command) {
+    MainFormStatusPanel panel(*this);
+    SendSettingCommand(program_.logger, panel, pump_, command);
 }
 
 void TForm1::EraseButonClick() {
-    EraseLoggerMemory(program_, *this, pump_);
+    MainFormStatusPanel panel(*this);
+    EraseLoggerMemory(program_.logger, program_.archive, panel, pump_);
 }
 
 // The readout runs exactly while its grid is shown.
 void TForm1::PmptBtnClick() {
     if (!StringGrid1->isVisible()) {
         TableWidgetCells cells(*StringGrid1);
-        if (!StartReadout(program_, cells)) return;
+        if (!StartReadout(program_.logger, program_.store, cells)) return;
         ShowReadoutRunning(true);
         Timer1->start(readout::kTickMs);
     } else {
         Timer1->stop();
         ShowReadoutRunning(false);
-        StopReadout(program_, *this, pump_);
+        MainFormStatusPanel panel(*this);
+        StopReadout(program_.logger, panel, pump_);
     }
 }
 

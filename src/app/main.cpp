@@ -2,15 +2,15 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/DialogMessages.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
 #include "app/QtTranslation.h"
-#include "app/TableReports.h"
+#include "core/TableReports.h"
 #include "data/RegisterForm.h"
 #include "link/HostPorts.h"
 #include "link/PortForm.h"
 #include "service/CalibrationForm.h"
+#include "ui/DialogMessages.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -23,10 +23,10 @@ int main(int argc, char* argv[]) {
     auto program = std::make_unique<vkm::Program>(messages);
     vkm::TForm1 form1(*program);
     messages.SetMainWindow(&form1);
-    vkm::TForm2 form2(*program, &form1);
+    vkm::TForm2 form2(program->settings, program->messages, program->now, &form1);
     form1.SetRegisterWindow(&form2);
     const vkm::HostPorts ports;
-    vkm::TForm3 form3(*program, ports, &form1);
+    vkm::TForm3 form3(program->link, program->settings, ports, &form1);
     QObject::connect(&form3, &vkm::TForm3::PortNameChanged, &form1,
                      &vkm::TForm1::ShowPortInCaption);
     form1.SetPortWindow(&form3);

@@ -3,9 +3,9 @@
 #include <exception>
 #include <vector>
 
-#include "data/EngineReports.h"
+#include "core/EngineReports.h"
+#include "core/FileReplacement.h"
 #include "data/ExportFailure.h"
-#include "data/FileReplacement.h"
 #include "data/NewTable.h"
 #include "data/RecordStamps.h"
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "data/Conversion.h"
 #include "data/DataView.h"
 #include "data/DownloadStore.h"

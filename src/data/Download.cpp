@@ -30,12 +30,13 @@ QString TransferError() {
 // Sends the command byte and reads readings into positions 1, 2, ... until ExpectedCount
 // are in or the logger falls silent. A reading counts only when both its bytes came, so a
 // logger that stops inside a reading leaves no half-old value behind.
-void TransferReadings(Program& program, DataView& view, EventPump& pump, std::uint8_t command) {
-    SerialLink& link = program.link;
-    DownloadStore& store = program.store;
+void TransferReadings(const DataSession& session, DataView& view, EventPump& pump,
+                      std::uint8_t command) {
+    SerialLink& link = session.logger.link;
+    DownloadStore& store = session.store;
     link.PutByte(command);
     if (!link.AwaitInput(kByteWaitMs)) {
-        program.messages.Info(TransferError());
+        session.logger.messages.Info(TransferError());
         return;
     }
     link.TakeByte(kByteReadMs);  // the leading byte carries nothing
@@ -53,42 +54,44 @@ void TransferReadings(Program& program, DataView& view, EventPump& pump, std::ui
 }
 
 // The exchange itself: status queries, then the readings, the link held throughout.
-void Exchange(Program& program, DataView& view, EventPump& pump, bool fullMemory) {
-    DownloadStore& store = program.store;
-    const LinkBusy busy(program.link);
-    QueryChannels(program.link, program.status);
-    store.DataChannelCount = static_cast<std::uint8_t>(program.status.ChannelCount);
-    QueryInterval(program.link, program.status);
-    store.ExpectedCount = fullMemory ? kFullMemoryReadings : QueryStoredCount(program.link);
-    TakeReference(store, program.now(), program.status.IntervalSeconds);
+void Exchange(const DataSession& session, DataView& view, EventPump& pump, bool fullMemory) {
+    const LoggerSession& logger = session.logger;
+    DownloadStore& store = session.store;
+    const LinkBusy busy(logger.link);
+    QueryChannels(logger.link, logger.status);
+    store.DataChannelCount = static_cast<std::uint8_t>(logger.status.ChannelCount);
+    QueryInterval(logger.link, logger.status);
+    store.ExpectedCount = fullMemory ? kFullMemoryReadings : QueryStoredCount(logger.link);
+    TakeReference(store, logger.now(), logger.status.IntervalSeconds);
 
     if (store.ExpectedCount > 0 && store.DataChannelCount >= 1 &&
         store.DataChannelCount <= kMaxDataChannels) {
         view.ShowGauge(fullMemory ? kFullMemoryGaugeMaximum : store.ExpectedCount);
-        TransferReadings(program, view, pump,
+        TransferReadings(session, view, pump,
                          fullMemory ? kFullMemoryCommand : kStoredReadingsCommand);
     }
 }
 
 }  // namespace
 
-bool DownloadReadings(Program& program, DataView& view, EventPump& pump, DownloadCommand command) {
-    DownloadStore& store = program.store;
+bool DownloadReadings(const DataSession& session, DataView& view, EventPump& pump,
+                      DownloadCommand command) {
+    DownloadStore& store = session.store;
+    Messages& messages = session.logger.messages;
     const bool fullMemory = command == DownloadCommand::FullMemory;
 
     store.ReadingCount = 0;
-    Exchange(program, view, pump, fullMemory);
+    Exchange(session, view, pump, fullMemory);
 
     // Kept before any box is shown: the user may end the program at the box.
-    ArchiveDownload(program.archive, store, program.status.IntervalSeconds, program.messages);
+    ArchiveDownload(session.archive, store, session.logger.status.IntervalSeconds, messages);
 
     const bool success = fullMemory
                              ? store.ReadingCount >= 1
                              : store.ReadingCount == store.ExpectedCount && store.ReadingCount > 0;
     if (!success) {
-        program.messages.Info(store.ExpectedCount != 0
-                                  ? TransferError()
-                                  : QStringLiteral("Vkm neobsahuje data ke stažení"));
+        messages.Info(store.ExpectedCount != 0 ? TransferError()
+                                               : QStringLiteral("Vkm neobsahuje data ke stažení"));
     }
 
     store.SuggestedFileName.clear();

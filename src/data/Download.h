@@ -1,7 +1,7 @@
 #pragma once
 // Downloading the logger's memory into the download store: "Přenos" and "FullMem".
-#include "app/Program.h"
 #include "core/EventPump.h"
+#include "data/DataSession.h"
 #include "data/DataView.h"
 
 namespace vkm {
@@ -15,6 +15,7 @@ enum class DownloadCommand {
 // advancing, keeps them in the archive, judges the result and sets "Ulož" for the chosen
 // format. True on success; the window then offers the sites (OfferSites). The link is held
 // from the first query to the last reading; the window repaints after every reading.
-bool DownloadReadings(Program& program, DataView& view, EventPump& pump, DownloadCommand command);
+bool DownloadReadings(const DataSession& session, DataView& view, EventPump& pump,
+                      DownloadCommand command);
 
 }  // namespace vkm

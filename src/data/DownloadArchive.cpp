@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "app/WriteAll.h"
-#include "data/FileReplacement.h"
+#include "core/FileReplacement.h"
+#include "core/WriteAll.h"
 #include "data/OdbExport.h"
 
 namespace vkm {

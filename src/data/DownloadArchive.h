@@ -4,7 +4,7 @@
 // replaces an older copy.
 #include <QString>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "data/DownloadStore.h"
 
 namespace vkm {

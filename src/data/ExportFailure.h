@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QString>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 namespace vkm {
 

@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include "app/WriteAll.h"
+#include "core/FileReplacement.h"
+#include "core/WriteAll.h"
 #include "data/ExportFailure.h"
-#include "data/FileReplacement.h"
 
 namespace vkm {
 namespace {

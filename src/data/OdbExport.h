@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "data/DataView.h"
 #include "data/DownloadStore.h"
 

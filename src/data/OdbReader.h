@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "data/DownloadStore.h"
 #include "link/LoggerStatus.h"
 

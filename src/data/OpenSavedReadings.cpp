@@ -29,13 +29,14 @@ QString LoadedFileLine(const QString& fileName) {
     return QStringLiteral(" Soubor           : ") + fileName;
 }
 
-void OpenSavedReadings(Program& program, DataView& view, StatusPanel& panel) {
-    const QString path = program.messages.AskOpenFile(QStringLiteral("VkmData (*.odb)"));
+void OpenSavedReadings(const DataSession& session, DataView& view, StatusPanel& panel) {
+    const LoggerSession& logger = session.logger;
+    const QString path = logger.messages.AskOpenFile(QStringLiteral("VkmData (*.odb)"));
     if (path.isEmpty()) return;
-    if (!OpenOdb(path, program.store, program.status, program.messages)) return;
-    ShowLoadedFile(path, program.store, program.status.IntervalSeconds, panel);
+    if (!OpenOdb(path, session.store, logger.status, logger.messages)) return;
+    ShowLoadedFile(path, session.store, logger.status.IntervalSeconds, panel);
     view.HideGauge();
-    OfferSites(program, view);
+    OfferSites(session, view);
     view.SetSaveEnabled(!view.DbfChosen());
 }
 

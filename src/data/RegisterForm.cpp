@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/Program.h"
-#include "data/DefaultButtonKeys.h"
+#include "ui/DefaultButtonKeys.h"
 
 namespace vkm {
 namespace {
@@ -47,7 +46,7 @@ QPushButton* MakeButton(QWidget* form, const char* name, const QString& caption,
 
 }  // namespace
 
-TForm2::TForm2(Program& program, QWidget* mainWindow)
+TForm2::TForm2(const Settings& settings, Messages& messages, const Clock& now, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       StringGrid1(MakeGrid(this)),
@@ -57,7 +56,9 @@ TForm2::TForm2(Program& program, QWidget* mainWindow)
       DelB(MakeButton(this, "DelB", QStringLiteral("Del"), 392, 33)),
       Button1(MakeButton(this, "Button1", QStringLiteral("<"), 464, 33)),
       Button2(MakeButton(this, "Button2", QStringLiteral(">"), 520, 33)),
-      program_(program),
+      settings_(settings),
+      messages_(messages),
+      now_(now),
       mainWindow_(mainWindow),
       returnWatch_(new ReturnWatch(this)) {
     setObjectName(QStringLiteral("Form2"));
@@ -86,7 +87,7 @@ void TForm2::FormActivate() {
                 SetCell(row, column, (*sites)[row][column]);
         }
     } else {
-        program_.messages.Info(RegisterMissingText());
+        messages_.Info(RegisterMissingText());
     }
     if (StringGrid1->rowCount() < 1) StringGrid1->setRowCount(1);
     if (StringGrid1->currentRow() < 0) MoveCursorTo(0);
@@ -100,7 +101,7 @@ void TForm2::FormClose() {
 
 void TForm2::UlDBFBtnClick() {
     // After a failed save the grid keeps the user's edits, so they can be saved again.
-    if (SaveSites(RegisterPath(), GridRows(), program_.messages, program_.now())) FormActivate();
+    if (SaveSites(RegisterPath(), GridRows(), messages_, now_())) FormActivate();
 }
 
 void TForm2::CancDBFBtnClick() {
@@ -137,7 +138,7 @@ void TForm2::InsBClick() {
 void TForm2::DelBClick() {
     const int row = StringGrid1->currentRow();
     if (row < 0) return;
-    if (!program_.messages.Confirm(QStringLiteral("Skutečně chcete vymazat záznam ?"))) return;
+    if (!messages_.Confirm(QStringLiteral("Skutečně chcete vymazat záznam ?"))) return;
     // The last site row is emptied rather than removed: there is always a row to type into.
     if (StringGrid1->rowCount() > 1) {
         StringGrid1->removeRow(row);
@@ -175,7 +176,7 @@ void TForm2::CentreOnMainWindow() {
 }
 
 QString TForm2::RegisterPath() const {
-    return SiteRegisterPath(program_.settings.ProgramDir);
+    return SiteRegisterPath(settings_.ProgramDir);
 }
 
 std::vector<SiteRow> TForm2::GridRows() const {

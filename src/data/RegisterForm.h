@@ -6,22 +6,24 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/ReturnWatch.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "core/Settings.h"
 #include "data/SiteRegister.h"
+#include "ui/ReturnWatch.h"
 
 class QPushButton;
 class QTableWidget;
 
 namespace vkm {
 
-struct Program;
-
 class TForm2 : public QWidget {
     Q_OBJECT
 
   public:
-    // Created hidden and disabled; `mainWindow` is the window it is centred on.
-    TForm2(Program& program, QWidget* mainWindow);
+    // Created hidden and disabled; `mainWindow` is the window it is centred on. The
+    // register is the one in `settings.ProgramDir`; a save stamps the date of `now`.
+    TForm2(const Settings& settings, Messages& messages, const Clock& now, QWidget* mainWindow);
 
     QTableWidget* const StringGrid1;
     QPushButton* const UlDBFBtn;
@@ -55,7 +57,9 @@ class TForm2 : public QWidget {
     void ExchangeRows(int row, int other);
     void MoveCursorTo(int row);
 
-    Program& program_;
+    const Settings& settings_;
+    Messages& messages_;
+    const Clock& now_;
     QWidget* const mainWindow_;
     // Reloads the grid when the window opens and when the user comes back from
     // another window of the program.

@@ -1,7 +1,7 @@
 #pragma once
 // "Ulož": saving the downloaded readings in the chosen format, DBF or ODB.
-#include "app/Messages.h"
-#include "app/Program.h"
+#include "core/Messages.h"
+#include "data/DataSession.h"
 #include "data/DataView.h"
 
 namespace vkm {
@@ -10,6 +10,6 @@ namespace vkm {
 // format's extension; after the user names a file, writes it under that name with the
 // extension added where it does not end in it. A finished export locks "Ulož", the site list and
 // the format choice until the next download; a failed one leaves them as they were.
-void SaveReadings(Program& program, DataView& view, SaveFileRequest& dialog);
+void SaveReadings(const DataSession& session, DataView& view, SaveFileRequest& dialog);
 
 }  // namespace vkm

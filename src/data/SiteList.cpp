@@ -18,9 +18,9 @@ double Number(const SiteRow& site, SiteColumn column) {
 }
 
 // The register's rows, or nothing after telling the user it cannot be read.
-std::optional<std::vector<SiteRow>> LoadRegister(Program& program) {
-    auto sites = LoadSites(SiteRegisterPath(program.settings.ProgramDir));
-    if (!sites) program.messages.Info(RegisterMissingText());
+std::optional<std::vector<SiteRow>> LoadRegister(const LoggerSession& logger) {
+    auto sites = LoadSites(SiteRegisterPath(logger.settings.ProgramDir));
+    if (!sites) logger.messages.Info(RegisterMissingText());
     return sites;
 }
 
@@ -49,31 +49,31 @@ bool TakeSiteConstants(const SiteRow& site, int channelCount, Conversion& conver
            (channelCount <= 1 || conversion.ChannelGain[2] != 0.0);
 }
 
-void OfferSites(Program& program, DataView& view) {
-    FillSiteList(program, view);
+void OfferSites(const DataSession& session, DataView& view) {
+    FillSiteList(session, view);
     view.SetExportChoiceEnabled(true);
 }
 
-void FillSiteList(Program& program, DataView& view) {
-    const auto sites = LoadRegister(program);
+void FillSiteList(const DataSession& session, DataView& view) {
+    const auto sites = LoadRegister(session.logger);
     if (!sites) return;
     QStringList entries;
     for (const SiteRow& site : *sites) entries << SiteEntryText(site);
     view.SetSiteEntries(entries);
 }
 
-void ChooseSite(Program& program, DataView& view) {
+void ChooseSite(const DataSession& session, DataView& view) {
     const int index = view.SelectedSite();
     if (index < 0) return;
-    const auto sites = LoadRegister(program);
+    const auto sites = LoadRegister(session.logger);
     if (!sites) return;
     // The register may have lost records since the list was filled: an entry without
     // its record is no choice.
     if (index >= static_cast<int>(sites->size())) return;
     const SiteRow& site = (*sites)[static_cast<std::size_t>(index)];
 
-    program.store.SuggestedFileName = CleanFileName(site[kObjekt]);
-    const bool usable = TakeSiteConstants(site, program.store.DataChannelCount, program.conversion);
+    session.store.SuggestedFileName = CleanFileName(site[kObjekt]);
+    const bool usable = TakeSiteConstants(site, session.store.DataChannelCount, session.conversion);
     view.SetSaveEnabled(usable);
     view.SetSaveDefault(usable);
 }

@@ -10,11 +10,11 @@
 #include <exception>
 #include <system_error>
 
-#include "app/Messages.h"
-#include "app/ProgramFiles.h"
-#include "app/Text1250.h"
-#include "data/EngineReports.h"
-#include "data/FileReplacement.h"
+#include "core/EngineReports.h"
+#include "core/FileReplacement.h"
+#include "core/Messages.h"
+#include "core/ProgramFiles.h"
+#include "core/Text1250.h"
 #include "data/NewTable.h"
 #include "dbf/TqdDBF.h"
 

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "app/Program.h"
 #include "link/PortSwitch.h"
 
 namespace vkm {
@@ -57,14 +56,15 @@ QFont FormFont() {
 
 }  // namespace
 
-TForm3::TForm3(Program& program, const PortSystem& ports, QWidget* mainWindow)
+TForm3::TForm3(SerialLink& link, Settings& settings, const PortSystem& ports, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
       Label1(MakeLabel(this)),
       ComboBox1(MakeComboBox(this)),
       OKb(MakeButton(this, "OKb", QStringLiteral("OK"), 272)),
       TestB(MakeButton(this, "TestB", QStringLiteral("Test"), 192)),
-      program_(program),
+      link_(link),
+      settings_(settings),
       ports_(ports),
       mainWindow_(mainWindow),
       returnWatch_(new ReturnWatch(this, Qt::DirectConnection)) {
@@ -81,8 +81,7 @@ TForm3::TForm3(Program& program, const PortSystem& ports, QWidget* mainWindow)
 
 void TForm3::FormActivate() {
     ShowResult({});
-    const PortChoice choice =
-        ChoosablePorts(ports_.Ports(), program_.settings.PortName, kHostPortNaming);
+    const PortChoice choice = ChoosablePorts(ports_.Ports(), settings_.PortName, kHostPortNaming);
     ComboBox1->clear();
     for (const PortItem& item : choice.items) {
         ComboBox1->addItem(item.name);
@@ -98,7 +97,7 @@ void TForm3::OKbClick() {
     const QString port = SelectedPort();
     if (port.isEmpty()) return;
     CandidatePort = port;
-    ChoosePort(program_.link, program_.settings.PortName, CandidatePort);
+    ChoosePort(link_, settings_.PortName, CandidatePort);
     emit PortNameChanged();
     hide();
     setEnabled(false);
@@ -110,7 +109,7 @@ void TForm3::TestBClick() {
     const QString port = SelectedPort();
     if (port.isEmpty()) return;
     CandidatePort = port;
-    switch (TestPort(program_.link, CandidatePort)) {
+    switch (TestPort(link_, CandidatePort)) {
         case PortTestResult::Unavailable:
             ShowResult(CandidatePort + kUnavailable,
                        ports_.PermissionMissing(CandidatePort) ? kPermissionHint : QString());

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/ReturnWatch.h"
+#include "core/Settings.h"
 #include "link/PortList.h"
+#include "link/SerialLink.h"
+#include "ui/ReturnWatch.h"
 
 class QComboBox;
 class QLabel;
@@ -13,14 +15,13 @@ class QPushButton;
 
 namespace vkm {
 
-struct Program;
-
 class TForm3 : public QWidget {
     Q_OBJECT
 
   public:
-    // Created hidden; `mainWindow` is the window it is centred on.
-    TForm3(Program& program, const PortSystem& ports, QWidget* mainWindow);
+    // Created hidden; `mainWindow` is the window it is centred on. OK sets the link's port
+    // and `settings.PortName`.
+    TForm3(SerialLink& link, Settings& settings, const PortSystem& ports, QWidget* mainWindow);
 
     QLabel* const Label1;
     QComboBox* const ComboBox1;
@@ -47,7 +48,8 @@ class TForm3 : public QWidget {
     // The item the text field shows; empty when the text is no item of the list.
     QString SelectedPort() const;
 
-    Program& program_;
+    SerialLink& link_;
+    Settings& settings_;
     const PortSystem& ports_;
     QWidget* const mainWindow_;
     // Rebuilds the list when the window opens and when the user comes back to it.

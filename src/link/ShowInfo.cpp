@@ -1,6 +1,5 @@
 #include "link/ShowInfo.h"
 
-#include "app/Program.h"
 #include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 
@@ -28,18 +27,18 @@ QString BatteryLine(int batteryCount) {
         .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-void ShowInfo(Program& program, StatusPanel& panel, EventPump& pump) {
-    SerialLink& link = program.link;
-    LoggerStatus& status = program.status;
+void ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) {
+    SerialLink& link = logger.link;
+    LoggerStatus& status = logger.status;
     const LinkBusy busy(link);
 
     link.CloseLink();
-    link.OpenLink(program.settings.PortName);
+    link.OpenLink(logger.settings.PortName);
     panel.ClearPanel();
 
     QueryChannels(link, status);
     if (status.ChannelCount < 1) {
-        program.messages.Info(QStringLiteral("Není spojení s VKM"));
+        logger.messages.Info(QStringLiteral("Není spojení s VKM"));
     } else {
         const int channels = status.ChannelCount;
         panel.ShowLine(0, ChannelCountLine(channels));

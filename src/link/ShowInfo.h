@@ -3,10 +3,9 @@
 #include <QString>
 
 #include "core/EventPump.h"
+#include "link/LoggerSession.h"
 
 namespace vkm {
-
-struct Program;
 
 // The status panel as ShowInfo sees it; the main window implements it.
 class StatusPanel {
@@ -17,7 +16,7 @@ class StatusPanel {
 };
 
 // Holds the link for the whole exchange; the window repaints after every line.
-void ShowInfo(Program& program, StatusPanel& panel, EventPump& pump);
+void ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump);
 
 // The panel lines, each a fixed 20-character prefix and the value.
 QString ChannelCountLine(int channelCount);

@@ -34,12 +34,12 @@ int VisibleColumns(int channelCount) {
 
 }  // namespace
 
-bool StartReadout(Program& program, GridCells& grid) {
-    QueryChannels(program.link, program.status);
-    const int channels = program.status.ChannelCount;
-    program.store.DataChannelCount = static_cast<std::uint8_t>(channels);
+bool StartReadout(const LoggerSession& logger, DownloadStore& store, GridCells& grid) {
+    QueryChannels(logger.link, logger.status);
+    const int channels = logger.status.ChannelCount;
+    store.DataChannelCount = static_cast<std::uint8_t>(channels);
     if (channels == 0) {
-        program.messages.Info(QStringLiteral("Není spojení s VKM"));
+        logger.messages.Info(QStringLiteral("Není spojení s VKM"));
         return false;
     }
     for (int column = 0; column < readout::kColumns; ++column) {
@@ -78,10 +78,10 @@ int ReadoutTick(SerialLink& link, int channelCount, GridCells& grid) {
     return readout::kTickAfterFailureMs;
 }
 
-void StopReadout(Program& program, StatusPanel& panel, EventPump& pump) {
-    const LinkBusy busy(program.link);
-    DrainInput(program.link, kDrainWaitMs);
-    ShowInfo(program, panel, pump);
+void StopReadout(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) {
+    const LinkBusy busy(logger.link);
+    DrainInput(logger.link, kDrainWaitMs);
+    ShowInfo(logger, panel, pump);
 }
 
 }  // namespace vkm

@@ -1,8 +1,9 @@
 #pragma once
 // "Odměr": a live readout of every channel, one fresh raw reading per channel a tick, the
 // last eight of each channel in a grid of eight columns under a header row.
-#include "app/Program.h"
 #include "core/EventPump.h"
+#include "data/DownloadStore.h"
+#include "link/LoggerSession.h"
 #include "link/ShowInfo.h"
 #include "service/GridCells.h"
 
@@ -18,7 +19,7 @@ inline constexpr int kTickAfterFailureMs = 3000;
 // Asks the logger for its channel count and keeps it as the data's channel count. Without a
 // logger says so and returns false; otherwise empties the grid, writes the channel headers
 // and returns true: the ticks may start.
-bool StartReadout(Program& program, GridCells& grid);
+bool StartReadout(const LoggerSession& logger, DownloadStore& store, GridCells& grid);
 
 // One tick: asks for a reading of every channel, scrolls each channel's column up and puts
 // the reading (or "=====" for the whole tick when a byte is missing) into the last row.
@@ -26,6 +27,6 @@ bool StartReadout(Program& program, GridCells& grid);
 int ReadoutTick(SerialLink& link, int channelCount, GridCells& grid);
 
 // Drops what the logger still sends, then "Info".
-void StopReadout(Program& program, StatusPanel& panel, EventPump& pump);
+void StopReadout(const LoggerSession& logger, StatusPanel& panel, EventPump& pump);
 
 }  // namespace vkm

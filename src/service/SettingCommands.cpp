@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "data/DownloadArchive.h"
 #include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
 #include "service/ServiceExchanges.h"
@@ -29,21 +28,21 @@ int IntervalPhase(QTime localTime, int intervalSeconds) {
     return (localTime.minute() * 60 + localTime.second()) % intervalSeconds;
 }
 
-void SendSettingCommand(Program& program, StatusPanel& panel, EventPump& pump,
+void SendSettingCommand(const LoggerSession& logger, StatusPanel& panel, EventPump& pump,
                         std::uint8_t command) {
-    SerialLink& link = program.link;
-    LoggerStatus& status = program.status;
+    SerialLink& link = logger.link;
+    LoggerStatus& status = logger.status;
     const LinkBusy busy(link);
 
     QueryChannels(link, status);
     if (status.ChannelCount < 1) {
-        ShowNoConnection(program.messages);
+        ShowNoConnection(logger.messages);
         return;
     }
     // Settings are changed only on an empty logger, unless a technician is servicing it.
-    if (!program.settings.ServiceMode && QueryStoredCount(link) != 0) {
-        program.messages.Info(QStringLiteral("Paměť dat není prázdná!"));
-        ShowInfo(program, panel, pump);
+    if (!logger.settings.ServiceMode && QueryStoredCount(link) != 0) {
+        logger.messages.Info(QStringLiteral("Paměť dat není prázdná!"));
+        ShowInfo(logger, panel, pump);
         return;
     }
     if (status.LoggerType == 2) {
@@ -51,19 +50,20 @@ void SendSettingCommand(Program& program, StatusPanel& panel, EventPump& pump,
         DrainInput(link, kDrainWaitMs);
         if (const auto length = IntervalLength(command)) status.IntervalSeconds = *length;
         if (status.IntervalSeconds > 0) {
-            SendParameter(link, IntervalPhase(program.now().time(), status.IntervalSeconds));
+            SendParameter(link, IntervalPhase(logger.now().time(), status.IntervalSeconds));
         }
     }
     link.PutByte(command);
-    ShowInfo(program, panel, pump);
+    ShowInfo(logger, panel, pump);
 }
 
-void EraseLoggerMemory(Program& program, StatusPanel& panel, EventPump& pump) {
-    const bool confirmed = program.messages.Confirm(
-        EraseQuestion(program.archive, QStringLiteral("Skutečně chcete vymazat data v VKM ?")));
-    const LinkBusy busy(program.link);
-    if (confirmed) program.link.PutByte(kEraseCommand);
-    ShowInfo(program, panel, pump);
+void EraseLoggerMemory(const LoggerSession& logger, const DownloadArchive& archive,
+                       StatusPanel& panel, EventPump& pump) {
+    const bool confirmed = logger.messages.Confirm(
+        EraseQuestion(archive, QStringLiteral("Skutečně chcete vymazat data v VKM ?")));
+    const LinkBusy busy(logger.link);
+    if (confirmed) logger.link.PutByte(kEraseCommand);
+    ShowInfo(logger, panel, pump);
 }
 
 }  // namespace vkm

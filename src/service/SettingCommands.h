@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/Program.h"
 #include "core/EventPump.h"
+#include "data/DownloadArchive.h"
+#include "link/LoggerSession.h"
 #include "link/ShowInfo.h"
 
 namespace vkm {
@@ -34,10 +35,12 @@ int IntervalPhase(QTime localTime, int intervalSeconds);
 // Sends one setting command after the channel query and the empty-memory rule (skipped in
 // service mode); a type-2 logger gets its input drained and, for an interval, the phase
 // first. Ends with "Info" unless the logger did not answer. Holds the link throughout.
-void SendSettingCommand(Program& program, StatusPanel& panel, EventPump& pump,
+void SendSettingCommand(const LoggerSession& logger, StatusPanel& panel, EventPump& pump,
                         std::uint8_t command);
 
-// "Vymaž": after the user confirms, tells the logger to empty its memory; then "Info".
-void EraseLoggerMemory(Program& program, StatusPanel& panel, EventPump& pump);
+// "Vymaž": after the user confirms, tells the logger to empty its memory; then "Info". The
+// question warns first when the newest download has no copy in `archive`.
+void EraseLoggerMemory(const LoggerSession& logger, const DownloadArchive& archive,
+                       StatusPanel& panel, EventPump& pump);
 
 }  // namespace vkm

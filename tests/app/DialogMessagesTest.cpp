@@ -16,11 +16,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/DialogMessages.h"
 #include "app/QtTranslation.h"
-#include "app/TableReports.h"
+#include "core/TableReports.h"
 #include "dbf/TqdDBF.h"
 #include "support/RecordingMessages.h"
+#include "ui/DialogMessages.h"
 
 namespace vkm {
 namespace {

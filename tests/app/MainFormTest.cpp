@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "app/MainForm.h"
+#include "app/MainFormStatusPanel.h"
 #include "app/Program.h"
 #include "sim/SimulatedLogger.h"
 #include "support/FileSizeLimit.h"
@@ -157,7 +158,7 @@ TEST_F(MainFormTest, InfoButtonFillsThePanelFromTheLogger) {
 TEST_F(MainFormTest, InfoWithoutLoggerSaysSoAndLeavesThePanelEmpty) {
     WriteSettings(kMissingPort);
     TForm1& form = Start();
-    form.ShowLine(0, "old line");
+    MainFormStatusPanel(form).ShowLine(0, "old line");
     QTest::mouseClick(form.InfoButon, Qt::LeftButton);
     EXPECT_EQ(messages_.infos, QStringList{"Není spojení s VKM"});
     EXPECT_EQ(form.Label2->text(), QString());
@@ -196,7 +197,8 @@ TEST_F(MainFormTest, ReturningToTheWindowEmptiesThePanel) {
     portWindow.show();
     portWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&portWindow));
-    for (int line = 0; line < 4; ++line) form.ShowLine(line, QStringLiteral("line %1").arg(line));
+    for (int line = 0; line < 4; ++line)
+        MainFormStatusPanel(form).ShowLine(line, QStringLiteral("line %1").arg(line));
     form.Label1->setText("label");
 
     form.activateWindow();
@@ -268,7 +270,7 @@ TEST_F(MainFormTest, ABoxOrAMenuClosingOverTheWindowKeepsThePanel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form.ShowLine(0, QStringLiteral("line 0"));
+        MainFormStatusPanel(form).ShowLine(0, QStringLiteral("line 0"));
         c.openAndClose();
         form.activateWindow();
         ASSERT_TRUE(hasFocus(&form));

@@ -9,7 +9,7 @@
 
 #include "app/MainForm.h"
 #include "app/Program.h"
-#include "app/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "support/RecordingMessages.h"
 #include "support/WriteProtection.h"
 

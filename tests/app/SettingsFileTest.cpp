@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/ProgramFiles.h"
-#include "app/SettingsFile.h"
+#include "core/ProgramFiles.h"
+#include "core/SettingsFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/WriteProtection.h"
 

@@ -68,7 +68,7 @@ class ExportTest : public ::testing::Test {
         view.dbf = dbf;
         const QString path = dir.filePath(name);
         messages.saveAnswers.push_back(path);
-        SaveReadings(program, view, dialog);
+        SaveReadings(program.data, view, dialog);
         return path;
     }
 
@@ -338,7 +338,7 @@ TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNot
     for (const bool dbf : {true, false}) {
         view = {};
         view.dbf = dbf;
-        SaveReadings(program, view, dialog);  // no answer queued: cancelled
+        SaveReadings(program.data, view, dialog);  // no answer queued: cancelled
         ASSERT_FALSE(messages.saveRequests.empty());
         const SaveFileRequest request = messages.saveRequests.back();
         EXPECT_EQ(request.suggestedName,

@@ -100,7 +100,7 @@ class RegisterFormTest : public ::testing::Test {
     test::RecordingMessages messages;
     Program program{messages};
     QWidget mainWindow;
-    TForm2 form{program, &mainWindow};
+    TForm2 form{program.settings, program.messages, program.now, &mainWindow};
 };
 
 TEST_F(RegisterFormTest, StartsHiddenAndDisabledWithTheDesignedLayout) {
@@ -534,7 +534,7 @@ TEST(RegisterFromMainWindow, MenuShowsTheLoadedRegisterCentredOnTheMainWindow) {
         SiteRegisterPath(programDir),
         {{QStringLiteral("Žďár n."), QStringLiteral("Sázava"), "1", "", "", "", ""}}, messages));
     TForm1 form1(program, programDir);
-    TForm2 form2(program, &form1);
+    TForm2 form2(program.settings, program.messages, program.now, &form1);
     form1.SetRegisterWindow(&form2);
     form1.show();
 

@@ -103,7 +103,7 @@ class PortFormTest : public ::testing::Test {
     Program program{messages, kFastTimeScale};
     TForm1 mainWindow{program, folder.path()};
     GivenPorts ports;
-    TForm3 form{program, ports, &mainWindow};
+    TForm3 form{program.link, program.settings, ports, &mainWindow};
     std::unique_ptr<sim::SimulatedLogger> inUse;
     std::unique_ptr<sim::SimulatedLogger> other;
 };

@@ -18,7 +18,7 @@ class ShowInfoTest : public ::testing::Test {
     void Run(sim::LoggerConfig config) {
         logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
         program.settings.PortName = QString::fromStdString(logger->PortPath());
-        ShowInfo(program, panel, pump);
+        ShowInfo(program.logger, panel, pump);
     }
 
     RecordingMessages messages;

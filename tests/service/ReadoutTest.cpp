@@ -29,7 +29,7 @@ TEST_F(ReadoutTest, StartWritesAHeaderPerChannel) {
         StartLogger(config);
         grid.SetCell(7, 0, QStringLiteral("K-8"));  // from an earlier readout
         grid.SetCell(0, 8, QStringLiteral("123"));
-        ASSERT_TRUE(StartReadout(*program, grid));
+        ASSERT_TRUE(StartReadout(program->logger, program->store, grid));
         QStringList headers;
         for (int column = 0; column < readout::kColumns; ++column) headers << grid.Cell(column, 0);
         EXPECT_EQ(headers, c.headers);
@@ -44,7 +44,7 @@ TEST_F(ReadoutTest, StartWithoutLoggerOnlySaysSo) {
     StartLogger(config, kFastTimeScale);
     program->store.DataChannelCount = 2;
     grid.SetCell(0, 8, QStringLiteral("123"));
-    EXPECT_FALSE(StartReadout(*program, grid));
+    EXPECT_FALSE(StartReadout(program->logger, program->store, grid));
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
     EXPECT_EQ(program->store.DataChannelCount, 0);
     EXPECT_EQ(grid.Cell(0, 8), QStringLiteral("123"));

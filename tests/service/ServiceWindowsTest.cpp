@@ -20,7 +20,7 @@ class ServiceWindowsTest : public DataFixture {
 
 TEST_F(ServiceWindowsTest, EveryMenuItemSendsItsCommand) {
     const struct {
-        QAction* TForm1::*item;
+        QAction* const TForm1::*item;
         std::uint8_t command;
         const char* intervalText;
     } cases[] = {

@@ -32,7 +32,7 @@ TEST_F(SettingCommandsTest, IntervalPhaseTravelsAheadOfTheCommand) {
         config.intervalCode = 0xB2;
         StartLogger(config);
         At(c.time);
-        SendSettingCommand(*program, panel, pump, c.command);
+        SendSettingCommand(program->logger, panel, pump, c.command);
         EXPECT_EQ(logger->Received(),
                   (sim::Bytes{'@', 'H'} + c.parameter + sim::Bytes{c.command} + kInfoQueries))
             << c.intervalLine;
@@ -57,14 +57,14 @@ TEST_F(SettingCommandsTest, Type1GetsTheCommandByteAlone) {
     config.type = 1;
     StartLogger(config);
     At(QTime(12, 34, 56));
-    SendSettingCommand(*program, panel, pump, setting::kInterval30m);
+    SendSettingCommand(program->logger, panel, pump, setting::kInterval30m);
     EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'H', 0x6E} + kInfoQueries));
     EXPECT_EQ(panel.lines[2], QStringLiteral(" Interval měření  : 30 min"));
 }
 
 TEST_F(SettingCommandsTest, ChannelCommandOfType2CarriesNoPhase) {
     StartLogger();
-    SendSettingCommand(*program, panel, pump, setting::kOneChannel);
+    SendSettingCommand(program->logger, panel, pump, setting::kOneChannel);
     EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'H', 'X'} + kInfoQueries));
     EXPECT_EQ(logger->Snapshot().channels, 1);
     EXPECT_EQ(panel.lines[0], QStringLiteral(" Počet kanálů     : 1"));
@@ -74,7 +74,7 @@ TEST_F(SettingCommandsTest, FullMemoryStopsTheCommandOutsideServiceMode) {
     sim::LoggerConfig config;
     config.readings.assign(5, 100);
     StartLogger(config);
-    SendSettingCommand(*program, panel, pump, setting::kInterval10m);
+    SendSettingCommand(program->logger, panel, pump, setting::kInterval10m);
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Paměť dat není prázdná!")});
     EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'H'} + kInfoQueries));
     EXPECT_EQ(panel.clears, 1);
@@ -86,7 +86,7 @@ TEST_F(SettingCommandsTest, ServiceModeSkipsTheStoredCount) {
     StartLogger(config);
     program->settings.ServiceMode = true;
     At(QTime(12, 40, 0));
-    SendSettingCommand(*program, panel, pump, setting::kTwoChannels);
+    SendSettingCommand(program->logger, panel, pump, setting::kTwoChannels);
     EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'Y'} + kInfoQueries));
     EXPECT_TRUE(messages.infos.isEmpty());
 }
@@ -95,7 +95,7 @@ TEST_F(SettingCommandsTest, SilentLoggerGetsNothingMore) {
     sim::LoggerConfig config;
     config.faults.silent = true;
     StartLogger(config, kFastTimeScale);
-    SendSettingCommand(*program, panel, pump, setting::kInterval10m);
+    SendSettingCommand(program->logger, panel, pump, setting::kInterval10m);
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
     EXPECT_EQ(logger->Received(), sim::Bytes{'@'});
     EXPECT_EQ(panel.clears, 0);
@@ -120,7 +120,7 @@ TEST_F(SettingCommandsTest, EraseSendsOnlyWhenConfirmed) {
         StartLogger(config, kFastTimeScale);
         messages = RecordingMessages();
         messages.confirmAnswers = {c.confirmed};
-        EraseLoggerMemory(*program, panel, pump);
+        EraseLoggerMemory(program->logger, program->archive, panel, pump);
         EXPECT_EQ(messages.confirms,
                   QStringList{QStringLiteral("Skutečně chcete vymazat data v VKM ?")});
         EXPECT_EQ(logger->Received(), c.sent) << c.confirmed << c.silent;
@@ -136,7 +136,7 @@ TEST_F(SettingCommandsTest, EraseWarnsFirstWhenTheNewestDownloadHasNoArchiveCopy
     StartLogger(config, kFastTimeScale);
     program->archive.NewestUnarchived = true;
     messages.confirmAnswers = {false};
-    EraseLoggerMemory(*program, panel, pump);
+    EraseLoggerMemory(program->logger, program->archive, panel, pump);
     EXPECT_EQ(messages.confirms,
               QStringList{QStringLiteral("Poslední stažená data nejsou uložena v archivu.\n"
                                          "Skutečně chcete vymazat data v VKM ?")});

@@ -6,7 +6,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 namespace vkm::test {
 

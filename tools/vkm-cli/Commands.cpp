@@ -4,9 +4,8 @@
 
 #include "Cli.h"
 #include "app/Program.h"
-#include "app/ProgramFolder.h"
-#include "app/SettingsFile.h"
-#include "app/TableReports.h"
+#include "core/ProgramFolder.h"
+#include "core/TableReports.h"
 #include "data/DbfExport.h"
 #include "data/Download.h"
 #include "data/OdbExport.h"
@@ -47,7 +46,7 @@ int LinkFailure(const Program& program, Console& console) {
 int Info(const Options& options, Console& console) {
     Program program(console);
     program.settings.PortName = options.port;
-    ShowInfo(program, console, console);
+    ShowInfo(program.logger, console, console);
     return program.status.ChannelCount < 1 ? LinkFailure(program, console) : kExitOk;
 }
 
@@ -61,7 +60,7 @@ int Download(const Options& options, Console& console) {
         return kExitFailed;
     }
     const bool complete = DownloadReadings(
-        program, console, console,
+        program.data, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
     console.HideGauge();
     const DownloadStore& store = program.store;

@@ -3,8 +3,8 @@
 // bar go to standard error, status lines to standard output.
 #include <QTextStream>
 
-#include "app/Messages.h"
 #include "core/EventPump.h"
+#include "core/Messages.h"
 #include "data/DataView.h"
 #include "link/ShowInfo.h"
 

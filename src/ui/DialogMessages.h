@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 namespace vkm {
 

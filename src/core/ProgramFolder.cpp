@@ -1,4 +1,4 @@
-#include "app/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include "app/ProgramFiles.h"
-#include "app/SettingsFile.h"
+#include "core/ProgramFiles.h"
+#include "core/SettingsFile.h"
 
 namespace vkm {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/DialogMessages.h"
+#include "ui/DialogMessages.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

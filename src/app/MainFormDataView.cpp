@@ -1,4 +1,4 @@
-#include "data/MainFormDataView.h"
+#include "app/MainFormDataView.h"
 
 #include "app/MainForm.h"
 

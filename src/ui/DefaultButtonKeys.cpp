@@ -1,4 +1,4 @@
-#include "data/DefaultButtonKeys.h"
+#include "ui/DefaultButtonKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

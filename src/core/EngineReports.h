@@ -5,8 +5,8 @@
 #include <QString>
 #include <string>
 
-#include "app/Messages.h"
-#include "app/Text1250.h"
+#include "core/Messages.h"
+#include "core/Text1250.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm {

@@ -1,4 +1,4 @@
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,9 +6,9 @@
 #include <QSaveFile>
 #include <optional>
 
-#include "app/ProgramFiles.h"
-#include "app/Text1250.h"
-#include "app/WriteAll.h"
+#include "core/ProgramFiles.h"
+#include "core/Text1250.h"
+#include "core/WriteAll.h"
 
 namespace vkm {
 namespace {

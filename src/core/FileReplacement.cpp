@@ -1,4 +1,4 @@
-#include "data/FileReplacement.h"
+#include "core/FileReplacement.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "app/TableReports.h"
+#include "core/TableReports.h"
 
 #include <QString>
 
-#include "app/Text1250.h"
+#include "core/Text1250.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm {

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 namespace vkm {
 

@@ -1,4 +1,4 @@
-#include "app/ReturnWatch.h"
+#include "ui/ReturnWatch.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // The table engine reports its problems through process-wide reporters when a table
 // has no handler of its own; in the program they become error and warning boxes.
-#include "app/Messages.h"
+#include "core/Messages.h"
 
 namespace vkm {
 
