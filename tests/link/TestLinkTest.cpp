@@ -116,6 +116,9 @@ TEST_F(TestLinkTest, OnlyTheFirstCommandPurges) {
     StartLogger(config);
     link.PutByte('I');
     ASSERT_TRUE(logger->WaitForSent(2, std::chrono::milliseconds(2000)));
+    // Sent is not yet received: the terminal hands bytes on a little later, and a purge
+    // must find them there, not see them arrive after it.
+    ASSERT_TRUE(link.AwaitInput(10'000));
     EXPECT_TRUE(TestLink(link));
     EXPECT_EQ(logger->Received(), (sim::Bytes{'I', '@', 'P', 'H', 'B'}));
 }
