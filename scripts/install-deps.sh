@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev libshp-dev
-  python3 python3-dbfread python3-dbf gdal-bin
+  python3 python3-dbfread python3-dbf gdal-bin libreoffice-calc-nogui
   xvfb xauth fonts-dejavu-core clang-format
   g++-mingw-w64-x86-64-posix wine64
   dpkg-dev file

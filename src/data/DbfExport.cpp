@@ -5,21 +5,19 @@
 
 #include "core/EngineReports.h"
 #include "core/FileReplacement.h"
+#include "data/DownloadRecords.h"
 #include "data/ExportFailure.h"
 #include "data/NewTable.h"
-#include "data/RecordStamps.h"
 
 namespace vkm {
 namespace {
 
 using dbf::TqdDBF;
 
-constexpr int kSecondsFieldBelow = 60;  // intervals below a minute get the field "Sec"
-
 // "Datum" is the key field.
 std::vector<NewField> ExportFields(int channels, int intervalSeconds) {
     std::vector<NewField> fields = {{"Datum", 'D', 8, 0, true}, {"Cas", 'F', 6, 2, false}};
-    if (intervalSeconds < kSecondsFieldBelow) fields.push_back({"Sec", 'N', 4, 0, false});
+    if (HasSecondsField(intervalSeconds)) fields.push_back({"Sec", 'N', 4, 0, false});
     for (int c = 1; c <= channels; ++c)
         fields.push_back({"Data" + std::to_string(c), 'F', 8, 3, false});
     return fields;
@@ -32,7 +30,7 @@ void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds,
     if (withSeconds) table.SetField("Sec", std::to_string(stamp.time().second()));
     const int channels = store.DataChannelCount;
     for (int c = 1; c <= channels; ++c) {
-        const int raw = store.Reading((record - 1) * channels + c);
+        const int raw = RecordReading(store, record, c);
         table.SetField("Data" + std::to_string(c), DataText(conversion.Convert(c, raw)));
     }
 }
@@ -40,7 +38,7 @@ void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds,
 // Writes the table at `path`; false when the engine reported an error or a record is missing.
 bool WriteTable(const std::string& path, const DownloadStore& store, const Conversion& conversion,
                 int intervalSeconds, EngineReports& reports, TqdDBF& table, DataView& view) {
-    const int records = store.ReadingCount / store.DataChannelCount;
+    const int records = RecordCount(store);
     CreateEmptyTable(table, path, ExportFields(store.DataChannelCount, intervalSeconds));
     if (reports.Failed()) return false;
     table.SetFileName(path);
@@ -48,10 +46,10 @@ bool WriteTable(const std::string& path, const DownloadStore& store, const Conve
 
     view.RepaintWindow();
     view.ShowGauge(records);
-    const bool withSeconds = intervalSeconds < kSecondsFieldBelow;
+    const bool withSeconds = HasSecondsField(intervalSeconds);
     for (int r = 1; r <= records && !reports.Failed(); ++r) {
         view.SetGaugeProgress(r);
-        const QDateTime stamp = RecordTime(store.RefInstant, records - r, intervalSeconds);
+        const QDateTime stamp = RecordStamp(store, r, records, intervalSeconds);
         SetRecordFields(table, stamp, withSeconds, store, conversion, r);
         table.Append();
     }

@@ -15,6 +15,11 @@ namespace vkm {
 
 inline constexpr int kMaxDbfChannels = 8;
 
+// Intervals below a minute add the field "Sec".
+inline bool HasSecondsField(int intervalSeconds) {
+    return intervalSeconds < 60;
+}
+
 // The field texts of one record, before the engine fits them to their fields.
 std::string DatumText(const QDate& date);
 std::string CasText(const QTime& time);

@@ -1,10 +1,6 @@
 #include "data/OdbExport.h"
 
-#include <QFile>
-
-#include "core/FileReplacement.h"
-#include "core/WriteAll.h"
-#include "data/ExportFailure.h"
+#include "data/WriteExportFile.h"
 
 namespace vkm {
 namespace {
@@ -60,17 +56,7 @@ bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeco
     const QByteArray text =
         OdbText(store, intervalSeconds, savedAt, [&view](int k) { view.SetGaugeProgress(k); });
 
-    FileReplacement replacement(path);
-    if (replacement.WorkPath().isEmpty())
-        return ShowExportFailure(messages, path, replacement.Error());
-    QFile file(replacement.WorkPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
-        !WriteAll(file, text)) {
-        return ShowExportFailure(messages, path, file.errorString());
-    }
-    file.close();
-    if (!replacement.Commit()) return ShowExportFailure(messages, path, replacement.Error());
-    return true;
+    return WriteExportFile(path, text, messages);
 }
 
 }  // namespace vkm

@@ -1,15 +1,45 @@
 #include "data/SaveReadings.h"
 
+#include "data/CsvExport.h"
 #include "data/DbfExport.h"
 #include "data/OdbExport.h"
 
 namespace vkm {
+namespace {
+
+// Beside a DBF table the records can go to a CSV file for a spreadsheet.
+const SaveFileType kCsvType{QStringLiteral("CSV pro tabulkový procesor (*.csv)"),
+                            QStringLiteral("csv")};
+
+enum class Format { Dbf, Csv, Odb };
+
+Format ChosenFormat(bool dbf, const QString& path) {
+    if (!dbf) return Format::Odb;
+    return path.endsWith(u'.' + kCsvType.suffix, Qt::CaseInsensitive) ? Format::Csv : Format::Dbf;
+}
+
+bool Export(Format format, const QString& path, const DataSession& session, DataView& view) {
+    const DownloadStore& store = session.store;
+    Messages& messages = session.logger.messages;
+    const int interval = session.logger.status.IntervalSeconds;
+    switch (format) {
+        case Format::Dbf:
+            return ExportDbf(path, store, session.conversion, interval, messages, view);
+        case Format::Csv:
+            return ExportCsv(path, store, session.conversion, interval, messages, view);
+        case Format::Odb:
+            return ExportOdb(path, store, interval, session.logger.now(), messages, view);
+    }
+    return false;
+}
+
+}  // namespace
 
 void SaveReadings(const DataSession& session, DataView& view, SaveFileRequest& dialog) {
     DownloadStore& store = session.store;
     Messages& messages = session.logger.messages;
     const bool dbf = view.DbfChosen();
-    // A table needs a channel count it can divide by and constants for every channel.
+    // A table (or its CSV) needs a channel count it can divide by and constants for every channel.
     if (dbf && (store.DataChannelCount < 1 || store.DataChannelCount > kMaxDbfChannels)) {
         messages.Info(QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až %2.")
                           .arg(store.DataChannelCount)
@@ -19,17 +49,15 @@ void SaveReadings(const DataSession& session, DataView& view, SaveFileRequest& d
 
     dialog.defaultSuffix = dbf ? QStringLiteral("dbf") : QStringLiteral("odb");
     dialog.filter = dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)");
+    dialog.moreTypes = dbf ? QList<SaveFileType>{kCsvType} : QList<SaveFileType>{};
     dialog.suggestedName =
         store.SuggestedFileName.isEmpty() ? QString() : dialog.WithSuffix(store.SuggestedFileName);
     const QString chosen = messages.AskSaveFile(dialog);
     if (chosen.isEmpty()) return;
-    const QString path = dialog.WithSuffix(chosen);
+    const QString path = dialog.WithTypeSuffix(chosen);
     store.SuggestedFileName = path;
 
-    const int interval = session.logger.status.IntervalSeconds;
-    const bool written =
-        dbf ? ExportDbf(path, store, session.conversion, interval, messages, view)
-            : ExportOdb(path, store, interval, session.logger.now(), messages, view);
+    const bool written = Export(ChosenFormat(dbf, path), path, session, view);
     view.HideGauge();
     if (!written) return;
     view.SetSaveEnabled(false);

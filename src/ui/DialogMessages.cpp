@@ -22,6 +22,14 @@ bool ConfirmReplacing(QWidget* parent, const QString& title, const QString& path
                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
+// The suffix of the type the user picked in the dialog.
+QString SuffixOf(const SaveFileRequest& request, const QString& filter) {
+    for (const SaveFileType& type : request.moreTypes) {
+        if (type.filter == filter) return type.suffix;
+    }
+    return request.defaultSuffix;
+}
+
 }  // namespace
 
 QWidget* DialogMessages::Owner() const {
@@ -51,11 +59,17 @@ QString DialogMessages::AskSaveFile(const SaveFileRequest& request) {
         // The dialog adds its suffix only to a name without a dot, and would ask about
         // overwriting that name: the question comes below, about the name that is written.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.setNameFilter(request.filter);
+        QStringList filters{request.filter};
+        for (const SaveFileType& type : request.moreTypes) filters << type.filter;
+        dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(request, filter)); });
         if (!offered.isEmpty()) dialog.selectFile(offered);
         if (dialog.exec() != QDialog::Accepted) return {};
-        const QString path = request.WithSuffix(dialog.selectedFiles().value(0));
+        const QString path = SaveFileRequest::WithSuffix(
+            dialog.selectedFiles().value(0), SuffixOf(request, dialog.selectedNameFilter()));
         if (!QFileInfo::exists(path) || ConfirmReplacing(Owner(), dialog.windowTitle(), path))
             return path;
         offered = path;  // "No": the dialog again, with the name the user gave

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -145,6 +146,35 @@ TEST_F(DialogMessagesTest, SaveDialogAddsTheSuffixToEveryNameThatLacksIt) {
 
     WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(messages_.AskSaveFile(request), QString());
+}
+
+// A further type picked in the dialog: the name ends in that type's suffix.
+TEST_F(DialogMessagesTest, SaveDialogAddsTheSuffixOfTheTypePicked) {
+    QTemporaryDir dir;
+    SaveFileRequest request{dir.filePath("Brno.dbf"), "dbf", "Dbase (*.dbf)"};
+    request.moreTypes = {{QStringLiteral("CSV pro tabulkový procesor (*.csv)"), "csv"}};
+    const struct {
+        int type;
+        const char* typed;
+        const char* chosen;
+    } cases[] = {
+        {0, "Brno", "Brno.dbf"},           {1, "Brno", "Brno.csv"},   {1, "Č.Buděj", "Č.Buděj.csv"},
+        {1, "table.dbf", "table.dbf.csv"}, {1, "old.CSV", "old.CSV"},
+    };
+    for (const auto& c : cases) {
+        QStringList filters;
+        WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            filters = dialog.nameFilters();
+            auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            // The user steps to the type with the arrow key.
+            for (int step = 0; step < c.type; ++step) QTest::keyClick(types, Qt::Key_Down);
+            SaveAs(dialog, QString::fromUtf8(c.typed));
+        });
+        EXPECT_EQ(messages_.AskSaveFile(request), dir.filePath(QString::fromUtf8(c.chosen)))
+            << c.typed;
+        EXPECT_EQ(filters, QStringList({"Dbase (*.dbf)", "CSV pro tabulkový procesor (*.csv)"}));
+    }
 }
 
 // The question is about the file that would be replaced: the name with its suffix.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
+#include <QUrl>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -346,6 +348,12 @@ TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNot
         EXPECT_EQ(request.defaultSuffix, dbf ? QStringLiteral("dbf") : QStringLiteral("odb"));
         EXPECT_EQ(request.filter,
                   dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)"));
+        EXPECT_EQ(request.moreTypes.size(), dbf ? 1 : 0);
+        if (dbf) {
+            EXPECT_EQ(request.moreTypes[0].filter,
+                      QStringLiteral("CSV pro tabulkový procesor (*.csv)"));
+            EXPECT_EQ(request.moreTypes[0].suffix, QStringLiteral("csv"));
+        }
         EXPECT_TRUE(view.saveEnabled);
         EXPECT_TRUE(view.exportChoiceEnabled);
         EXPECT_EQ(view.gaugeMaximum, -1);
@@ -364,9 +372,10 @@ TEST_F(ExportTest, TheFileNameAlwaysEndsInTheFormatsExtension) {
         const char* chosen;
         const char* written;
     } cases[] = {
-        {true, "Č.Buděj", "Č.Buděj.dbf"},    {false, "Č.Buděj", "Č.Buděj.odb"},
-        {true, "plain", "plain.dbf"},        {true, "kept.DBF", "kept.DBF"},
-        {false, "data.dbf", "data.dbf.odb"},
+        {true, "Č.Buděj", "Č.Buděj.dbf"},      {false, "Č.Buděj", "Č.Buděj.odb"},
+        {true, "plain", "plain.dbf"},          {true, "kept.DBF", "kept.DBF"},
+        {false, "data.dbf", "data.dbf.odb"},   {true, "sheet.CSV", "sheet.CSV"},
+        {false, "sheet.csv", "sheet.csv.odb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
@@ -407,9 +416,10 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
     for (std::size_t i = 0; i < readings.size(); ++i) readings[i] = static_cast<int>(i % 4096);
     Downloaded(readings, 1, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
     SetChannel(1, 1.0, 0.0);
-    for (const bool dbf : {true, false}) {
-        SCOPED_TRACE(dbf ? "DBF" : "ODB");
-        const QString name = dbf ? QStringLiteral("keep.dbf") : QStringLiteral("keep.odb");
+    for (const char* file : {"keep.dbf", "keep.csv", "keep.odb"}) {
+        SCOPED_TRACE(file);
+        const QString name = QString::fromLatin1(file);
+        const bool dbf = !name.endsWith(QStringLiteral(".odb"));
         QFile old(dir.filePath(name));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("the user's old file");
@@ -421,7 +431,7 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {
             Save(dbf, name);
         }
         EXPECT_FALSE(messages.errors.isEmpty());
-        if (!dbf) {
+        if (!name.endsWith(QStringLiteral(".dbf"))) {
             EXPECT_TRUE(messages.errors.constFirst().startsWith(
                 QStringLiteral("Soubor %1 nebyl uložen: ")
                     .arg(QDir::toNativeSeparators(dir.filePath(name)))))
@@ -467,6 +477,111 @@ TEST_F(ExportTest, ReplacingKeepsPermissionsAndALinkedName) {
         EXPECT_EQ(QFile::permissions(target), groupReadable);
         EXPECT_EQ(QDir(shared.path()).entryList({name + "*"}, QDir::Files), QStringList{name});
     }
+}
+
+// The CSV beside the DBF table: the same records, as Python's csv module reads them.
+TEST_F(ExportTest, CsvHoldsTheRecordsOfTheTable) {
+    const struct {
+        const char* name;
+        int interval;
+        QDateTime reference;
+    } cases[] = {
+        {"minutes", 600, {QDate(2024, 3, 1), QTime(0, 10)}},
+        {"seconds", 30, {QDate(2024, 3, 1), QTime(0, 0, 30)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Downloaded({801, 0, 4095, 12, 100, 3, 7}, 2, c.interval, c.reference);
+        SetChannel(1, 2.0, -300.25);
+        SetChannel(2, 4.0, 0.5);
+        const QJsonArray table = test::ReadWithDbfread(Save(true, QStringLiteral("same.dbf")));
+        view = {};
+        const QJsonArray sheet = test::ReadCsvWithPython(Save(true, QStringLiteral("same.csv")));
+
+        const bool seconds = c.interval < 60;
+        const QStringList header = {"Datum", "Cas", "Data1", "Data2"};
+        ASSERT_EQ(sheet.size(), 4);
+        EXPECT_EQ(sheet[0].toVariant().toStringList(), header);
+        const QJsonArray records = table[1].toArray();
+        ASSERT_EQ(records.size(), 3);
+        for (int r = 0; r < 3; ++r) {
+            const QJsonArray record = records[r].toArray();
+            const QStringList row = sheet[r + 1].toVariant().toStringList();
+            ASSERT_EQ(row.size(), 4);
+            EXPECT_EQ(row[0], record[0].toString());
+            // "Cas" is hour + minute / 100; "Sec" follows it where the table has it.
+            const int hhmm = qRound(record[1].toDouble() * 100);
+            QString time = QStringLiteral("%1:%2")
+                               .arg(hhmm / 100, 2, 10, QLatin1Char('0'))
+                               .arg(hhmm % 100, 2, 10, QLatin1Char('0'));
+            if (seconds)
+                time += QStringLiteral(":%1").arg(record[2].toInt(), 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(row[1], time);
+            for (int v = 0; v < 2; ++v) {
+                EXPECT_EQ(QString(row[2 + v]).replace(u',', u'.').toDouble(),
+                          record[(seconds ? 3 : 2) + v].toDouble())
+                    << row[2 + v].toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ExportTest, CsvBytesCarryAMarkCommasAndCrLf) {
+    Downloaded({801, 0, 5, 6}, 2, 10, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)));
+    SetChannel(1, 2.0, -500.0);
+    SetChannel(2, 4.0, 0.5);
+    EXPECT_EQ(test::FileBytes(Save(true, QStringLiteral("bytes.csv"))),
+              QByteArray("\xEF\xBB\xBF"
+                         "Datum;Cas;Data1;Data2\r\n"
+                         "2024-02-29;23:59:50;-99,500;0,500\r\n"
+                         "2024-03-01;00:00:00;-497,500;2,000\r\n"));
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
+
+// The cells of a spreadsheet (.ods) as [type, value] per cell, row by row.
+QJsonArray SpreadsheetCells(const QString& path) {
+    const char* script = R"(
+import json, sys, zipfile, xml.etree.ElementTree as ET
+T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('content.xml'))
+print(json.dumps([[[c.get(O + 'value-type'),
+                    c.get(O + 'value') or c.get(O + 'date-value') or c.get(O + 'time-value')]
+                   for c in row.iter(T + 'table-cell')] for row in root.iter(T + 'table-row')]))
+)";
+    QProcess reader;
+    reader.start(QStringLiteral(VKM_PYTHON3),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_TRUE(reader.waitForFinished());
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
+// LibreOffice, told only the separator, the encoding and a Czech locale, reads the values as
+// numbers and the dates and times as such.
+TEST_F(ExportTest, CsvOpensInASpreadsheetWithNumbersAndDates) {
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+    Downloaded({801, 0, 5, 6}, 2, 10, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)));
+    SetChannel(1, 2.0, -500.0);
+    SetChannel(2, 4.0, 0.5);
+    const QString csv = Save(true, QStringLiteral("sheet.csv"));
+
+    QTemporaryDir profile;
+    QProcess convert;
+    convert.start(
+        office,
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("--infilter=CSV:59,34,76,1,,1029"), QStringLiteral("--convert-to"),
+         QStringLiteral("ods"), QStringLiteral("--outdir"), dir.path(), csv});
+    ASSERT_TRUE(convert.waitForFinished(240'000)) << "LibreOffice did not finish";
+    const QJsonArray rows = SpreadsheetCells(dir.filePath(QStringLiteral("sheet.ods")));
+    ASSERT_EQ(rows.size(), 3) << QJsonDocument(rows).toJson().toStdString();
+    EXPECT_EQ(rows[1].toArray(),
+              (QJsonArray{QJsonArray{"date", "2024-02-29"}, QJsonArray{"time", "PT23H59M50S"},
+                          QJsonArray{"float", "-99.5"}, QJsonArray{"float", "0.5"}}));
+    EXPECT_EQ(rows[2].toArray()[2], (QJsonArray{"float", "-497.5"}));
 }
 
 }  // namespace

@@ -34,4 +34,20 @@ print(json.dumps([[[f.name, f.type, f.length, f.decimal_count] for f in table.fi
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
 }
+// A CSV file with ';' between the columns as Python's csv module reads it: the rows, each a
+// list of texts. The byte-order mark is taken as such, not as part of the first name.
+inline QJsonArray ReadCsvWithPython(const QString& path) {
+    const char* script = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    print(json.dumps(list(csv.reader(f, delimiter=';'))))
+)";
+    QProcess reader;
+    reader.start(QStringLiteral(VKM_PYTHON3),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_TRUE(reader.waitForFinished());
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
 }  // namespace vkm::test

@@ -1,0 +1,26 @@
+#pragma once
+// The CSV file for spreadsheets: the records of the DBF table as UTF-8 text with a
+// byte-order mark, ';' between the columns, CR LF after every row and a header row with
+// the field names. Dates read yyyy-mm-dd, times hh:mm (hh:mm:ss where the table has the
+// field "Sec"), values carry a decimal comma.
+#include <QByteArray>
+#include <QString>
+
+#include "core/Messages.h"
+#include "data/Conversion.h"
+#include "data/DataView.h"
+#include "data/DownloadStore.h"
+
+namespace vkm {
+
+// The whole file: the complete records of the store (DataChannelCount must be 1 to 8),
+// stamped as in the DBF table.
+QByteArray CsvText(const DownloadStore& store, const Conversion& conversion, int intervalSeconds,
+                   DataView& view);
+
+// Writes the file at `path` with the gauge advancing per record. An existing file is
+// replaced only by the complete new one; a failure is shown and gives false.
+bool ExportCsv(const QString& path, const DownloadStore& store, const Conversion& conversion,
+               int intervalSeconds, Messages& messages, DataView& view);
+
+}  // namespace vkm

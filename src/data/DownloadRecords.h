@@ -1,0 +1,27 @@
+#pragma once
+// The download read as records: one time point per record with one reading per channel,
+// the newest record at the reference time. The exports and the plot read it alike.
+#include <QDateTime>
+
+#include "data/DownloadStore.h"
+#include "data/RecordStamps.h"
+
+namespace vkm {
+
+// Complete records in the store; the readings of an incomplete last record do not count.
+inline int RecordCount(const DownloadStore& store) {
+    return store.DataChannelCount > 0 ? store.ReadingCount / store.DataChannelCount : 0;
+}
+
+// Raw reading of channel `channel` in record `record`, both counted from 1, oldest first.
+inline int RecordReading(const DownloadStore& store, int record, int channel) {
+    return store.Reading((record - 1) * store.DataChannelCount + channel);
+}
+
+// Local date and time of record `record` of `records`.
+inline QDateTime RecordStamp(const DownloadStore& store, int record, int records,
+                             int intervalSeconds) {
+    return RecordTime(store.RefInstant, records - record, intervalSeconds);
+}
+
+}  // namespace vkm
