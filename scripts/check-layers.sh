@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The include layers of src/, lowest first:
-#   dbf -> core -> ui -> link -> data -> service -> app
+#   dbf -> core -> ui -> link -> data -> service -> plot -> app
 # A file includes from its own folder and the folders below it, never from above.
 # Tools: vkm-dbf uses the engine only, vkm-sim the engine and core, vkm-cli everything
 # but the windows (ui). See docs/layers.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(dbf core ui link data service app)
+layers=(dbf core ui link data service plot app)
 
 # The folders a file in `folder` may include from.
 allowed() {

@@ -251,6 +251,7 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
       Servis1(MakeMenu(menuBar(), "Servis1", QStringLiteral("Servis"))),
       Kalibrace1(MakeAction(Servis1, "Kalibrace1", QStringLiteral("Kalibrace"))),
       FullMem1(MakeAction(Servis1, "FullMem1", QStringLiteral("FullMem"))),
+      Graf1(Named(menuBar()->addAction(QStringLiteral("Graf")), "Graf1")),
       Timer1(Named(new QTimer(this), "Timer1")),
       program_(program),
       readoutTick_(program.link, [this] { RunReadoutTick(); }) {
@@ -316,6 +317,7 @@ void TForm1::ConnectHandlers() {
     new EveryListClick(ListBox1, [this] { ListBox1Click(); });
     connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
     connect(OtevritODB1, &QAction::triggered, this, &TForm1::OtevritODB1Click);
+    connect(Graf1, &QAction::triggered, this, &TForm1::Graf1Click);
     connect(N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(N60min1, &QAction::triggered, this, &TForm1::N60min1Click);

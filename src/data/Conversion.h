@@ -17,6 +17,18 @@ struct Conversion {
         if (gain == 0.0) return raw;
         return raw / gain + ChannelOffset[channel];
     }
+
+    // A site's constants can convert `channels` channels: channel 1 has a gain, and
+    // channel 2 too when there are two or more.
+    bool Usable(int channels) const {
+        return ChannelGain[1] != 0.0 && (channels <= 1 || ChannelGain[2] != 0.0);
+    }
+
+    // Convert changes the raw counts of channel 1-8: its gain is set and not a plain 1 + 0.
+    bool Changes(int channel) const {
+        const double gain = ChannelGain[channel];
+        return gain != 0.0 && (gain != 1.0 || ChannelOffset[channel] != 0.0);
+    }
 };
 
 }  // namespace vkm

@@ -45,8 +45,7 @@ bool TakeSiteConstants(const SiteRow& site, int channelCount, Conversion& conver
     conversion.ChannelGain[1] = Number(site, k1M);
     conversion.ChannelOffset[2] = Number(site, kT0);
     conversion.ChannelGain[2] = Number(site, kT10);
-    return conversion.ChannelGain[1] != 0.0 &&
-           (channelCount <= 1 || conversion.ChannelGain[2] != 0.0);
+    return conversion.Usable(channelCount);
 }
 
 void OfferSites(const DataSession& session, DataView& view) {

@@ -468,7 +468,7 @@ TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
                   "    N30min1 30 min",     "    N10min1 10 min",    "    N5min1 5 min",
                   "    N2min1 2 min",       "    N1min1 1 min",      "    N30sec1 30 sec",
                   "    N10sec1 10 sec",     "  Port1 Port",          "Servis1 Servis",
-                  "  Kalibrace1 Kalibrace", "  FullMem1 FullMem",
+                  "  Kalibrace1 Kalibrace", "  FullMem1 FullMem",    "Graf1 Graf",
               }));
 }
 

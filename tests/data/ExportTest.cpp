@@ -5,40 +5,18 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QUrl>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
-#include <optional>
 
 #include "DataFixture.h"
 #include "RecordingView.h"
 #include "data/RecordStamps.h"
 #include "data/SaveReadings.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedTimeZone.h"
 
 namespace vkm {
 namespace {
-
-// Local time follows TZ while the object lives.
-class ScopedTimeZone {
-  public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> saved_;
-};
 
 class ExportTest : public ::testing::Test {
   protected:
@@ -203,7 +181,7 @@ TEST_F(ExportTest, ShortIntervalsAddTheSecondsField) {
 // Local time in Prague: on 31 March 2024 02:00 becomes 03:00, on 27 October 03:00 becomes
 // 02:00. The logger measured every hour all the same.
 TEST_F(ExportTest, StampsAreRightAcrossADaylightSavingChange) {
-    ScopedTimeZone prague("Europe/Prague");
+    test::ScopedTimeZone prague("Europe/Prague");
     const struct {
         const char* name;
         qint64 referenceUtc;
@@ -229,7 +207,7 @@ TEST_F(ExportTest, StampsAreRightAcrossADaylightSavingChange) {
 }
 
 TEST_F(ExportTest, ReferenceInTheRepeatedHourIsTheInstantOfItsOwnPass) {
-    ScopedTimeZone prague("Europe/Prague");
+    test::ScopedTimeZone prague("Europe/Prague");
     // 02:30 summer time, then 02:30 winter time: both are rounded to their own 02:00.
     for (const int utcHour : {0, 1}) {
         const QDateTime half =

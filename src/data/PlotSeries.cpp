@@ -1,0 +1,29 @@
+#include "data/PlotSeries.h"
+
+#include "data/DownloadRecords.h"
+
+namespace vkm {
+
+PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* conversion,
+                           int intervalSeconds) {
+    const int records = RecordCount(store);
+    PlotSeries series;
+    series.times.reserve(static_cast<std::size_t>(records));
+    for (int r = 1; r <= records; ++r)
+        series.times.push_back(RecordStamp(store, r, records, intervalSeconds).toMSecsSinceEpoch());
+
+    for (int c = 1; c <= store.DataChannelCount; ++c) {
+        PlotChannel channel;
+        channel.number = c;
+        channel.converted = conversion && c <= Conversion::kChannels && conversion->Changes(c);
+        channel.values.reserve(static_cast<std::size_t>(records));
+        for (int r = 1; r <= records; ++r) {
+            const int raw = RecordReading(store, r, c);
+            channel.values.push_back(channel.converted ? conversion->Convert(c, raw) : raw);
+        }
+        series.channels.push_back(std::move(channel));
+    }
+    return series;
+}
+
+}  // namespace vkm

@@ -1,0 +1,79 @@
+#include "data/PointReduction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vkm {
+namespace {
+
+constexpr int kPointsPerColumn = 4;
+
+// First, lowest, highest and last point of one column, each once, in time order.
+class Column {
+  public:
+    explicit Column(std::size_t first) : first_(first), low_(first), high_(first), last_(first) {}
+
+    void Add(std::size_t i, const std::vector<double>& values) {
+        if (values[i] < values[low_]) low_ = i;
+        if (values[i] > values[high_]) high_ = i;
+        last_ = i;
+    }
+
+    void AppendTo(std::vector<QPointF>& points, const std::vector<qint64>& times,
+                  const std::vector<double>& values) const {
+        std::size_t picked[] = {first_, low_, high_, last_};
+        std::sort(std::begin(picked), std::end(picked));
+        const std::size_t* end = std::unique(std::begin(picked), std::end(picked));
+        for (const std::size_t* i = std::begin(picked); i != end; ++i)
+            points.emplace_back(static_cast<double>(times[*i]), values[*i]);
+    }
+
+  private:
+    std::size_t first_, low_, high_, last_;
+};
+
+}  // namespace
+
+std::vector<QPointF> ReducePoints(const std::vector<qint64>& times,
+                                  const std::vector<double>& values, double from, double to,
+                                  int columns) {
+    std::vector<QPointF> points;
+    if (times.empty() || columns < 1 || !(to > from)) return points;
+    // The visible points and one on either side.
+    const auto before = std::lower_bound(times.begin(), times.end(), from,
+                                         [](qint64 t, double x) { return t < x; });
+    const auto after =
+        std::upper_bound(times.begin(), times.end(), to, [](double x, qint64 t) { return x < t; });
+    const std::size_t begin =
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, before - times.begin() - 1));
+    const std::size_t end =
+        std::min(times.size(), static_cast<std::size_t>(after - times.begin()) + 1);
+
+    if (end - begin <= static_cast<std::size_t>(kPointsPerColumn * columns)) {
+        for (std::size_t i = begin; i < end; ++i)
+            points.emplace_back(static_cast<double>(times[i]), values[i]);
+        return points;
+    }
+    points.reserve(static_cast<std::size_t>(kPointsPerColumn * (columns + 2)));
+    const double perColumn = (to - from) / columns;
+    auto columnOf = [&](std::size_t i) {
+        return static_cast<long long>(
+            std::floor((static_cast<double>(times[i]) - from) / perColumn));
+    };
+    Column column(begin);
+    long long current = columnOf(begin);
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const long long c = columnOf(i);
+        if (c != current) {
+            column.AppendTo(points, times, values);
+            column = Column(i);
+            current = c;
+        } else {
+            column.Add(i, values);
+        }
+    }
+    column.AppendTo(points, times, values);
+    return points;
+}
+
+}  // namespace vkm
