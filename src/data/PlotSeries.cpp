@@ -1,6 +1,7 @@
 #include "data/PlotSeries.h"
 
 #include "data/DownloadRecords.h"
+#include "data/RecordStamps.h"
 
 namespace vkm {
 
@@ -9,8 +10,13 @@ PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* convers
     const int records = RecordCount(store);
     PlotSeries series;
     series.times.reserve(static_cast<std::size_t>(records));
-    for (int r = 1; r <= records; ++r)
-        series.times.push_back(RecordStamp(store, r, records, intervalSeconds).toMSecsSinceEpoch());
+    // The exports' instants, counted from the reference taken in UTC: no look-up of the
+    // local clock's rules per record.
+    const QDateTime reference = store.RefInstant.toUTC();
+    for (int r = 1; r <= records; ++r) {
+        series.times.push_back(
+            RecordTime(reference, records - r, intervalSeconds).toMSecsSinceEpoch());
+    }
 
     for (int c = 1; c <= store.DataChannelCount; ++c) {
         PlotChannel channel;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "data/PlotSeries.h"
 #include "plot/PlotView.h"
 

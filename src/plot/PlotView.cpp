@@ -102,10 +102,11 @@ PlotView::Layout PlotView::LayoutFor(QSize size) const {
                         QPoint(size.width() - kRight, size.height() - kBottomLines * line - 8));
     const int lanes = static_cast<int>(series_.channels.size());
     if (lanes == 0) return layout;
-    const int height = (layout.plot.height() - (lanes - 1) * kLaneGap) / lanes;
+    // Many lanes in a small window get narrower gaps; every lane keeps a few pixels.
+    const int gap = std::min(kLaneGap, layout.plot.height() / (4 * lanes));
+    const int height = std::max(2, (layout.plot.height() - (lanes - 1) * gap) / lanes);
     for (int lane = 0; lane < lanes; ++lane) {
-        layout.lanes.emplace_back(layout.plot.left(),
-                                  layout.plot.top() + lane * (height + kLaneGap),
+        layout.lanes.emplace_back(layout.plot.left(), layout.plot.top() + lane * (height + gap),
                                   layout.plot.width(), height);
     }
     return layout;
@@ -209,7 +210,7 @@ void PlotView::PaintLane(QPainter& painter, std::size_t lane, const QRect& area)
     painter.save();
     painter.setClipRect(area.adjusted(1, 1, 0, 0));
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ChannelColour(lane), 1.5));
+    painter.setPen(QPen(ChannelColour(lane), 1));
     painter.drawPolyline(line);
     painter.restore();
 }

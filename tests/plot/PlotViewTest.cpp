@@ -86,6 +86,14 @@ TEST_F(PlotViewTest, RendersAPictureOfTheAskedSizeWithEveryChannelInItsColour) {
 
     form.ShowSeries({});  // nothing downloaded: a picture all the same
     EXPECT_EQ(View().Render(QSize(300, 200)).size(), QSize(300, 200));
+
+    // Sixteen channels in a small window: every lane keeps a few pixels.
+    PlotSeries many = DaySeries();
+    for (int channel = 3; channel <= 16; ++channel)
+        many.channels.push_back({channel, false, many.channels[1].values});
+    form.ShowSeries(many);
+    const QImage crowded = View().Render(QSize(320, 200));
+    EXPECT_GT(PixelsLike(crowded, QColor(214, 39, 40)), 20);
 }
 
 TEST_F(PlotViewTest, WheelZoomsAroundThePointerDragPansAndDoubleClickShowsAll) {
