@@ -90,6 +90,8 @@ TEST_F(TestLinkTest, PassesOnlyOnFullAnswersOfAWorkingLogger) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunWith(c.change), c.passes) << c.what;
+        // A test that reads a surplus answer ends before the simulator has read its last byte.
+        logger->WaitForReceived(c.sent.size(), std::chrono::milliseconds(10'000));
         EXPECT_EQ(logger->Received(), c.sent) << c.what;
     }
 }
@@ -120,6 +122,7 @@ TEST_F(TestLinkTest, OnlyTheFirstCommandPurges) {
     // must find them there, not see them arrive after it.
     ASSERT_TRUE(link.AwaitInput(10'000));
     EXPECT_TRUE(TestLink(link));
+    logger->WaitForReceived(5, std::chrono::milliseconds(10'000));
     EXPECT_EQ(logger->Received(), (sim::Bytes{'I', '@', 'P', 'H', 'B'}));
 }
 
