@@ -132,12 +132,3 @@ void BM_OpenOdb32767AndExportDbf(benchmark::State& state) {
 BENCHMARK(BM_OpenOdb32767AndExportDbf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("VKM"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

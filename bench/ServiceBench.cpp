@@ -2,7 +2,6 @@
 // speed, next to the time the line itself needs for the bytes exchanged.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QString>
 #include <chrono>
 #include <map>
@@ -91,11 +90,3 @@ BENCHMARK(BM_SetCallPaced)
     ->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

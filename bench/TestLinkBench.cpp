@@ -2,7 +2,6 @@
 // next to the time the line itself needs for the bytes exchanged.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <chrono>
 
 #include "LineBound.h"
@@ -43,11 +42,3 @@ BENCHMARK(BM_TestLinkPaced)
     ->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
