@@ -527,12 +527,7 @@ print(json.dumps([[[c.get(O + 'value-type'),
                     c.get(O + 'value') or c.get(O + 'date-value') or c.get(O + 'time-value')]
                    for c in row.iter(T + 'table-cell')] for row in root.iter(T + 'table-row')]))
 )";
-    QProcess reader;
-    reader.start(QStringLiteral(VKM_PYTHON3),
-                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(reader.waitForFinished());
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    return test::RunPythonReader(script, path);
 }
 
 // LibreOffice, told only the separator, the encoding and a Czech locale, reads the values as

@@ -17,6 +17,16 @@ inline QByteArray FileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// What a Python script prints as JSON, run with `path` as its argument.
+inline QJsonArray RunPythonReader(const char* script, const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral(VKM_PYTHON3),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_TRUE(reader.waitForFinished());
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
 // A table as Python's dbfread reads it: [fields, records], each field as
 // [name, type, length, decimals], dates as "yyyy-mm-dd", numbers as numbers.
 inline QJsonArray ReadWithDbfread(const QString& path) {
@@ -27,12 +37,7 @@ print(json.dumps([[[f.name, f.type, f.length, f.decimal_count] for f in table.fi
                   [[str(v) if v is not None and f.type == 'D' else v
                     for f, v in zip(table.fields, r.values())] for r in table]]))
 )";
-    QProcess reader;
-    reader.start(QStringLiteral(VKM_PYTHON3),
-                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(reader.waitForFinished());
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    return RunPythonReader(script, path);
 }
 // A CSV file with ';' between the columns as Python's csv module reads it: the rows, each a
 // list of texts. The byte-order mark is taken as such, not as part of the first name.
@@ -42,12 +47,7 @@ import csv, json, sys
 with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     print(json.dumps(list(csv.reader(f, delimiter=';'))))
 )";
-    QProcess reader;
-    reader.start(QStringLiteral(VKM_PYTHON3),
-                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(reader.waitForFinished());
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    return RunPythonReader(script, path);
 }
 
 }  // namespace vkm::test
