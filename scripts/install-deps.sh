@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the demo and the tests need; skips what is present.
+# Installs the Debian packages the build, the demo and the tests need (git lists the sources
+# the format check reads); skips what is present.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
@@ -8,7 +9,7 @@ packages=(
   python3 python3-dbfread python3-dbf gdal-bin libreoffice-calc-nogui
   xvfb xauth fonts-dejavu-core clang-format
   g++-mingw-w64-x86-64-posix wine64
-  dpkg-dev file
+  dpkg-dev file git
 )
 missing=()
 for p in "${packages[@]}"; do
