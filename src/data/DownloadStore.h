@@ -1,5 +1,8 @@
 #pragma once
-// The only copy of downloaded readings; positions are counted from 1.
+// What was downloaded or opened, as one value: the readings (positions counted from 1)
+// with the channel count, interval and reference instant they were read with, where they
+// came from and whether they are complete. Exports, the plot, the archive and the
+// history read only this; what Info learns later about the logger never changes it.
 #include <QDateTime>
 #include <QString>
 #include <array>
@@ -13,19 +16,31 @@ struct ShortDate {
     int Year = 0;   // two digits, 0-99
 };
 
+enum class DownloadSource {
+    None,    // nothing downloaded or opened yet
+    Logger,  // "Přenos" or "FullMem" (LoggerType tells which logger)
+    File,    // an ODB file opened (SourcePath names it)
+};
+
 struct DownloadStore {
     static constexpr int kPositions = 65536;
     // Index 0 is unused so that reading k lives at position k.
     std::array<std::uint8_t, kPositions + 1> LowBytes{};
     std::array<std::uint8_t, kPositions + 1> HighBytes{};
-    std::int32_t ReadingCount = 0;
-    std::int32_t ExpectedCount = 0;
+    std::int32_t ReadingCount = 0;   // readings received (or read from the file)
+    std::int32_t ExpectedCount = 0;  // readings asked for
     std::uint8_t DataChannelCount = 0;
-    ShortDate RefDate;           // date of the last download
-    std::int32_t RefSecond = 0;  // seconds after midnight, a multiple of the interval
-    // The same reference time as an instant: exports count records back from it in real
-    // seconds, so a daylight-saving change inside the download does not shift them.
+    int IntervalSeconds = 0;  // the logger's interval when the data was read
+    ShortDate RefDate;           // local date of the newest record
+    std::int32_t RefSecond = 0;  // its local time of day in seconds, a multiple of the interval
+    // The newest record's instant with the UTC offset then in force (Qt::OffsetFromUTC).
+    // Every stamp is counted back from it in real seconds.
     QDateTime RefInstant;
+    DownloadSource Source = DownloadSource::None;
+    int LoggerType = 0;   // of a download: 1 or 2
+    QString SourcePath;   // of an opened file
+    bool Complete = false;  // every reading asked for came (a file: as it was written)
+    QString ArchivePath;    // the archive copy of a download; empty when it has none
     QString SuggestedFileName;
 
     // Raw 12-bit reading k (1-based); the upper nibble of the high byte is ignored.
