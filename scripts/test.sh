@@ -5,6 +5,8 @@
 # under Wine; then the release build the demo command uses, benchmarks included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tests name files with Czech letters: a UTF-8 locale whatever the machine is set to.
+export LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 bash scripts/check-engine-boundary.sh

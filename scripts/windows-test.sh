@@ -3,6 +3,8 @@
 # runs the tests under Wine, headless, in a Wine prefix inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine maps non-ASCII file names through the Unix locale: UTF-8, whatever the machine is set to.
+export LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset windows-engine >/dev/null

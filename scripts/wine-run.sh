@@ -5,6 +5,8 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
 export WINEPREFIX=$prefix WINEDEBUG=-all
+# Wine maps non-ASCII file names through the Unix locale: UTF-8, also when ctest runs alone.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko: the prefix is made offline and without asking.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
