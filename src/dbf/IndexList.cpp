@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <numeric>
+#include <tuple>
 
 #include "dbf/IndexLayout.h"
 #include "dbf/KeyOrder.h"
@@ -30,23 +30,29 @@ std::optional<IndexEntry> EntryFromItem(const std::string& item) {
 }
 
 bool IndexList::Add(IndexEntry entry) {
-    if (unique_ && !foldedKeys_.insert(keyorder::FoldCase(entry.key)).second) return false;
+    if (unique_ && !sortKeys_.insert(keyorder::SortKey(entry.key)).second) return false;
     entries_.push_back(std::move(entry));
     return true;
 }
 
 std::vector<IndexEntry> IndexList::Ascending() const {
-    // Sorted by the folded item text, computed once per entry.
-    std::vector<std::string> folded;
-    folded.reserve(entries_.size());
-    for (const auto& entry : entries_) folded.push_back(keyorder::FoldCase(ItemText(entry)));
-    std::vector<std::size_t> order(entries_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return folded[a] < folded[b]; });
+    // By key, then by the record number's decimal text; each sort key computed once.
+    struct Position {
+        std::string sortKey;
+        std::string recNo;
+        std::size_t index;
+    };
+    std::vector<Position> positions;
+    positions.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        positions.push_back(
+            {keyorder::SortKey(entries_[i].key), std::to_string(entries_[i].recNo), i});
+    std::stable_sort(positions.begin(), positions.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.sortKey, a.recNo) < std::tie(b.sortKey, b.recNo);
+    });
     std::vector<IndexEntry> sorted;
     sorted.reserve(entries_.size());
-    for (std::size_t i : order) sorted.push_back(entries_[i]);
+    for (const auto& position : positions) sorted.push_back(entries_[position.index]);
     return sorted;
 }
 

@@ -40,7 +40,7 @@ class IndexList {
 
     bool unique_;
     std::vector<IndexEntry> entries_;
-    std::unordered_set<std::string> foldedKeys_;  // unique indexes only
+    std::unordered_set<std::string> sortKeys_;  // unique indexes only
 };
 
 // The item text of an entry, and the entry back from one.

@@ -1,6 +1,10 @@
 #include "dbf/KeyOrder.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
+
+#include "dbf/Cp1250.h"
 
 namespace vkm::dbf::keyorder {
 namespace {
@@ -24,16 +28,107 @@ constexpr std::array<unsigned char, 256> MakeCapitals() {
 
 constexpr std::array<unsigned char, 256> kCapitals = MakeCapitals();
 
+// The alphabet, one group per letter, in order; the letters of a group differ only by
+// their accents and, where keys are otherwise equal, follow one another as written.
+constexpr const char* kAlphabet[] = {"AÁÄĂÂĄ", "B",  "CĆÇ", "Č",  "DĎĐ", "EÉĚËĘ", "F", "G",
+                                     "H",      "CH", "IÍÎ", "J",  "K",   "LĹĽŁ",  "M", "NŇŃ",
+                                     "OÓÔÖŐ",  "P",  "Q",   "RŔ", "Ř",   "SŚŞß",  "Š", "TŤŢ",
+                                     "UÚŮÜŰ",  "V",  "W",   "X",  "YÝ",  "ZŹŻ",   "Ž"};
+constexpr std::string_view kCh = "CH";
+
+struct Weight {
+    unsigned char primary = 0;    // the letter or character; never 0
+    unsigned char secondary = 0;  // its accent: 0 for none
+    bool operator==(const Weight&) const = default;
+};
+
+struct Weights {
+    std::array<Weight, 256> ofCapital{};  // indexed by the folded byte
+    Weight ch;
+};
+
+bool IsDigit(unsigned c) {
+    return c >= '0' && c <= '9';
+}
+
+Weights MakeWeights() {
+    std::array<bool, 256> isLetter{};
+    for (const std::string_view group : kAlphabet)
+        if (group != kCh)
+            for (const char c : text::Utf8ToCp1250(group))
+                isLetter[static_cast<unsigned char>(c)] = true;
+
+    Weights weights;
+    unsigned char next = 1;  // 0 ends the primary weights in a sort key
+    // Blanks and control bytes, then punctuation and symbols, each in byte order.
+    for (unsigned c = 0; c <= ' '; ++c) weights.ofCapital[c] = {next++, 0};
+    for (unsigned c = ' ' + 1; c < 256; ++c)
+        if (!isLetter[c] && !IsDigit(c) && kCapitals[c] == c) weights.ofCapital[c] = {next++, 0};
+    for (unsigned c = '0'; c <= '9'; ++c) weights.ofCapital[c] = {next++, 0};
+    for (const std::string_view group : kAlphabet) {
+        const unsigned char primary = next++;
+        if (group == kCh) {
+            weights.ch = {primary, 0};
+            continue;
+        }
+        unsigned char accent = 0;
+        for (const char c : text::Utf8ToCp1250(group))
+            weights.ofCapital[static_cast<unsigned char>(c)] = {primary, accent++};
+    }
+    return weights;
+}
+
+const Weights& TheWeights() {
+    static const Weights weights = MakeWeights();
+    return weights;
+}
+
+std::vector<Weight> WeightsOf(std::string_view text) {
+    const Weights& weights = TheWeights();
+    std::vector<Weight> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = FoldCase(static_cast<unsigned char>(text[i]));
+        if (c == 'C' && i + 1 < text.size() &&
+            FoldCase(static_cast<unsigned char>(text[i + 1])) == 'H') {
+            out.push_back(weights.ch);
+            ++i;
+        } else {
+            out.push_back(weights.ofCapital[c]);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 unsigned char FoldCase(unsigned char c) {
     return kCapitals[c];
 }
 
-std::string FoldCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(kCapitals[static_cast<unsigned char>(c)]);
-    return folded;
+// All primary weights, a 0, then all accents: letters decide before accents do.
+std::string SortKey(std::string_view text) {
+    const std::vector<Weight> weights = WeightsOf(text);
+    std::string key;
+    key.reserve(2 * weights.size() + 1);
+    for (const Weight& weight : weights) key += static_cast<char>(weight.primary);
+    key += '\0';
+    for (const Weight& weight : weights) key += static_cast<char>(weight.secondary);
+    return key;
+}
+
+int Compare(std::string_view a, std::string_view b) {
+    return SortKey(a).compare(SortKey(b));
+}
+
+bool Equal(std::string_view a, std::string_view b) {
+    return Compare(a, b) == 0;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    const std::vector<Weight> whole = WeightsOf(text);
+    const std::vector<Weight> start = WeightsOf(prefix);
+    return start.size() <= whole.size() && std::equal(start.begin(), start.end(), whole.begin());
 }
 
 }  // namespace vkm::dbf::keyorder

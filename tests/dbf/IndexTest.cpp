@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TableFixture.h"
+#include "dbf/Cp1250.h"
 #include "dbf/DbfLayout.h"
 #include "dbf/KeyOrder.h"
 
@@ -116,47 +117,93 @@ TEST_F(IndexTest, EntryIsTheRecordNumberThenTheFullWidthKey) {
                                                                     {0, "eve       "}}));
 }
 
-// Letters compare without regard to case, Windows-1250 ones too, the same in every locale;
-// equal keys follow the decimal text of their record numbers.
-TEST_F(IndexTest, OrderIgnoresCaseOfWindows1250Letters) {
-    CreateIndexed({{"K", 5, "k"}});
-    // čaj, Čas, cesta, DUB, ŽABA, žal, and the same key in records 1 and 10
-    const std::vector<std::string> keys = {
-        "\xE8"
-        "aj",
-        "\xC8"
-        "as",
-        "cesta",
-        "DUB",
-        "\x8E"
-        "ABA",
-        "\x9E"
-        "al",
-        "x",
-        "y",
-        "z",
-        "q",
-        "X"};
-    AppendKeys("K", keys);
-    table_.MakeIndex(Path("K.IDX").string(), "K");
-    std::vector<std::int32_t> order;
-    for (const auto& entry : EntriesOf(Path("K.IDX"), 5)) order.push_back(entry.recNo);
-    // CESTA DUB Q X(10) X(6) Y Z ŽABA ŽAL ČAJ ČAS: Ž is 0x8E, Č 0xC8 once folded
-    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 3, 9, 10, 6, 7, 8, 4, 5, 0, 1}));
+std::string Cp1250(const std::string& utf8) {
+    return text::Utf8ToCp1250(utf8);
 }
 
-TEST(KeyOrderTest, SmallLettersFoldToTheirCapitals) {
+// Keys in Czech alphabet order, letter case aside, the same in every locale; equal keys
+// follow the decimal text of their record numbers. A unique index refuses a key that
+// differs only in letter case, and takes one that differs in an accent.
+TEST_F(IndexTest, IndexesKeepCzechAlphabetOrder) {
+    const std::vector<std::string> keys = {"žal",  "Čas",  "cesta", "CHRUDIM", "hora", "Žďár",
+                                           "Zlín", "ídel", "Idea",  "čaj",     "X",    "x"};
+    for (const TFieldReq req : {TFieldReq::dbfDuplicates, TFieldReq::dbfUnique}) {
+        SCOPED_TRACE(static_cast<int>(req));
+        CreateIndexed({{"K", 7, "k", req}});
+        for (const auto& key : keys) AppendKeys("K", {Cp1250(key)});
+        table_.MakeIndex(Path("K.IDX").string(), "K");
+        std::vector<std::string> order;
+        for (const auto& entry : EntriesOf(Path("K.IDX"), 7))
+            order.push_back(text::Cp1250ToUtf8(entry.key) + "@" + std::to_string(entry.recNo));
+        const std::vector<std::string> unique = {
+            "cesta  @2", "čaj    @9",  "Čas    @1", "hora   @4", "CHRUDIM@3", "Idea   @8",
+            "ídel   @7", "X      @10", "Zlín   @6", "žal    @0", "Žďár   @5"};
+        std::vector<std::string> all = unique;
+        all.insert(all.begin() + 8, "x      @11");
+        EXPECT_EQ(order, req == TFieldReq::dbfUnique ? unique : all);
+        EXPECT_EQ(Reports(),
+                  req == TFieldReq::dbfUnique ? Log{"Error: Duplicate in Unique"} : Log{});
+        table_.Close();
+    }
+}
+
+TEST(KeyOrderTest, CzechDictionaryOrder) {
+    // Each text comes before the next: CH after H, Č Ř Š Ž letters of their own, other
+    // accents only where the texts are otherwise equal, blanks and symbols before digits
+    // before letters, a shorter text before its continuations.
+    const std::vector<std::string> ascending = {
+        "",     " ",   "-",   "0",      "9",     "a",     "Á",  "AB", "áb",  "AB C", "ABC",
+        "Ac",   "CZ",  "Čaj", "čas",    "Ďas",   "H",     "HZ", "Ch", "CHA", "I",    "Nora",
+        "Ňora", "Rys", "Řas", "Sázava", "Sazka", "Šárka", "U",  "Ú",  "Ů",   "Zlín", "Žďár"};
+    for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
+        const std::string a = Cp1250(ascending[i]);
+        const std::string b = Cp1250(ascending[i + 1]);
+        EXPECT_LT(keyorder::Compare(a, b), 0) << ascending[i] << " " << ascending[i + 1];
+        EXPECT_GT(keyorder::Compare(b, a), 0) << ascending[i] << " " << ascending[i + 1];
+        EXPECT_FALSE(keyorder::Equal(a, b)) << ascending[i] << " " << ascending[i + 1];
+    }
+    const std::pair<std::string, std::string> equal[] = {
+        {"Brno", "BRNO"}, {"žďár", "ŽĎÁR"}, {"cha", "CHA"}, {"cH", "Ch"}, {"řeka", "Řeka"}};
+    for (const auto& [a, b] : equal) {
+        EXPECT_TRUE(keyorder::Equal(Cp1250(a), Cp1250(b))) << a << " " << b;
+        EXPECT_EQ(keyorder::SortKey(Cp1250(a)), keyorder::SortKey(Cp1250(b))) << a << " " << b;
+    }
+}
+
+// Every byte has a place of its own: two bytes compare equal only as the small and the
+// capital of one letter.
+TEST(KeyOrderTest, BytesAreEqualOnlyAsTheCasesOfOneLetter) {
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned b = 0; b < 256; ++b) {
+            const std::string x(1, static_cast<char>(a));
+            const std::string y(1, static_cast<char>(b));
+            const bool sameLetter = keyorder::FoldCase(static_cast<unsigned char>(a)) ==
+                                    keyorder::FoldCase(static_cast<unsigned char>(b));
+            ASSERT_EQ(keyorder::Equal(x, y), sameLetter) << a << " " << b;
+        }
+    // Small letters and their capitals; bytes that are not letters or have no capital
+    // (÷ × ß µ ˙ _ @ 1) stay.
     const std::pair<unsigned char, unsigned char> pairs[] = {
         {'a', 'A'},   {'z', 'Z'},   {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D}, {0x9E, 0x8E},
         {0x9F, 0x8F}, {0xB3, 0xA3}, {0xB9, 0xA5}, {0xBA, 0xAA}, {0xBE, 0xBC}, {0xBF, 0xAF},
         {0xE0, 0xC0}, {0xE8, 0xC8}, {0xEC, 0xCC}, {0xF8, 0xD8}, {0xF9, 0xD9}, {0xFE, 0xDE}};
-    for (const auto& [small, capital] : pairs) {
-        EXPECT_EQ(keyorder::FoldCase(small), capital) << int{small};
-        EXPECT_EQ(keyorder::FoldCase(capital), capital) << int{capital};
-    }
-    // Not letters, or letters without a capital: ÷ × ß µ ˙ _ @
+    for (const auto& [small, capital] : pairs) EXPECT_EQ(keyorder::FoldCase(small), capital);
     for (const int c : {0xF7, 0xD7, 0xDF, 0xB5, 0xFF, int{'_'}, int{'@'}, int{'1'}})
         EXPECT_EQ(keyorder::FoldCase(static_cast<unsigned char>(c)), c) << c;
+}
+
+TEST(KeyOrderTest, PrefixGoesLetterByLetter) {
+    const struct {
+        const char* text;
+        const char* prefix;
+        bool starts;
+    } cases[] = {{"Brno", "bR", true},     {"Brno", "", true},           {"Brno", "Brno", true},
+                 {"Brno", "Brnoo", false}, {"Cesta", "c", true},         {"Chrudim", "C", false},
+                 {"Chrudim", "ch", true},  {"Šárka", "sa", false},       {"Šárka", "ŠÁ", true},
+                 {"Čas", "C", false},      {"Žďár nad S.", "žďár", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(keyorder::StartsWith(Cp1250(c.text), Cp1250(c.prefix)), c.starts)
+            << c.text << " " << c.prefix;
 }
 
 TEST_F(IndexTest, FirstPostCreatesTheIndexAndLaterOnesRefileTheRecord) {

@@ -152,19 +152,34 @@ TEST_F(ToolIndexTest, ReindexRebuildsEveryIndex) {
 }
 
 TEST_F(ToolIndexTest, SearchPrintsTheRecordsOfTheKey) {
-    const auto file = Table(",ZDAR,1\n,BRNO,2\n*,ZDAR,3\n");
+    const auto file = Table(",ZDAR,1\n,BRNO,2\n*,ZDAR,3\n,Žďár,4\n,Cheb,5\n,Cheb,6\n,Cesk,7\n");
     ASSERT_EQ(RunTool({"index", file.string(), "OBJEKT"}).code, dbftool::kExitOk);
-    const std::pair<std::string, std::string> cases[] = {
-        {"ZDAR", "deleted,OBJEKT,MNM\n,ZDAR,     1\n*,ZDAR,     3\n"},
-        {" BRNO ", "deleted,OBJEKT,MNM\n,BRNO,     2\n"},
-        {"zdar", "deleted,OBJEKT,MNM\n"},
+    const std::string header = "deleted,OBJEKT,MNM\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string key;
+        std::string found;
+    } cases[] = {
+        {{}, "ZDAR", ",ZDAR,     1\n*,ZDAR,     3\n"},
+        {{}, " BRNO ", ",BRNO,     2\n"},
+        {{}, "zdar", ",ZDAR,     1\n*,ZDAR,     3\n"},  // letter case aside
+        {{}, "ŽĎÁR", ",Žďár,     4\n"},                 // but not the accents
+        {{}, "Brn", ""},
+        {{"--prefix"}, "Brn", ",BRNO,     2\n"},
+        {{"--prefix"}, "C", ",Cesk,     7\n"},  // CH is a letter of its own
+        {{"--prefix"}, "ch", ",Cheb,     5\n,Cheb,     6\n"},
+        {{"--prefix"}, "ž", ",Žďár,     4\n"},
+        {{"--prefix"}, "x", ""},
     };
-    for (const auto& [key, expected] : cases) {
-        SCOPED_TRACE(key);
-        const Outcome found = RunTool({"search", file.string(), "OBJ.IX", "objekt", key});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"search", file.string(), "OBJ.IX", "objekt", c.key});
+        const Outcome found = RunTool(args);
         EXPECT_EQ(found.code, dbftool::kExitOk) << found.err;
-        EXPECT_EQ(found.out, expected);
+        EXPECT_EQ(found.out, header + c.found);
     }
+    EXPECT_EQ(RunTool({"index", file.string(), "OBJEKT", "--prefix"}).code, dbftool::kExitUsage);
     WriteBytes(Path("OBJ.IX"), Entry(0, "ZDAR") + "x");
     const Outcome damaged = RunTool({"search", file.string(), "OBJ.IX", "OBJEKT", "ZDAR"});
     EXPECT_EQ(damaged.code, dbftool::kExitFailed);

@@ -13,6 +13,7 @@ struct Options {
     const TextCodec* codec = &TextCodec::Default();  // --encoding
     bool confirmed = false;                          // --yes
     bool withoutDeleted = false;                     // --no-deleted
+    bool prefix = false;                             // --prefix
     std::vector<std::string> fields;                 // --fields, empty for all
 };
 

@@ -9,6 +9,7 @@
 #include "ScratchFile.h"
 #include "TableAccess.h"
 #include "Tool.h"
+#include "dbf/KeyOrder.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
@@ -88,11 +89,14 @@ int Search(const std::string& file, const std::string& idxName, const std::strin
     for (int i = 1; i <= table.FieldCount(); ++i) fields.push_back(i);
     RecordCsv csv(table, fields, *options.codec, io.out);
     csv.WriteHeader();
-    // The index hands over its keys trimmed; so is the key looked for.
+    // The index hands over its keys trimmed; so is the key looked for. Keys match as the
+    // index orders them: case aside, accents counted.
     const std::string trimmedKey = TrimmedValue(*wanted);
     table.OnQuery = [&](dbf::TqdDBF&, const std::string&, const std::string&,
-                        const std::string& entryKey, bool& accept,
-                        bool&) { accept = entryKey == trimmedKey; };
+                        const std::string& entryKey, bool& accept, bool&) {
+        accept = options.prefix ? dbf::keyorder::StartsWith(entryKey, trimmedKey)
+                                : dbf::keyorder::Equal(entryKey, trimmedKey);
+    };
     table.OnFound = [&](dbf::TqdDBF&) { csv.WriteCurrent(); };
     table.SearchByKey(idxName, table.FieldDef(field).Name());
     return reports.Failed() ? kExitFailed : kExitOk;

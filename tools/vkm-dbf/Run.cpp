@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "       vkm-dbf unlock --yes FILE\n"
     "       vkm-dbf index FILE FIELD [IDXFILE]\n"
     "       vkm-dbf reindex FILE\n"
-    "       vkm-dbf search FILE IDXNAME FIELD KEY\n"
+    "       vkm-dbf search [--prefix] FILE IDXNAME FIELD KEY\n"
     "       vkm-dbf memo FILE store|extract ID PATH\n"
     "       vkm-dbf memo FILE delete ID\n"
     "       vkm-dbf memo FILE list\n"
@@ -41,7 +41,9 @@ constexpr const char* kUsage =
     "index builds the index file of a field (the one its idx= names, or IDXFILE); reindex\n"
     "rebuilds all a table names; append, delete and undelete keep them in step. search\n"
     "prints, as dump does, the records whose key in the index file IDXNAME (in the table's\n"
-    "folder) is KEY. memo keeps whole files in the table's .DBT store under a number ID:\n"
+    "folder) is KEY, or with --prefix begins with KEY. Keys compare in Czech alphabet order\n"
+    "(CH after H, Č after C), without regard to letter case, accents counted.\n"
+    "memo keeps whole files in the table's .DBT store under a number ID:\n"
     "store copies PATH in, extract writes it out as PATH with the stored extension; list\n"
     "prints one line per entry: ID, extension (- for none), size in bytes, modification\n"
     "time, and deleted for a deleted entry.\n"
@@ -56,7 +58,7 @@ std::string Usage() {
 }
 
 // Which options a command takes besides --encoding.
-enum OptionBit : unsigned { kYes = 1, kNoDeleted = 2, kFields = 4 };
+enum OptionBit : unsigned { kYes = 1, kNoDeleted = 2, kFields = 4, kPrefix = 8 };
 
 struct Command {
     std::string_view name;
@@ -93,7 +95,7 @@ const Command kCommands[] = {
      }},
     {"reindex", 1, 1, 0,
      [](const auto& a, const auto& o, const auto& io) { return Reindex(a[0], o, io); }},
-    {"search", 4, 4, 0,
+    {"search", 4, 4, kPrefix,
      [](const auto& a, const auto& o, const auto& io) {
          return Search(a[0], a[1], a[2], a[3], o, io);
      }},
@@ -160,6 +162,9 @@ std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::stri
         } else if (name == "--no-deleted") {
             line.options.withoutDeleted = true;
             line.given |= kNoDeleted;
+        } else if (name == "--prefix") {
+            line.options.prefix = true;
+            line.given |= kPrefix;
         } else {
             error = "unknown option " + name;
             return std::nullopt;
