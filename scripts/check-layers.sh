@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # The include layers of src/, lowest first:
-#   dbf -> core -> ui -> link -> data -> service -> plot -> app
+#   dbf -> core -> ui -> link -> data -> service -> plot -> history -> app
 # A file includes from its own folder and the folders below it, never from above.
 # Tools: vkm-dbf uses the engine only, vkm-sim the engine and core, vkm-cli everything
 # but the windows (ui). See docs/layers.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(dbf core ui link data service plot app)
+layers=(dbf core ui link data service plot history app)
 
 # The folders a file in `folder` may include from.
 allowed() {
   case "$1" in
     vkm-dbf) echo dbf ;;
     vkm-sim) echo dbf core ;;
-    vkm-cli) echo dbf core link data service app ;;
+    vkm-cli) echo dbf core link data service history app ;;
     *)
       for layer in "${layers[@]}"; do
         echo "$layer"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the demo and the tests need (git lists the sources
-# the format check reads); skips what is present.
+# the format check reads; the history tests start their own PostgreSQL server); skips what is
+# present.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
@@ -10,6 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core clang-format
   g++-mingw-w64-x86-64-posix wine64
   dpkg-dev file git
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
 )
 missing=()
 for p in "${packages[@]}"; do

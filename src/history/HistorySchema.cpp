@@ -1,0 +1,106 @@
+#include "history/HistorySchema.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <vector>
+
+#include "history/SqlTransaction.h"
+
+namespace vkm {
+namespace {
+
+// "{id}" stands for the generated key column, which the two servers spell differently.
+// A record keeps the raw reading of each channel the download has (raw1 ... raw8).
+const std::vector<QStringList>& Migrations() {
+    static const std::vector<QStringList> steps = {
+        // 0 -> 1
+        {
+            QStringLiteral("CREATE TABLE history_schema (version INTEGER NOT NULL)"),
+            QStringLiteral("INSERT INTO history_schema (version) VALUES (0)"),
+            QStringLiteral("CREATE TABLE sites (id {id}, objekt TEXT NOT NULL UNIQUE)"),
+            QStringLiteral("CREATE TABLE downloads ("
+                           " id {id},"
+                           " identity TEXT NOT NULL UNIQUE,"
+                           " source TEXT NOT NULL,"
+                           " logger_type INTEGER NOT NULL,"
+                           " channels INTEGER NOT NULL,"
+                           " interval_seconds INTEGER NOT NULL,"
+                           " reference_utc BIGINT NOT NULL,"
+                           " reference_offset INTEGER NOT NULL,"
+                           " complete INTEGER NOT NULL,"
+                           " expected_count INTEGER NOT NULL,"
+                           " received_count INTEGER NOT NULL,"
+                           " record_count INTEGER NOT NULL,"
+                           " archive_name TEXT NOT NULL,"
+                           " imported_utc BIGINT NOT NULL)"),
+            QStringLiteral("CREATE TABLE records ("
+                           " download_id BIGINT NOT NULL REFERENCES downloads (id)"
+                           "  ON DELETE CASCADE,"
+                           " at_utc BIGINT NOT NULL,"
+                           " raw1 INTEGER, raw2 INTEGER, raw3 INTEGER, raw4 INTEGER,"
+                           " raw5 INTEGER, raw6 INTEGER, raw7 INTEGER, raw8 INTEGER,"
+                           " PRIMARY KEY (download_id, at_utc))"),
+            QStringLiteral("CREATE TABLE site_links ("
+                           " download_id BIGINT PRIMARY KEY REFERENCES downloads (id)"
+                           "  ON DELETE CASCADE,"
+                           " site_id BIGINT NOT NULL REFERENCES sites (id),"
+                           " linked_utc BIGINT NOT NULL)"),
+            QStringLiteral("CREATE INDEX site_links_by_site ON site_links (site_id)"),
+            // The constants a linked download was converted with: value = raw / gain + shift.
+            QStringLiteral("CREATE TABLE link_constants ("
+                           " download_id BIGINT NOT NULL REFERENCES site_links (download_id)"
+                           "  ON DELETE CASCADE,"
+                           " channel INTEGER NOT NULL,"
+                           " gain DOUBLE PRECISION NOT NULL,"
+                           " shift DOUBLE PRECISION NOT NULL,"
+                           " PRIMARY KEY (download_id, channel))"),
+        },
+    };
+    return steps;
+}
+
+QString Dialect(QString statement, const QSqlDatabase& db) {
+    const bool postgres = db.driverName() == u"QPSQL";
+    return statement.replace(QStringLiteral("{id}"), postgres
+                                                         ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                                                         : QStringLiteral("INTEGER PRIMARY KEY"));
+}
+
+// One step, from version `from` to from + 1, unless another program took it meanwhile.
+void RunStep(QSqlDatabase& db, int from) {
+    if (HistorySchemaVersion(db) != from) return;
+    QSqlQuery query(db);
+    for (const QString& statement : Migrations()[static_cast<std::size_t>(from)])
+        Exec(query, Dialect(statement, db));
+    Prepare(query, QStringLiteral("UPDATE history_schema SET version = ?"));
+    query.addBindValue(from + 1);
+    Exec(query);
+}
+
+}  // namespace
+
+int HistorySchemaVersion(QSqlDatabase& db) {
+    if (!db.tables().contains(QStringLiteral("history_schema"))) return 0;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT version FROM history_schema")) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+QString PrepareHistorySchema(QSqlDatabase& db) {
+    const int found = HistorySchemaVersion(db);
+    if (found < 0) return QStringLiteral("verzi tabulek historie nelze přečíst");
+    if (found > kHistorySchemaVersion) {
+        return QStringLiteral("databáze má novější verzi tabulek (%1), než tento program zná (%2)")
+            .arg(found)
+            .arg(kHistorySchemaVersion);
+    }
+    for (int from = found; from < kHistorySchemaVersion; ++from) {
+        const QString error =
+            RunInTransaction(db, [&](QSqlDatabase& inside) { RunStep(inside, from); });
+        if (!error.isEmpty()) return error;
+    }
+    return {};
+}
+
+}  // namespace vkm

@@ -1,0 +1,357 @@
+#include "history/HistoryStore.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+#include "data/DownloadRecords.h"
+#include "history/DownloadIdentity.h"
+#include "history/HistorySchema.h"
+#include "history/SqlTransaction.h"
+
+namespace vkm {
+namespace {
+
+// SQLite's result codes of a file that is no database or a damaged one.
+const QStringList kDamagedCodes = {QStringLiteral("11"), QStringLiteral("26")};
+// Bound values per statement when records go in: below SQLite's oldest limit of 999.
+constexpr int kValuesPerStatement = 990;
+
+QString NewConnectionName() {
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("vkm-history-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString SourceName(DownloadSource source) {
+    return source == DownloadSource::File ? QStringLiteral("file") : QStringLiteral("logger");
+}
+
+// "INSERT INTO records (download_id, at_utc, raw1, ...) VALUES (?, ?, ...), ..." for `rows`
+// records of `channels` channels.
+QString RecordsInsert(int rows, int channels) {
+    QString columns = QStringLiteral("download_id, at_utc");
+    QString row = QStringLiteral("(?, ?");
+    for (int c = 1; c <= channels; ++c) {
+        columns += QStringLiteral(", raw%1").arg(c);
+        row += QStringLiteral(", ?");
+    }
+    row += u')';
+    QStringList rowList;
+    for (int r = 0; r < rows; ++r) rowList << row;
+    return QStringLiteral("INSERT INTO records (%1) VALUES %2").arg(columns, rowList.join(u','));
+}
+
+// Inserts the store's records `first` .. `first + rows - 1` with `query` prepared for `rows`.
+void InsertRecords(QSqlQuery& query, qint64 downloadId, const DownloadStore& store, int first,
+                   int rows, qint64 newestUtc) {
+    const int records = RecordCount(store);
+    const int channels = store.DataChannelCount;
+    for (int r = first; r < first + rows; ++r) {
+        query.addBindValue(downloadId);
+        query.addBindValue(newestUtc - static_cast<qint64>(records - r) * store.IntervalSeconds);
+        for (int c = 1; c <= channels; ++c) query.addBindValue(RecordReading(store, r, c));
+    }
+    Exec(query);
+}
+
+// The download's row, unless a download of the same identity is there: its id, or 0.
+qint64 InsertDownload(QSqlDatabase& db, const DownloadStore& store, const QString& identity,
+                      const QString& archiveName) {
+    QSqlQuery query(db);
+    Prepare(query, QStringLiteral("INSERT INTO downloads (identity, source, logger_type, channels,"
+                                  " interval_seconds, reference_utc, reference_offset, complete,"
+                                  " expected_count, received_count, record_count, archive_name,"
+                                  " imported_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                  " ON CONFLICT (identity) DO NOTHING RETURNING id"));
+    query.addBindValue(identity);
+    query.addBindValue(SourceName(store.Source));
+    query.addBindValue(store.LoggerType);
+    query.addBindValue(static_cast<int>(store.DataChannelCount));
+    query.addBindValue(store.IntervalSeconds);
+    query.addBindValue(store.RefInstant.toSecsSinceEpoch());
+    query.addBindValue(store.RefInstant.offsetFromUtc());
+    query.addBindValue(store.Complete ? 1 : 0);
+    query.addBindValue(store.ExpectedCount);
+    query.addBindValue(store.ReadingCount);
+    query.addBindValue(RecordCount(store));
+    // A null string would go in as NULL.
+    query.addBindValue(archiveName.isNull() ? QStringLiteral("") : archiveName);
+    query.addBindValue(QDateTime::currentSecsSinceEpoch());
+    Exec(query);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+qint64 DownloadWithIdentity(QSqlDatabase& db, const QString& identity) {
+    QSqlQuery query(db);
+    Prepare(query, QStringLiteral("SELECT id FROM downloads WHERE identity = ?"));
+    query.addBindValue(identity);
+    Exec(query);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+qint64 SiteId(QSqlDatabase& db, const QString& objekt) {
+    QSqlQuery query(db);
+    Prepare(query, QStringLiteral("SELECT id FROM sites WHERE objekt = ?"));
+    query.addBindValue(objekt);
+    Exec(query);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+// Runs a statement with one bound value per entry of `values`.
+void Run(QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    QSqlQuery query(db);
+    Prepare(query, statement);
+    for (const QVariant& value : values) query.addBindValue(value);
+    Exec(query);
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(const HistoryTarget& target)
+    : target_(target), connection_(NewConnectionName()) {
+    if (target_.kind == HistoryTarget::Kind::Sqlite) {
+        OpenSqlite();
+    } else {
+        OpenPostgres();
+    }
+    if (!open_) return;
+    error_ = PrepareHistorySchema(db_);
+    open_ = error_.isEmpty();
+}
+
+HistoryStore::~HistoryStore() {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+void HistoryStore::OpenSqlite() {
+    QDir().mkpath(QFileInfo(target_.sqlitePath).absolutePath());
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db_.setDatabaseName(target_.sqlitePath);
+    // Another program writing waits its turn rather than failing.
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    if (!db_.open()) {
+        error_ = QStringLiteral("Historii %1 nelze otevřít: %2")
+                     .arg(target_.Describe(), db_.lastError().text());
+        return;
+    }
+    QSqlQuery query(db_);
+    const bool checked = query.exec(QStringLiteral("PRAGMA quick_check"));
+    if (!checked || !query.next() || query.value(0).toString() != u"ok") {
+        damaged_ = !checked ? kDamagedCodes.contains(query.lastError().nativeErrorCode()) : true;
+        error_ = QStringLiteral("Historie %1 je poškozená: %2")
+                     .arg(target_.Describe(),
+                          checked ? query.value(0).toString() : query.lastError().text());
+        return;
+    }
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
+        !query.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        error_ = QStringLiteral("Historii %1 nelze otevřít: %2")
+                     .arg(target_.Describe(), query.lastError().text());
+        return;
+    }
+    open_ = true;
+}
+
+void HistoryStore::OpenPostgres() {
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
+    db_.setHostName(target_.host);
+    if (target_.port > 0) db_.setPort(target_.port);
+    db_.setDatabaseName(target_.database);
+    db_.setUserName(target_.user);
+    db_.setConnectOptions(target_.options);
+    if (!db_.open()) {
+        error_ = QStringLiteral("Databázi historie %1 nelze otevřít: %2")
+                     .arg(target_.Describe(), db_.lastError().text());
+        return;
+    }
+    open_ = true;
+}
+
+ImportResult HistoryStore::Import(const DownloadStore& store, const QString& archiveName,
+                                  const ImportProgress& progress) {
+    ImportResult result;
+    const int records = RecordCount(store);
+    const int channels = store.DataChannelCount;
+    if (records < 1 || channels > kHistoryChannels || store.IntervalSeconds <= 0 ||
+        !store.RefInstant.isValid()) {
+        result.error = error_ = QStringLiteral("stažená data neobsahují žádný celý záznam");
+        return result;
+    }
+    const QString identity = DownloadIdentity(store);
+    const qint64 newestUtc = store.RefInstant.toSecsSinceEpoch();
+    const int rowsPerStatement = kValuesPerStatement / (2 + channels);
+    error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
+        result = {};
+        result.downloadId = InsertDownload(db, store, identity, archiveName);
+        if (result.downloadId == 0) {
+            result.downloadId = DownloadWithIdentity(db, identity);
+            return;
+        }
+        result.added = true;
+        QSqlQuery full(db);
+        Prepare(full, RecordsInsert(rowsPerStatement, channels));
+        for (int first = 1; first <= records; first += rowsPerStatement) {
+            const int rows = std::min(rowsPerStatement, records - first + 1);
+            if (rows == rowsPerStatement) {
+                InsertRecords(full, result.downloadId, store, first, rows, newestUtc);
+            } else {
+                QSqlQuery last(db);
+                Prepare(last, RecordsInsert(rows, channels));
+                InsertRecords(last, result.downloadId, store, first, rows, newestUtc);
+            }
+            if (progress) progress(first + rows - 1);
+        }
+    });
+    if (!error_.isEmpty()) result = {0, false, error_};
+    return result;
+}
+
+bool HistoryStore::LinkSite(qint64 downloadId, const QString& objekt, const Conversion& constants,
+                            int channels) {
+    error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
+        Run(db,
+            QStringLiteral("INSERT INTO sites (objekt) VALUES (?) ON CONFLICT (objekt) DO NOTHING"),
+            {objekt});
+        const qint64 site = SiteId(db, objekt);
+        Run(db, QStringLiteral("DELETE FROM site_links WHERE download_id = ?"), {downloadId});
+        Run(db,
+            QStringLiteral(
+                "INSERT INTO site_links (download_id, site_id, linked_utc) VALUES (?, ?, ?)"),
+            {downloadId, site, QDateTime::currentSecsSinceEpoch()});
+        for (int c = 1; c <= std::min(channels, kHistoryChannels); ++c) {
+            Run(db,
+                QStringLiteral("INSERT INTO link_constants (download_id, channel, gain, shift)"
+                               " VALUES (?, ?, ?, ?)"),
+                {downloadId, c, constants.ChannelGain[c], constants.ChannelOffset[c]});
+        }
+    });
+    return error_.isEmpty();
+}
+
+std::optional<std::vector<SiteSummary>> HistoryStore::Sites() {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT s.objekt,"
+            " (SELECT COUNT(*) FROM site_links l WHERE l.site_id = s.id),"
+            " (SELECT COUNT(DISTINCT r.at_utc) FROM records r"
+            "  JOIN site_links l ON l.download_id = r.download_id WHERE l.site_id = s.id)"
+            " FROM sites s"))) {
+        error_ = query.lastError().text();
+        return std::nullopt;
+    }
+    std::vector<SiteSummary> sites;
+    while (query.next())
+        sites.push_back(
+            {query.value(0).toString(), query.value(1).toInt(), query.value(2).toLongLong()});
+    std::sort(sites.begin(), sites.end(),
+              [](const SiteSummary& a, const SiteSummary& b) { return a.objekt < b.objekt; });
+    return sites;
+}
+
+std::optional<std::vector<DownloadSummary>> HistoryStore::Downloads(const QString& objekt) {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT d.id, d.reference_utc, d.reference_offset, d.source, d.logger_type, d.channels,"
+        " d.interval_seconds, d.record_count, d.complete, d.expected_count, d.received_count,"
+        " d.archive_name FROM downloads d"
+        " JOIN site_links l ON l.download_id = d.id JOIN sites s ON s.id = l.site_id"
+        " WHERE s.objekt = ? ORDER BY d.reference_utc, d.id"));
+    query.addBindValue(objekt);
+    if (!query.exec()) {
+        error_ = query.lastError().text();
+        return std::nullopt;
+    }
+    std::vector<DownloadSummary> downloads;
+    while (query.next()) {
+        DownloadSummary d;
+        d.id = query.value(0).toLongLong();
+        d.reference = QDateTime::fromSecsSinceEpoch(query.value(1).toLongLong(), Qt::OffsetFromUTC,
+                                                    query.value(2).toInt());
+        d.source = query.value(3).toString();
+        d.loggerType = query.value(4).toInt();
+        d.channels = query.value(5).toInt();
+        d.intervalSeconds = query.value(6).toInt();
+        d.records = query.value(7).toInt();
+        d.complete = query.value(8).toInt() != 0;
+        d.expectedCount = query.value(9).toInt();
+        d.receivedCount = query.value(10).toInt();
+        d.archiveName = query.value(11).toString();
+        downloads.push_back(d);
+    }
+    return downloads;
+}
+
+std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const QString& objekt) {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT d.id, d.channels, d.interval_seconds, c.channel, c.gain, c.shift"
+                       " FROM downloads d JOIN site_links l ON l.download_id = d.id"
+                       " JOIN sites s ON s.id = l.site_id"
+                       " LEFT JOIN link_constants c ON c.download_id = d.id"
+                       " WHERE s.objekt = ? ORDER BY d.id"));
+    query.addBindValue(objekt);
+    if (!query.exec()) {
+        error_ = query.lastError().text();
+        return std::nullopt;
+    }
+    std::vector<SeriesDownload> downloads;
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (downloads.empty() || downloads.back().id != id)
+            downloads.push_back({id, query.value(1).toInt(), query.value(2).toInt(), {}});
+        const int channel = query.value(3).toInt();
+        if (channel >= 1 && channel <= kHistoryChannels) {
+            downloads.back().constants.ChannelGain[channel] = query.value(4).toDouble();
+            downloads.back().constants.ChannelOffset[channel] = query.value(5).toDouble();
+        }
+    }
+    return downloads;
+}
+
+std::optional<SiteSeries> HistoryStore::Series(const QString& objekt, qint64 fromUtc,
+                                               qint64 toUtc) {
+    const auto downloads = SeriesDownloads(objekt);
+    if (!downloads) return std::nullopt;
+    int channels = 0;
+    for (const SeriesDownload& download : *downloads)
+        channels = std::max(channels, download.channels);
+    QString columns;
+    for (int c = 1; c <= channels; ++c) columns += QStringLiteral(", r.raw%1").arg(c);
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT r.download_id, r.at_utc%1 FROM records r"
+                                 " JOIN site_links l ON l.download_id = r.download_id"
+                                 " JOIN sites s ON s.id = l.site_id"
+                                 " WHERE s.objekt = ? AND r.at_utc >= ? AND r.at_utc <= ?"
+                                 " ORDER BY r.at_utc, r.download_id")
+                      .arg(columns));
+    query.addBindValue(objekt);
+    query.addBindValue(fromUtc);
+    query.addBindValue(toUtc);
+    if (!query.exec()) {
+        error_ = query.lastError().text();
+        return std::nullopt;
+    }
+    std::vector<SeriesRecord> records;
+    while (query.next()) {
+        SeriesRecord record;
+        record.downloadId = query.value(0).toLongLong();
+        record.atUtc = query.value(1).toLongLong();
+        for (int c = 1; c <= channels; ++c) {
+            record.raw[static_cast<std::size_t>(c - 1)] = query.value(c + 1).toInt();
+        }
+        records.push_back(record);
+    }
+    return MergeSeries(*downloads, records);
+}
+
+}  // namespace vkm

@@ -1,0 +1,90 @@
+#pragma once
+// The history of downloads: every download once, its records, the sites downloads are
+// linked to with the constants used, and a site's series. One connection per object, used
+// on the thread that made it; SQL only with bound parameters.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "data/Conversion.h"
+#include "data/DownloadStore.h"
+#include "history/HistoryTarget.h"
+#include "history/SiteSeries.h"
+
+namespace vkm {
+
+struct ImportResult {
+    qint64 downloadId = 0;  // 0 when it failed
+    bool added = false;     // false: the same download was there already
+    QString error;          // in Czech when it failed
+};
+
+struct SiteSummary {
+    QString objekt;
+    int downloads = 0;
+    qint64 records = 0;  // instants of its series
+};
+
+struct DownloadSummary {
+    qint64 id = 0;
+    QDateTime reference;  // the newest record, with the UTC offset then in force
+    QString source;       // "logger" or "file"
+    int loggerType = 0;
+    int channels = 0;
+    int intervalSeconds = 0;
+    int records = 0;
+    bool complete = false;
+    int expectedCount = 0;
+    int receivedCount = 0;
+    QString archiveName;
+};
+
+// Told after every stored batch of records with how many are stored so far.
+using ImportProgress = std::function<void(int records)>;
+
+class HistoryStore {
+  public:
+    // Connects to `target` and makes or updates its tables; IsOpen() tells whether it worked.
+    explicit HistoryStore(const HistoryTarget& target);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    bool IsOpen() const { return open_; }
+    // A SQLite file that failed its check at opening.
+    bool Damaged() const { return damaged_; }
+    // Why the last operation failed, in Czech.
+    const QString& Error() const { return error_; }
+    const HistoryTarget& Target() const { return target_; }
+
+    // Stores the download's complete records in one transaction, unless the same download
+    // is there already. `archiveName` names its archive copy.
+    ImportResult Import(const DownloadStore& store, const QString& archiveName,
+                        const ImportProgress& progress = {});
+    // Links the download to the site `objekt` with the constants of its `channels`
+    // channels, replacing an earlier link. False on failure (see Error()).
+    bool LinkSite(qint64 downloadId, const QString& objekt, const Conversion& constants,
+                  int channels);
+
+    std::optional<std::vector<SiteSummary>> Sites();
+    std::optional<std::vector<DownloadSummary>> Downloads(const QString& objekt);
+    // The series of `objekt` between the two instants (seconds since the epoch, inclusive).
+    std::optional<SiteSeries> Series(const QString& objekt, qint64 fromUtc, qint64 toUtc);
+
+  private:
+    void OpenSqlite();
+    void OpenPostgres();
+    std::optional<std::vector<SeriesDownload>> SeriesDownloads(const QString& objekt);
+
+    HistoryTarget target_;
+    QString connection_;
+    QSqlDatabase db_;
+    bool open_ = false;
+    bool damaged_ = false;
+    QString error_;
+};
+
+}  // namespace vkm

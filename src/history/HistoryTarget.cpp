@@ -1,0 +1,97 @@
+#include "history/HistoryTarget.h"
+
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace vkm {
+namespace {
+
+// The libpq keywords a connection string may carry besides host, port, user and database.
+const QStringList& PassedKeywords() {
+    static const QStringList keywords = {
+        QStringLiteral("sslmode"),         QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcert"),         QStringLiteral("sslkey"),
+        QStringLiteral("connect_timeout"), QStringLiteral("application_name"),
+        QStringLiteral("service"),         QStringLiteral("target_session_attrs"),
+    };
+    return keywords;
+}
+
+// A value QPSQL can pass on unquoted: no blank, quote, backslash or separator that
+// would start another keyword.
+bool PlainValue(const QString& value) {
+    for (const QChar c : value) {
+        if (c.isSpace() || c == u'\'' || c == u'"' || c == u'\\' || c == u';' || c == u'=')
+            return false;
+    }
+    return true;
+}
+
+HistoryTargetParse Refused(const QString& why) {
+    return {std::nullopt, QStringLiteral("Chybné umístění historie: ") + why};
+}
+
+HistoryTargetParse ParsePostgres(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return Refused(url.errorString());
+    if (!url.password().isEmpty()) {
+        return Refused(QStringLiteral(
+            "heslo do adresy nepatří; zadejte je v ~/.pgpass, PGPASSWORD nebo souboru služby"));
+    }
+    HistoryTarget target;
+    target.kind = HistoryTarget::Kind::Postgres;
+    target.host = url.host();
+    target.port = url.port(-1);
+    target.user = url.userName();
+    target.database = url.path().mid(1);
+    if (target.database.contains(u'/')) return Refused(QStringLiteral("chybný název databáze"));
+    QStringList options;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (key == u"host") {
+            target.host = value;
+        } else if (key == u"port") {
+            bool ok = false;
+            target.port = value.toInt(&ok);
+            if (!ok) return Refused(QStringLiteral("chybný port %1").arg(value));
+        } else if (key == u"user") {
+            target.user = value;
+        } else if (key == u"password") {
+            return Refused(QStringLiteral(
+                "heslo do adresy nepatří; zadejte je v ~/.pgpass, PGPASSWORD nebo souboru služby"));
+        } else if (PassedKeywords().contains(key) && PlainValue(value)) {
+            options << key + u'=' + value;
+        } else {
+            return Refused(QStringLiteral("nepodporovaná volba %1").arg(key));
+        }
+    }
+    if (!PlainValue(target.host) || !PlainValue(target.user) || !PlainValue(target.database))
+        return Refused(QStringLiteral("nepovolený znak v adrese"));
+    target.options = options.join(u';');
+    return {target, {}};
+}
+
+}  // namespace
+
+QString HistoryTarget::Describe() const {
+    if (kind == Kind::Sqlite) return sqlitePath;
+    QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
+    if (port > 0) where += u':' + QString::number(port);
+    return QStringLiteral("postgresql://%1%2/%3")
+        .arg(user.isEmpty() ? QString() : user + u'@', where, database);
+}
+
+QString DefaultHistoryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/historie.sqlite");
+}
+
+HistoryTargetParse ParseHistoryTarget(const QString& text) {
+    if (text.startsWith(u"postgresql://") || text.startsWith(u"postgres://"))
+        return ParsePostgres(text);
+    HistoryTarget target;
+    target.sqlitePath = text.isEmpty() ? DefaultHistoryPath() : text;
+    return {target, {}};
+}
+
+}  // namespace vkm

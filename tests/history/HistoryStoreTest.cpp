@@ -1,0 +1,237 @@
+// The history on SQLite and on PostgreSQL: a download once however often it comes, a
+// site's series from overlapping downloads, clock changes, concurrent importers, imports
+// cut short, site names that look like SQL, and a schema newer than the program.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <latch>
+#include <thread>
+
+#include "HistoryBackend.h"
+#include "data/DownloadArchive.h"
+#include "history/HistoryStore.h"
+#include "history/OdbFileImport.h"
+#include "support/ScopedTimeZone.h"
+#include "tests/history/Downloads.h"
+
+namespace vkm::test {
+namespace {
+
+class HistoryStoreTest : public HistoryBackendTest {
+  protected:
+    // The archive copy of `store`, as the program writes it after a download.
+    QString ArchiveCopyOf(const DownloadStore& store) {
+        const ArchiveCopy copy = WriteArchiveCopy(archive(), store, store.IntervalSeconds);
+        EXPECT_FALSE(copy.Path.isEmpty()) << copy.Error.toStdString();
+        return copy.Path;
+    }
+    QString archive() { return folder_.filePath(QStringLiteral("archiv/")); }
+
+    ScopedTimeZone zone_{"Europe/Prague"};
+};
+
+TEST_P(HistoryStoreTest, TheSameDownloadGoesInOnceWhateverFileItComesFrom) {
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    const auto download = MakeDownload(kMonday, 500, 600);
+
+    const ImportResult first = history.Import(*download, QStringLiteral("a.odb"));
+    ASSERT_TRUE(first.added) << first.error.toStdString();
+    const ImportResult again = history.Import(*download, QStringLiteral("b.odb"));
+    const auto fromFile = ImportOdbFiles(history, {ArchiveCopyOf(*download)});
+
+    EXPECT_FALSE(again.added);
+    EXPECT_EQ(again.downloadId, first.downloadId);
+    ASSERT_EQ(fromFile.size(), 1u);
+    EXPECT_FALSE(fromFile[0].result.added) << fromFile[0].result.error.toStdString();
+    EXPECT_EQ(fromFile[0].result.downloadId, first.downloadId);
+    EXPECT_EQ(Count(QStringLiteral("downloads")), 1);
+    EXPECT_EQ(Count(QStringLiteral("records")), 500);
+}
+
+struct Stretch {
+    int first = 0;  // in intervals after kMonday
+    int records = 0;
+    int differentAt = -1;  // an interval whose readings this download has otherwise
+};
+
+struct SeriesCase {
+    const char* name;
+    std::vector<Stretch> downloads;
+    int points;
+    int disagreements;
+    std::vector<int> gapsBefore;  // indices of points after a gap
+};
+
+TEST_P(HistoryStoreTest, ASiteSeriesHoldsEveryInstantOnceUnlessDownloadsDisagree) {
+    const std::vector<SeriesCase> cases = {
+        {"overlapping", {{0, 10}, {5, 10}, {10, 10}}, 20, 0, {}},
+        {"disagreeing", {{0, 10}, {5, 10, 7}}, 16, 1, {}},
+        {"gapped", {{0, 5}, {10, 5}}, 10, 0, {5}},
+    };
+    constexpr int kInterval = 600;
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    for (const SeriesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString site = QString::fromUtf8(c.name);
+        for (const Stretch& stretch : c.downloads) {
+            const ReadingAt reading = [&](qint64 atUtc, int channel) {
+                const bool different = atUtc == kMonday + stretch.differentAt * kInterval;
+                return SteadyReading(atUtc, channel) + (different ? 1 : 0);
+            };
+            const auto download = MakeDownload(kMonday + stretch.first * kInterval, stretch.records,
+                                               kInterval, 2, 3600, reading);
+            const ImportResult result = history.Import(*download, {});
+            ASSERT_NE(result.downloadId, 0) << result.error.toStdString();
+            Conversion constants;
+            constants.ChannelGain = {0, 2.0, 4.0};
+            constants.ChannelOffset = {0, 100.0, -10.0};
+            ASSERT_TRUE(history.LinkSite(result.downloadId, site, constants, 2));
+        }
+        const auto series = history.Series(site, 0, kMonday * 2);
+        ASSERT_TRUE(series);
+        EXPECT_EQ(static_cast<int>(series->points.size()), c.points);
+        EXPECT_EQ(series->disagreements, c.disagreements);
+        std::vector<int> gaps;
+        for (std::size_t i = 0; i < series->points.size(); ++i) {
+            const SeriesPoint& point = series->points[i];
+            if (point.gapBefore) gaps.push_back(static_cast<int>(i));
+            EXPECT_DOUBLE_EQ(point.values[0], point.raw[0] / 2.0 + 100.0);
+            EXPECT_DOUBLE_EQ(point.values[1], point.raw[1] / 4.0 - 10.0);
+            if (i > 0) {
+                EXPECT_LE(series->points[i - 1].atUtc, point.atUtc);
+            }
+        }
+        EXPECT_EQ(gaps, c.gapsBefore);
+    }
+}
+
+TEST_P(HistoryStoreTest, RecordsAcrossAClockChangeStayAnIntervalApart) {
+    // The newest record at 03:30 CET on 25 October 2026, an hour after the clocks went
+    // back: the thirty records before it cover the hour 02:00-03:00 shown twice.
+    const qint64 newestUtc =
+        QDateTime(QDate(2026, 10, 25), QTime(2, 30), Qt::UTC).toSecsSinceEpoch();
+    const auto download = MakeDownload(newestUtc - 29 * 600, 30, 600);
+    HistoryStore history(target_);
+    const ImportResult result = history.Import(*download, {});
+    ASSERT_TRUE(result.added) << result.error.toStdString();
+    ASSERT_TRUE(history.LinkSite(result.downloadId, QStringLiteral("Brno"), {}, 2));
+
+    const auto series = history.Series(QStringLiteral("Brno"), 0, newestUtc);
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->points.size(), 30u);
+    for (std::size_t i = 1; i < series->points.size(); ++i)
+        EXPECT_EQ(series->points[i].atUtc - series->points[i - 1].atUtc, 600);
+    EXPECT_EQ(series->points.back().atUtc, newestUtc);
+    EXPECT_EQ(series->disagreements, 0);
+    const auto downloads = history.Downloads(QStringLiteral("Brno"));
+    ASSERT_TRUE(downloads && downloads->size() == 1u);
+    EXPECT_EQ(downloads->front().reference.offsetFromUtc(), 3600);
+    EXPECT_EQ(downloads->front().reference.toSecsSinceEpoch(), newestUtc);
+}
+
+TEST_P(HistoryStoreTest, TwoImportersAtOnceAddTheDownloadOnce) {
+    const auto download = MakeDownload(kMonday, 2000, 600);
+    std::latch start(2);
+    ImportResult results[2];
+    auto importer = [&](ImportResult& result) {
+        HistoryStore history(target_);
+        start.arrive_and_wait();
+        result = history.Import(*download, {});
+    };
+    std::thread one(importer, std::ref(results[0]));
+    std::thread two(importer, std::ref(results[1]));
+    one.join();
+    two.join();
+
+    for (const ImportResult& result : results)
+        ASSERT_NE(result.downloadId, 0) << result.error.toStdString();
+    EXPECT_EQ(results[0].downloadId, results[1].downloadId);
+    EXPECT_NE(results[0].added, results[1].added);
+    EXPECT_EQ(Count(QStringLiteral("downloads")), 1);
+    EXPECT_EQ(Count(QStringLiteral("records")), 2000);
+}
+
+struct Interrupted {};
+
+TEST_P(HistoryStoreTest, AnImportCutShortLeavesNoPartOfTheDownload) {
+    // 1,000 records of two channels go in five batches; the last is cut before the commit.
+    const auto download = MakeDownload(kMonday, 1000, 600);
+    HistoryStore history(target_);
+    for (const int cutAfter : {1, 3, 5}) {
+        SCOPED_TRACE(cutAfter);
+        int batches = 0;
+        EXPECT_THROW(history.Import(*download, {},
+                                    [&](int) {
+                                        if (++batches == cutAfter) throw Interrupted{};
+                                    }),
+                     Interrupted);
+        EXPECT_EQ(Count(QStringLiteral("downloads")), 0);
+        EXPECT_EQ(Count(QStringLiteral("records")), 0);
+    }
+    EXPECT_TRUE(history.Import(*download, {}).added);
+    EXPECT_EQ(Count(QStringLiteral("records")), 1000);
+}
+
+TEST_P(HistoryStoreTest, SiteNamesAreKeptAsWritten) {
+    const QStringList names = {
+        QStringLiteral("O'Brien; DROP TABLE sites; --"),
+        QStringLiteral("Žďár \"nad\" Sázavou – čerpací stanice"),
+        QStringLiteral("a');DELETE FROM records;--"),
+    };
+    HistoryStore history(target_);
+    for (int i = 0; i < names.size(); ++i) {
+        const auto download = MakeDownload(kMonday + i * 86400, 10, 600);
+        const ImportResult result = history.Import(*download, names[i] + QStringLiteral(".odb"));
+        ASSERT_TRUE(history.LinkSite(result.downloadId, names[i], {}, 2))
+            << history.Error().toStdString();
+    }
+    const auto sites = history.Sites();
+    ASSERT_TRUE(sites);
+    QStringList found;
+    for (const SiteSummary& site : *sites) {
+        found << site.objekt;
+        EXPECT_EQ(site.downloads, 1);
+        EXPECT_EQ(site.records, 10);
+    }
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(Count(QStringLiteral("records")), 30);
+}
+
+TEST_P(HistoryStoreTest, ANewerSchemaIsRefusedAndTheCurrentOneKept) {
+    {
+        HistoryStore history(target_);
+        ASSERT_TRUE(history.Import(*MakeDownload(kMonday, 10, 600), {}).added);
+    }
+    {
+        HistoryStore again(target_);
+        ASSERT_TRUE(again.IsOpen()) << again.Error().toStdString();
+        EXPECT_FALSE(again.Import(*MakeDownload(kMonday, 10, 600), {}).added);
+    }
+    QSqlQuery(Peek()).exec(QStringLiteral("UPDATE history_schema SET version = 99"));
+    HistoryStore newer(target_);
+    EXPECT_FALSE(newer.IsOpen());
+    EXPECT_TRUE(newer.Error().contains(QStringLiteral("novější"))) << newer.Error().toStdString();
+}
+
+TEST_P(HistoryStoreTest, ARebuildFromTheArchiveHoldsEveryDownloadAsImported) {
+    std::vector<std::unique_ptr<DownloadStore>> downloads;
+    for (const int first : {0, 100, 150}) {
+        downloads.push_back(MakeDownload(kMonday + first * 600, 200, 600));
+        ArchiveCopyOf(*downloads.back());
+    }
+    HistoryStore history(target_);
+    EXPECT_TRUE(RebuildFromArchive(history, archive()).empty());
+    EXPECT_EQ(Count(QStringLiteral("downloads")), 3);
+    for (const auto& download : downloads) EXPECT_FALSE(history.Import(*download, {}).added);
+    EXPECT_EQ(Count(QStringLiteral("downloads")), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HistoryStoreTest,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+
+}  // namespace
+}  // namespace vkm::test
