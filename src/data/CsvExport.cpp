@@ -1,7 +1,5 @@
 #include "data/CsvExport.h"
 
-#include "data/DbfExport.h"
-#include "data/DownloadRecords.h"
 #include "data/WriteExportFile.h"
 
 namespace vkm {
@@ -25,30 +23,37 @@ QByteArray ValueText(double value) {
 
 }  // namespace
 
-QByteArray CsvText(const DownloadStore& store, const Conversion& conversion, int intervalSeconds,
-                   DataView& view) {
-    const int channels = store.DataChannelCount;
-    const int records = RecordCount(store);
+QByteArray CsvText(const ExportRows& rows, DataView& view) {
+    const int channels = rows.Channels();
+    const int records = rows.Count();
     const QString timeFormat =
-        HasSecondsField(intervalSeconds) ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+        rows.WithSeconds() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
     QByteArray text = kByteOrderMark + HeaderRow(channels);
     view.RepaintWindow();
     view.ShowGauge(records);
     for (int r = 1; r <= records; ++r) {
         view.SetGaugeProgress(r);
-        const QDateTime stamp = RecordStamp(store, r, records, intervalSeconds);
+        const QDateTime stamp = rows.Stamp(r);
         text += stamp.date().toString(Qt::ISODate).toLatin1() + kSeparator +
                 stamp.time().toString(timeFormat).toLatin1();
-        for (int c = 1; c <= channels; ++c)
-            text += kSeparator + ValueText(conversion.Convert(c, RecordReading(store, r, c)));
+        for (int c = 1; c <= channels; ++c) text += kSeparator + ValueText(rows.Value(r, c));
         text += kRowEnd;
     }
     return text;
 }
 
+bool ExportCsv(const QString& path, const ExportRows& rows, Messages& messages, DataView& view) {
+    return WriteExportFile(path, CsvText(rows, view), messages);
+}
+
+QByteArray CsvText(const DownloadStore& store, const Conversion& conversion, int intervalSeconds,
+                   DataView& view) {
+    return CsvText(DownloadRows(store, conversion, intervalSeconds), view);
+}
+
 bool ExportCsv(const QString& path, const DownloadStore& store, const Conversion& conversion,
                int intervalSeconds, Messages& messages, DataView& view) {
-    return WriteExportFile(path, CsvText(store, conversion, intervalSeconds, view), messages);
+    return ExportCsv(path, DownloadRows(store, conversion, intervalSeconds), messages, view);
 }
 
 }  // namespace vkm

@@ -10,8 +10,13 @@
 #include "data/Conversion.h"
 #include "data/DataView.h"
 #include "data/DownloadStore.h"
+#include "data/ExportRows.h"
 
 namespace vkm {
+
+// The whole file of `rows`, with the gauge advancing per record.
+QByteArray CsvText(const ExportRows& rows, DataView& view);
+bool ExportCsv(const QString& path, const ExportRows& rows, Messages& messages, DataView& view);
 
 // The whole file: the complete records of the store (DataChannelCount must be 1 to 8),
 // stamped as in the DBF table.

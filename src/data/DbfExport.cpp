@@ -5,7 +5,6 @@
 
 #include "core/EngineReports.h"
 #include "core/FileReplacement.h"
-#include "data/DownloadRecords.h"
 #include "data/ExportFailure.h"
 #include "data/NewTable.h"
 
@@ -15,42 +14,37 @@ namespace {
 using dbf::TqdDBF;
 
 // "Datum" is the key field.
-std::vector<NewField> ExportFields(int channels, int intervalSeconds) {
+std::vector<NewField> ExportFields(int channels, bool withSeconds) {
     std::vector<NewField> fields = {{"Datum", 'D', 8, 0, true}, {"Cas", 'F', 6, 2, false}};
-    if (HasSecondsField(intervalSeconds)) fields.push_back({"Sec", 'N', 4, 0, false});
+    if (withSeconds) fields.push_back({"Sec", 'N', 4, 0, false});
     for (int c = 1; c <= channels; ++c)
         fields.push_back({"Data" + std::to_string(c), 'F', 8, 3, false});
     return fields;
 }
 
-void SetRecordFields(TqdDBF& table, const QDateTime& stamp, bool withSeconds,
-                     const DownloadStore& store, const Conversion& conversion, int record) {
+void SetRecordFields(TqdDBF& table, const ExportRows& rows, int record) {
+    const QDateTime stamp = rows.Stamp(record);
     table.SetField("Datum", DatumText(stamp.date()));
     table.SetField("Cas", CasText(stamp.time()));
-    if (withSeconds) table.SetField("Sec", std::to_string(stamp.time().second()));
-    const int channels = store.DataChannelCount;
-    for (int c = 1; c <= channels; ++c) {
-        const int raw = RecordReading(store, record, c);
-        table.SetField("Data" + std::to_string(c), DataText(conversion.Convert(c, raw)));
-    }
+    if (rows.WithSeconds()) table.SetField("Sec", std::to_string(stamp.time().second()));
+    for (int c = 1; c <= rows.Channels(); ++c)
+        table.SetField("Data" + std::to_string(c), DataText(rows.Value(record, c)));
 }
 
 // Writes the table at `path`; false when the engine reported an error or a record is missing.
-bool WriteTable(const std::string& path, const DownloadStore& store, const Conversion& conversion,
-                int intervalSeconds, EngineReports& reports, TqdDBF& table, DataView& view) {
-    const int records = RecordCount(store);
-    CreateEmptyTable(table, path, ExportFields(store.DataChannelCount, intervalSeconds));
+bool WriteTable(const std::string& path, const ExportRows& rows, EngineReports& reports,
+                TqdDBF& table, DataView& view) {
+    const int records = rows.Count();
+    CreateEmptyTable(table, path, ExportFields(rows.Channels(), rows.WithSeconds()));
     if (reports.Failed()) return false;
     table.SetFileName(path);
     if (!table.Open()) return false;
 
     view.RepaintWindow();
     view.ShowGauge(records);
-    const bool withSeconds = HasSecondsField(intervalSeconds);
     for (int r = 1; r <= records && !reports.Failed(); ++r) {
         view.SetGaugeProgress(r);
-        const QDateTime stamp = RecordStamp(store, r, records, intervalSeconds);
-        SetRecordFields(table, stamp, withSeconds, store, conversion, r);
+        SetRecordFields(table, rows, r);
         table.Append();
     }
     const bool complete = table.RecordCount() == records;
@@ -60,14 +54,12 @@ bool WriteTable(const std::string& path, const DownloadStore& store, const Conve
 
 // Writes and closes the table at `workPath`; every failure is shown, in the engine's
 // words where it reported one.
-bool WriteTableAt(const QString& workPath, const QString& path, const DownloadStore& store,
-                  const Conversion& conversion, int intervalSeconds, Messages& messages,
-                  DataView& view) {
+bool WriteTableAt(const QString& workPath, const QString& path, const ExportRows& rows,
+                  Messages& messages, DataView& view) {
     TqdDBF table;
     EngineReports reports(table, messages);
     try {
-        if (WriteTable(workPath.toStdString(), store, conversion, intervalSeconds, reports, table,
-                       view)) {
+        if (WriteTable(workPath.toStdString(), rows, reports, table, view)) {
             return true;
         }
     } catch (const std::exception& error) {
@@ -97,17 +89,18 @@ std::string DataText(double value) {
     return QString::number(value, 'f', 3).toStdString();
 }
 
-bool ExportDbf(const QString& path, const DownloadStore& store, const Conversion& conversion,
-               int intervalSeconds, Messages& messages, DataView& view) {
+bool ExportDbf(const QString& path, const ExportRows& rows, Messages& messages, DataView& view) {
     FileReplacement replacement(path);
     if (replacement.WorkPath().isEmpty())
         return ShowExportFailure(messages, path, replacement.Error());
-    if (!WriteTableAt(replacement.WorkPath(), path, store, conversion, intervalSeconds, messages,
-                      view)) {
-        return false;
-    }
+    if (!WriteTableAt(replacement.WorkPath(), path, rows, messages, view)) return false;
     if (!replacement.Commit()) return ShowExportFailure(messages, path, replacement.Error());
     return true;
+}
+
+bool ExportDbf(const QString& path, const DownloadStore& store, const Conversion& conversion,
+               int intervalSeconds, Messages& messages, DataView& view) {
+    return ExportDbf(path, DownloadRows(store, conversion, intervalSeconds), messages, view);
 }
 
 }  // namespace vkm

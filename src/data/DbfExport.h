@@ -10,6 +10,7 @@
 #include "data/Conversion.h"
 #include "data/DataView.h"
 #include "data/DownloadStore.h"
+#include "data/ExportRows.h"
 
 namespace vkm {
 
@@ -24,6 +25,11 @@ inline bool HasSecondsField(int intervalSeconds) {
 std::string DatumText(const QDate& date);
 std::string CasText(const QTime& time);
 std::string DataText(double value);
+
+// Writes `rows` as a new table at `path`, with the gauge advancing per record. An existing
+// file is replaced only by the complete new table; a failure is shown (the engine's own
+// words where it reports) and gives false.
+bool ExportDbf(const QString& path, const ExportRows& rows, Messages& messages, DataView& view);
 
 // Writes the complete records of the store (ReadingCount div DataChannelCount, which
 // must be 1 to 8) as a new table at `path`, the newest record stamped with the store's

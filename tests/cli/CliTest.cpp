@@ -4,8 +4,12 @@
 #include <QProcess>
 
 #include "data/DataFixture.h"
+#include "data/DownloadArchive.h"
 #include "data/OdbReader.h"
+#include "history/Downloads.h"
 #include "sim/LoggerConfig.h"
+#include "support/FileReaders.h"
+#include "support/ScopedTimeZone.h"
 
 namespace vkm {
 namespace {
@@ -25,6 +29,7 @@ class CliTest : public test::DataFixture {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The per-user data folder, and with it the archive, inside the test's folder.
         environment.insert(QStringLiteral("XDG_DATA_HOME"), PathOf(QStringLiteral("home")));
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Prague"));
         cli.setProcessEnvironment(environment);
         cli.start(QStringLiteral(VKM_CLI_COMMAND), arguments);
         EXPECT_TRUE(cli.waitForFinished(120'000));
@@ -238,6 +243,62 @@ TEST_F(CliTest, WrongUseExitsWithTwoAndTouchesNoPort) {
     const Outcome help = Cli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("download --port P [--full] -o F.odb")));
+}
+
+TEST_F(CliTest, HistoryKeepsOverlappingFilesOnceAndExportsTheSiteAsUlozDoes) {
+    test::ScopedTimeZone zone("Europe/Prague");
+    const QString files = PathOf(QStringLiteral("odb/"));
+    for (const int first : {0, 100}) {  // 10-minute records 0-199 and 100-299
+        const auto download = test::MakeDownload(test::kMonday + first * 600, 200, 600);
+        ASSERT_FALSE(WriteArchiveCopy(files, *download, 600).Path.isEmpty());
+    }
+    const QStringList db = {QStringLiteral("--db"), PathOf(QStringLiteral("h.sqlite"))};
+    const QStringList import = QStringList{QStringLiteral("history"),
+                                           QStringLiteral("import"),
+                                           QStringLiteral("--site"),
+                                           QStringLiteral("žďár"),
+                                           QStringLiteral("--register"),
+                                           QStringLiteral(VKM_DEMO_DIR "/VKM.DBF"),
+                                           files} +
+                               db;
+
+    const Outcome first = Cli(import);
+    const Outcome again = Cli(import);
+    const Outcome sites = Cli(QStringList{QStringLiteral("history"), QStringLiteral("sites")} + db);
+
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out.count(QStringLiteral(": přidáno\n")), 2) << first.out.toStdString();
+    EXPECT_EQ(again.out.count(QStringLiteral(": už v historii\n")), 2) << again.out.toStdString();
+    EXPECT_EQ(sites.out, QStringLiteral("Žďár\t2\t300\n")) << sites.err.toStdString();
+
+    // The whole history and its first local day, as CSV and as a DBF table.
+    const struct {
+        QStringList range;
+        int records;
+    } ranges[] = {{{}, 300}, {{QStringLiteral("--to"), QStringLiteral("2026-03-02")}, 138}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(range.records);
+        const QStringList exportSite =
+            QStringList{QStringLiteral("history"), QStringLiteral("export"),
+                        QStringLiteral("--site"), QStringLiteral("Žďár")} +
+            db + range.range + QStringList{QStringLiteral("-o")};
+        const QString csv = PathOf(QStringLiteral("zdar.csv"));
+        const QString dbf = PathOf(QStringLiteral("zdar.dbf"));
+        ASSERT_EQ(Cli(exportSite + QStringList{csv}).exitCode, 0);
+        ASSERT_EQ(Cli(exportSite + QStringList{dbf}).exitCode, 0);
+
+        const QList<QByteArray> rows = test::FileBytes(csv).split('\n');
+        const QJsonArray table = test::ReadWithDbfread(dbf);
+        const QJsonArray records = table[1].toArray();
+        ASSERT_EQ(records.size(), range.records);
+        ASSERT_EQ(rows.size(), range.records + 2);  // the header and the end of the last row
+        // The oldest record: 2 March 01:00 local; channel 1 = 572.30 - 1.25 + raw / 1000.
+        EXPECT_TRUE(rows[1].startsWith("2026-03-02;01:00;")) << rows[1].toStdString();
+        EXPECT_EQ(records[0].toArray()[0].toString(), QStringLiteral("2026-03-02"));
+        const double level = 571.05 + test::SteadyReading(test::kMonday, 1) / 1000.0;
+        EXPECT_NEAR(records[0].toArray()[2].toDouble(), level, 0.0005);
+        EXPECT_EQ(rows[1].split(';')[2], QByteArray::number(level, 'f', 3).replace('.', ','));
+    }
 }
 
 }  // namespace

@@ -43,6 +43,20 @@ int LinkFailure(const Program& program, Console& console) {
 
 }  // namespace
 
+std::optional<SiteRow> RegisterSite(const Options& options, Console& console) {
+    const auto sites = Register(options, console);
+    if (!sites) return std::nullopt;
+    const auto site = std::find_if(sites->begin(), sites->end(), [&](const SiteRow& row) {
+        return SiteName(row).compare(options.site, Qt::CaseInsensitive) == 0;
+    });
+    if (site == sites->end()) {
+        console.Say(QStringLiteral("Objekt %1 není v registru %2")
+                        .arg(options.site, RegisterPath(options)));
+        return std::nullopt;
+    }
+    return *site;
+}
+
 int Info(const Options& options, Console& console) {
     Program program(console);
     program.settings.PortName = options.port;
@@ -78,16 +92,8 @@ int Export(const Options& options, Console& console) {
     Program program(console);
     ShowTableReportsIn(console);
     if (!OpenOdb(options.odbFile, program.store, program.status, console)) return kExitFailed;
-    const auto sites = Register(options, console);
-    if (!sites) return kExitFailed;
-    const auto site = std::find_if(sites->begin(), sites->end(), [&](const SiteRow& row) {
-        return SiteName(row).compare(options.site, Qt::CaseInsensitive) == 0;
-    });
-    if (site == sites->end()) {
-        console.Say(QStringLiteral("Objekt %1 není v registru %2")
-                        .arg(options.site, RegisterPath(options)));
-        return kExitFailed;
-    }
+    const auto site = RegisterSite(options, console);
+    if (!site) return kExitFailed;
     if (!TakeSiteConstants(*site, program.store.DataChannelCount, program.conversion)) {
         console.Say(QStringLiteral("Objekt %1 nemá použitelné konstanty (p_koef, t_koef)")
                         .arg(options.site));

@@ -1,8 +1,12 @@
 #pragma once
-// The four commands of vkm-cli, each on the logger core with the console as its window.
+// The commands of vkm-cli, each on the logger core with the console as its window.
+#include <QDate>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "Console.h"
+#include "data/SiteRegister.h"
 
 namespace vkm::cli {
 
@@ -13,11 +17,21 @@ struct Options {
     QString odbFile;          // export
     QString site;             // export: OBJEKT of the register entry
     QString registerPath;     // export, sites: VKM.DBF beside the program unless given
+    QStringList files;        // history import: ODB files and folders
+    QString db;               // history: where it lives; the user's SQLite file unless given
+    QDate from, to;           // history export: the local days, open where invalid
 };
+
+// The register entry whose OBJEKT is options.site (case aside), or nothing after saying why.
+std::optional<SiteRow> RegisterSite(const Options& options, Console& console);
 
 int Info(const Options& options, Console& console);
 int Download(const Options& options, Console& console);
 int Export(const Options& options, Console& console);
 int Sites(const Options& options, Console& console);
+int HistorySites(const Options& options, Console& console);
+int HistoryImport(const Options& options, Console& console);
+int HistoryExport(const Options& options, Console& console);
+int HistoryRebuild(const Options& options, Console& console);
 
 }  // namespace vkm::cli

@@ -1,0 +1,48 @@
+#include "history/HistoryExport.h"
+
+#include <limits>
+
+#include "data/CsvExport.h"
+#include "data/DbfExport.h"
+
+namespace vkm {
+
+QDateTime SeriesRows::Stamp(int record) const {
+    return QDateTime::fromSecsSinceEpoch(
+        series_.points[static_cast<std::size_t>(record - 1)].atUtc);
+}
+
+double SeriesRows::Value(int record, int channel) const {
+    const SeriesPoint& point = series_.points[static_cast<std::size_t>(record - 1)];
+    return channel <= point.channels ? point.values[static_cast<std::size_t>(channel - 1)] : 0.0;
+}
+
+UtcRange LocalDaysRange(const QDate& from, const QDate& to) {
+    UtcRange range{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    if (from.isValid()) range.from = from.startOfDay().toSecsSinceEpoch();
+    if (to.isValid()) range.to = to.addDays(1).startOfDay().toSecsSinceEpoch() - 1;
+    return range;
+}
+
+bool ExportSiteHistory(HistoryStore& history, const QString& objekt, const UtcRange& range,
+                       const QString& path, Messages& messages, DataView& view) {
+    const auto series = history.Series(objekt, range.from, range.to);
+    if (!series) {
+        messages.Info(
+            QStringLiteral("Historii objektu %1 nelze přečíst: %2").arg(objekt, history.Error()));
+        return false;
+    }
+    if (series->points.empty()) {
+        messages.Info(
+            QStringLiteral("Historie objektu %1 nemá v tomto období žádné záznamy.").arg(objekt));
+        return false;
+    }
+    const SeriesRows rows(*series);
+    const bool written = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+                             ? ExportCsv(path, rows, messages, view)
+                             : ExportDbf(path, rows, messages, view);
+    view.HideGauge();
+    return written;
+}
+
+}  // namespace vkm

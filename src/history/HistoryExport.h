@@ -1,0 +1,43 @@
+#pragma once
+// A site's history written as "Ulož" writes a download: the DBF table or the CSV file of
+// the records between two local dates, each converted with its download's constants and
+// stamped with the local time of its instant.
+#include <QDate>
+#include <QString>
+
+#include "core/Messages.h"
+#include "data/DataView.h"
+#include "data/ExportRows.h"
+#include "history/HistoryStore.h"
+
+namespace vkm {
+
+// The points of a series as export records; a point of fewer channels than the series
+// writes 0 in the others.
+class SeriesRows : public ExportRows {
+  public:
+    explicit SeriesRows(const SiteSeries& series) : series_(series) {}
+    int Count() const override { return static_cast<int>(series_.points.size()); }
+    int Channels() const override { return series_.channels; }
+    bool WithSeconds() const override { return series_.withSeconds; }
+    QDateTime Stamp(int record) const override;
+    double Value(int record, int channel) const override;
+
+  private:
+    const SiteSeries& series_;
+};
+
+// The instants from the start of `from` to the end of `to`, local days; an invalid date
+// leaves that side open.
+struct UtcRange {
+    qint64 from = 0;
+    qint64 to = 0;
+};
+UtcRange LocalDaysRange(const QDate& from, const QDate& to);
+
+// Writes the series of `objekt` within `range` to `path`: a CSV file when its name ends
+// in ".csv", otherwise a DBF table. A failure is shown and gives false.
+bool ExportSiteHistory(HistoryStore& history, const QString& objekt, const UtcRange& range,
+                       const QString& path, Messages& messages, DataView& view);
+
+}  // namespace vkm
