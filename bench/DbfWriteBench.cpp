@@ -1,8 +1,9 @@
 // Writing at disk speed, side by side in one run: 16,384 export-shaped records (date,
-// time, two 8-character numbers) written by the table engine and by shapelib's DBF
-// writer (a benchmark-only dependency); building an index over 100,000 register records;
-// and a Post with StoreByIndex, which rewrites the whole index file per Post, at two
-// table sizes to show how its cost grows.
+// time, two 8-character numbers) written by the table engine, one Append per record and
+// all under one hold as the export writes them, and by shapelib's DBF writer (a
+// benchmark-only dependency); building an index over 100,000 register records; and a
+// Post with StoreByIndex, which rewrites the whole index file per Post, at two table
+// sizes to show how its cost grows.
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
@@ -30,29 +31,57 @@ void FailOnReports(TqdDBF& table, benchmark::State& state) {
     table.OnWarn = table.OnError;
 }
 
+// The export's new table, open.
+void OpenExportTable(TqdDBF& table, const std::string& path) {
+    table.DefineField(1, "DATUM", 'D', 8, 0, "", TFieldReq::dbfDuplicates,
+                      TSortByIndex::dbfAscending);
+    table.DefineField(2, "CAS", 'F', 6, 2, "", TFieldReq::dbfDuplicates,
+                      TSortByIndex::dbfAscending);
+    table.DefineField(3, "DATA1", 'F', 8, 3, "", TFieldReq::dbfDuplicates,
+                      TSortByIndex::dbfAscending);
+    table.DefineField(4, "DATA2", 'F', 8, 3, "", TFieldReq::dbfDuplicates,
+                      TSortByIndex::dbfAscending);
+    table.CreateTable(path, 30, 4);
+    table.SetFileName(path);
+    table.Open();
+}
+
+void SetExportFields(TqdDBF& table) {
+    table.SetField("DATUM", "20240307");
+    table.SetField("CAS", "9.05");
+    table.SetField("DATA1", "12.345");
+    table.SetField("DATA2", "-1.500");
+}
+
+// One Append per record, as a writer that shares the table does.
 void BM_ExportEngine(benchmark::State& state) {
     const std::string path = BenchPath("engine.dbf");
     for (auto _ : state) {
         TqdDBF table;
         FailOnReports(table, state);
-        table.DefineField(1, "DATUM", 'D', 8, 0, "", TFieldReq::dbfDuplicates,
-                          TSortByIndex::dbfAscending);
-        table.DefineField(2, "CAS", 'F', 6, 2, "", TFieldReq::dbfDuplicates,
-                          TSortByIndex::dbfAscending);
-        table.DefineField(3, "DATA1", 'F', 8, 3, "", TFieldReq::dbfDuplicates,
-                          TSortByIndex::dbfAscending);
-        table.DefineField(4, "DATA2", 'F', 8, 3, "", TFieldReq::dbfDuplicates,
-                          TSortByIndex::dbfAscending);
-        table.CreateTable(path, 30, 4);
-        table.SetFileName(path);
-        table.Open();
+        OpenExportTable(table, path);
         for (int r = 0; r < kExportRecords; ++r) {
-            table.SetField("DATUM", "20240307");
-            table.SetField("CAS", "9.05");
-            table.SetField("DATA1", "12.345");
-            table.SetField("DATA2", "-1.500");
+            SetExportFields(table);
             table.Append();
         }
+        table.Close();
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * kExportRecords);
+}
+
+// All records under one hold of the table, as the DBF export writes them.
+void BM_ExportEngineAppendRecords(benchmark::State& state) {
+    const std::string path = BenchPath("engine-records.dbf");
+    for (auto _ : state) {
+        TqdDBF table;
+        FailOnReports(table, state);
+        OpenExportTable(table, path);
+        if (!table.AppendRecords(kExportRecords, [&](std::int32_t) {
+                SetExportFields(table);
+                return true;
+            }))
+            state.SkipWithError("AppendRecords added nothing");
         table.Close();
     }
     std::filesystem::remove(path);
@@ -149,6 +178,7 @@ void BM_PostStoreByIndex(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ExportEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEngineAppendRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportShapelib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostStoreByIndex)

@@ -42,12 +42,14 @@ bool WriteTable(const std::string& path, const ExportRows& rows, EngineReports& 
 
     view.RepaintWindow();
     view.ShowGauge(records);
-    for (int r = 1; r <= records && !reports.Failed(); ++r) {
+    // Nobody else has the new table open: all records under one hold of it.
+    const bool added = table.AppendRecords(records, [&](std::int32_t index) {
+        const int r = index + 1;
         view.SetGaugeProgress(r);
         SetRecordFields(table, rows, r);
-        table.Append();
-    }
-    const bool complete = table.RecordCount() == records;
+        return !reports.Failed();
+    });
+    const bool complete = added && table.RecordCount() == records;
     table.Close();
     return complete && !reports.Failed();
 }

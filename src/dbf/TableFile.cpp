@@ -81,6 +81,12 @@ std::optional<std::int64_t> TableFile::Size() {
     return size.QuadPart;
 }
 
+bool TableFile::Truncate(std::int64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    return size >= 0 && SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end);
+}
+
 bool TableFile::IsRemote() {
     wchar_t path[MAX_PATH + 8] = {};
     if (GetFinalPathNameByHandleW(handle_, path, MAX_PATH, FILE_NAME_NORMALIZED) == 0) return false;
@@ -136,6 +142,10 @@ std::optional<std::int64_t> TableFile::Size() {
     struct stat status {};
     if (::fstat(handle_, &status) != 0) return std::nullopt;
     return static_cast<std::int64_t>(status.st_size);
+}
+
+bool TableFile::Truncate(std::int64_t size) {
+    return size >= 0 && ::ftruncate(handle_, static_cast<off_t>(size)) == 0;
 }
 
 bool TableFile::IsRemote() {

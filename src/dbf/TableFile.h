@@ -28,6 +28,8 @@ class TableFile {
     std::size_t ReadAt(std::int64_t offset, void* data, std::size_t size);
     bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
     std::optional<std::int64_t> Size();
+    // The file ends at `size`: longer files are cut there.
+    bool Truncate(std::int64_t size);
     // The file lies on a network file system (NFS, SMB/CIFS; a remote drive on Windows),
     // where a handle kept open weakens the lock flag between machines.
     bool IsRemote();

@@ -202,6 +202,16 @@ class TqdDBF {
     // Pads or cuts Value to the field in the record buffer; no file access.
     virtual void SetField(const std::string& FieldName, const std::string& Value);
     virtual void Append();
+    // Appends Count records under one hold of the lock flag, for a writer filling a table
+    // nobody else writes meanwhile (an export). FillRecord(r) sets the fields of new
+    // record r (0 to Count - 1) in the record buffer, as SetField before Append does;
+    // false from it stops the run. The records and the end mark go to the file in large
+    // writes, then the header once, with the new count and date. No record events fire.
+    // True when all Count records were added; false when none was: refused as Append
+    // refuses (read-only, closed or locked table), with StoreByIndex and an index file
+    // named (Append keeps those), when FillRecord stopped, or when a write failed
+    // ("Cannot add new item"). The table then keeps its count and end mark.
+    bool AppendRecords(std::int32_t Count, const std::function<bool(std::int32_t)>& FillRecord);
     virtual std::uint8_t Post(std::int32_t RecNo);
     virtual void UpdateCurrent();
     virtual std::uint8_t Delete(std::int32_t RecNo);
@@ -282,6 +292,10 @@ class TqdDBF {
     bool LayoutFitsRecord() const;
     bool WriteRecord(std::int32_t RecNo);
     void PutCountBack(std::int32_t raised);
+    bool KeepsIndexes() const;
+    bool WriteNewRecords(std::int64_t end, std::int32_t first, std::int32_t Count,
+                         const std::function<bool(std::int32_t)>& FillRecord, bool& touched);
+    void AbandonNewRecords(std::int64_t end, bool touched);
     void ShowWritten(std::int32_t RecNo);
     // Header operations a record write makes while it holds the table. Each leaves out
     // the read that the plain operation makes first, since the caller has just read the
