@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 #include <tuple>
 
 #include "dbf/IndexLayout.h"
@@ -36,23 +37,23 @@ bool IndexList::Add(IndexEntry entry) {
 }
 
 std::vector<IndexEntry> IndexList::Ascending() const {
-    // By key, then by the record number's decimal text; each sort key computed once.
-    struct Position {
-        std::string sortKey;
-        std::string recNo;
-        std::size_t index;
-    };
-    std::vector<Position> positions;
-    positions.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        positions.push_back(
-            {keyorder::SortKey(entries_[i].key), std::to_string(entries_[i].recNo), i});
-    std::stable_sort(positions.begin(), positions.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.sortKey, a.recNo) < std::tie(b.sortKey, b.recNo);
+    // By key, then by the record number's decimal text; each computed once per entry.
+    std::vector<std::string> sortKeys;
+    std::vector<std::string> recNos;
+    sortKeys.reserve(entries_.size());
+    recNos.reserve(entries_.size());
+    for (const auto& entry : entries_) {
+        sortKeys.push_back(keyorder::SortKey(entry.key));
+        recNos.push_back(std::to_string(entry.recNo));
+    }
+    std::vector<std::size_t> order(entries_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(sortKeys[a], recNos[a]) < std::tie(sortKeys[b], recNos[b]);
     });
     std::vector<IndexEntry> sorted;
     sorted.reserve(entries_.size());
-    for (const auto& position : positions) sorted.push_back(entries_[position.index]);
+    for (std::size_t i : order) sorted.push_back(entries_[i]);
     return sorted;
 }
 

@@ -83,20 +83,26 @@ const Weights& TheWeights() {
     return weights;
 }
 
-std::vector<Weight> WeightsOf(std::string_view text) {
+// Calls `each` with the weight of every letter or character of `text` in turn.
+template <typename Each>
+void ForEachWeight(std::string_view text, Each each) {
     const Weights& weights = TheWeights();
-    std::vector<Weight> out;
-    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = FoldCase(static_cast<unsigned char>(text[i]));
+        const unsigned char c = kCapitals[static_cast<unsigned char>(text[i])];
         if (c == 'C' && i + 1 < text.size() &&
-            FoldCase(static_cast<unsigned char>(text[i + 1])) == 'H') {
-            out.push_back(weights.ch);
+            kCapitals[static_cast<unsigned char>(text[i + 1])] == 'H') {
+            each(weights.ch);
             ++i;
         } else {
-            out.push_back(weights.ofCapital[c]);
+            each(weights.ofCapital[c]);
         }
     }
+}
+
+std::vector<Weight> WeightsOf(std::string_view text) {
+    std::vector<Weight> out;
+    out.reserve(text.size());
+    ForEachWeight(text, [&](const Weight& weight) { out.push_back(weight); });
     return out;
 }
 
@@ -108,12 +114,11 @@ unsigned char FoldCase(unsigned char c) {
 
 // All primary weights, a 0, then all accents: letters decide before accents do.
 std::string SortKey(std::string_view text) {
-    const std::vector<Weight> weights = WeightsOf(text);
     std::string key;
-    key.reserve(2 * weights.size() + 1);
-    for (const Weight& weight : weights) key += static_cast<char>(weight.primary);
+    key.reserve(2 * text.size() + 1);
+    ForEachWeight(text, [&](const Weight& weight) { key += static_cast<char>(weight.primary); });
     key += '\0';
-    for (const Weight& weight : weights) key += static_cast<char>(weight.secondary);
+    ForEachWeight(text, [&](const Weight& weight) { key += static_cast<char>(weight.secondary); });
     return key;
 }
 
