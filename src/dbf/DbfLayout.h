@@ -26,6 +26,12 @@ inline constexpr std::size_t kHeaderLength = 8;   // 2 bytes: offset of the firs
 inline constexpr std::size_t kRecordLength = 10;  // 2 bytes: deletion flag + fields
 inline constexpr std::size_t kLockFlag = 14;      // 1 byte: 1 while a writer holds the table
 inline constexpr std::size_t kMdxFlag = 28;       // 1 byte
+// Bytes the component computes or uses itself; the others (version, code-page mark at 29,
+// reserved) keep what a table has.
+constexpr bool UsedHeaderByte(std::size_t offset) {
+    return (offset >= kYear && offset < kRecordLength + 2) || offset == kLockFlag ||
+           offset == kMdxFlag;
+}
 inline constexpr std::uint8_t kVersionWritten = 3;
 inline constexpr std::uint8_t kLocked = 1;
 

@@ -1,5 +1,6 @@
 #include "dbf/IndexFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +11,9 @@
 
 namespace vkm::dbf {
 namespace {
+
+// How much of an index file one read takes.
+constexpr std::size_t kPieceBytes = 1 << 20;
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
     std::filesystem::path temporary = path;
@@ -38,16 +42,29 @@ std::optional<std::vector<IndexEntry>> IndexFile::ReadAll() const {
     const auto size = file ? file->Size() : std::nullopt;
     const std::size_t entrySize = indexlayout::EntrySize(keyLength_);
     if (!size || static_cast<std::uint64_t>(*size) % entrySize != 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(*size), '\0');
-    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+    // A record is filed once at most: a file claiming more entries than the table has
+    // records is damaged, and refused before anything of its claimed size is allocated.
+    const std::uint64_t count = static_cast<std::uint64_t>(*size) / entrySize;
+    if (count > static_cast<std::uint64_t>(std::max<std::int32_t>(recordCount_, 0)))
+        return std::nullopt;
 
+    // Read in pieces of whole entries, so memory grows only with what the file really holds.
+    const std::size_t pieceEntries = std::max<std::size_t>(kPieceBytes / entrySize, 1);
+    std::string piece(pieceEntries * entrySize, '\0');
     std::vector<IndexEntry> entries;
-    entries.reserve(bytes.size() / entrySize);
-    for (std::size_t at = 0; at < bytes.size(); at += entrySize) {
-        const auto* entry = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-        const std::int32_t recNo = layout::GetI32(entry + indexlayout::kRecordNumber);
-        if (recNo < 0 || recNo >= recordCount_) return std::nullopt;
-        entries.push_back({recNo, bytes.substr(at + indexlayout::kKey, keyLength_)});
+    for (std::uint64_t done = 0; done < count;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count - done, pieceEntries));
+        const auto offset = static_cast<std::int64_t>(done * entrySize);
+        if (file->ReadAt(offset, piece.data(), want * entrySize) != want * entrySize)
+            return std::nullopt;
+        for (std::size_t at = 0; at < want * entrySize; at += entrySize) {
+            const auto* entry = reinterpret_cast<const std::uint8_t*>(piece.data() + at);
+            const std::int32_t recNo = layout::GetI32(entry + indexlayout::kRecordNumber);
+            if (recNo < 0 || recNo >= recordCount_) return std::nullopt;
+            entries.push_back({recNo, piece.substr(at + indexlayout::kKey, keyLength_)});
+        }
+        done += want;
     }
     return entries;
 }
@@ -66,11 +83,9 @@ bool IndexFile::Replace(const std::vector<IndexEntry>& entries) const {
     const std::filesystem::path temporary = TemporaryBeside(target);
     auto file = TableFile::Open(Utf8Of(temporary), TableFile::Mode::kCreate);
     if (!file) return false;
-    const bool written = file->WriteAt(0, bytes.data(), bytes.size());
-    file.reset();
+    const bool written = file->WriteAt(0, bytes.data(), bytes.size()) && file->Close();
     std::error_code error;
-    if (written) std::filesystem::rename(temporary, target, error);
-    if (!written || error) {
+    if (!written || !ReplaceDurably(temporary, target, error)) {
         std::filesystem::remove(temporary, error);  // ours: it was just created
         return false;
     }

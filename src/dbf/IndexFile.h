@@ -15,7 +15,7 @@ namespace vkm::dbf {
 class IndexFile {
   public:
     // `path` in UTF-8; `keyLength` the field's length; record numbers from 0 up to
-    // `recordCount` - 1 are valid.
+    // `recordCount` - 1 are valid, and a file of more entries than that is damaged.
     IndexFile(std::string path, std::size_t keyLength, std::int32_t recordCount);
 
     const std::string& Path() const { return path_; }

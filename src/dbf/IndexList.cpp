@@ -30,8 +30,19 @@ std::optional<IndexEntry> EntryFromItem(const std::string& item) {
     return entry;
 }
 
-bool IndexList::Add(IndexEntry entry) {
-    if (unique_ && !sortKeys_.insert(keyorder::SortKey(entry.key)).second) return false;
+bool IndexList::Add(IndexEntry entry, bool deleted) {
+    if (unique_) {
+        const auto [holder, added] = holders_.try_emplace(keyorder::SortKey(entry.key), 0);
+        if (!added) {
+            const std::size_t at = holder->second;
+            if (deleted_[at] == deleted) return false;
+            if (!deleted) entries_[at] = std::move(entry);  // the live record takes its place
+            deleted_[at] = false;
+            return true;
+        }
+        holder->second = entries_.size();
+        deleted_.push_back(deleted);
+    }
     entries_.push_back(std::move(entry));
     return true;
 }

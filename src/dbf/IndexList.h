@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "dbf/TqdDBF.h"
@@ -23,8 +23,10 @@ class IndexList {
   public:
     explicit IndexList(TFieldReq req) : unique_(req == TFieldReq::dbfUnique) {}
 
-    // False when a unique index already holds an equal key: the entry is left out.
-    bool Add(IndexEntry entry);
+    // False when a unique index already holds an equal key: the entry is left out. Of a
+    // live and a deleted record with equal keys the live one is kept, quietly: an index
+    // built from the records then holds what refiling each write would have given it.
+    bool Add(IndexEntry entry, bool deleted = false);
     std::size_t Size() const { return entries_.size(); }
 
     // The entries in the order `sort` writes them. dbfAlternative hands the items, in
@@ -40,7 +42,10 @@ class IndexList {
 
     bool unique_;
     std::vector<IndexEntry> entries_;
-    std::unordered_set<std::string> sortKeys_;  // unique indexes only
+    // Unique indexes only: the entry holding each key (by its sort key), and whether its record is
+    // deleted.
+    std::unordered_map<std::string, std::size_t> holders_;
+    std::vector<bool> deleted_;
 };
 
 // The item text of an entry, and the entry back from one.

@@ -2,13 +2,16 @@
 // index from the whole table, and walking one to pick records by key.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/IndexFile.h"
 #include "dbf/IndexLayout.h"
 #include "dbf/IndexList.h"
+#include "dbf/MemoLayout.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
@@ -27,6 +30,17 @@ std::string CannotOpen(const std::string& name) {
 // one elsewhere: a damaged or hostile table cannot make us write outside that folder.
 bool NamesAFileInTheFolder(const std::string& name) {
     return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
+}
+
+// An index file given by its path must not be the table or its file store, under any of
+// their names.
+bool IsTheTableOrItsStore(const std::string& path, const std::string& table) {
+    const auto index = PathFromUtf8(path);
+    auto store = PathFromUtf8(table);
+    store.replace_extension(memolayout::kExtension);
+    std::error_code error;
+    return std::filesystem::equivalent(index, PathFromUtf8(table), error) ||
+           std::filesystem::equivalent(index, store, error);
 }
 
 // The key length of the field SearchByKey reads: the first whose trimmed stored name is
@@ -94,6 +108,13 @@ std::string TqdDBF::IndexPathOf(const std::string& indexFileName) const {
     return FolderOfTable() + indexFileName;
 }
 
+const std::string& TqdDBF::IndexRefusal(int i) {
+    if (!indexRefusals_)
+        indexRefusals_ =
+            IndexFileRefusals(fileName_, {fieldDefs_.begin(), fieldDefs_.begin() + fieldCount_});
+    return (*indexRefusals_)[static_cast<std::size_t>(i - 1)];
+}
+
 bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
     if (!storeByIndex_ || fieldCount_ == 0) return true;
     // A record outside the table is not filed; its write fails on its own.
@@ -115,6 +136,10 @@ bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
         if (name.empty()) continue;
         if (!NamesAFileInTheFolder(name)) {
             ReportError(CannotOpen(name));
+            continue;
+        }
+        if (!IndexRefusal(i).empty()) {
+            ReportError(IndexRefusal(i));
             continue;
         }
         IndexFile file(IndexPathOf(name), def.Length(), RecordCount());
@@ -164,6 +189,10 @@ void TqdDBF::RemoveFromIndexes(std::int32_t RecNo) {
         const FieldDescriptor& def = FieldDef(i);
         const std::string name = def.IndexFileName();
         if (name.empty()) continue;
+        if (NamesAFileInTheFolder(name) && !IndexRefusal(i).empty()) {
+            ReportError(IndexRefusal(i));
+            continue;
+        }
         const IndexFile file(IndexPathOf(name), def.Length(), RecordCount());
         auto entries = NamesAFileInTheFolder(name) ? file.ReadAll() : std::nullopt;
         if (!entries) {
@@ -179,7 +208,7 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
     if (!fileIsExist_ || !fileIsOpen_ || RecordCount() <= 0) return;
     const std::int32_t count = RecordCount();
     if (count == INT32_MAX) {
-        if (!IndexFile(IdxFileName, 0, 0).Replace({})) ReportError(kCannotCreate);
+        EmptyIndex(IdxFileName);
         ReportWarning("File is too large");
         return;
     }
@@ -190,19 +219,24 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
         ReportError(kCannotCreate);
         return;
     }
+    if (IsTheTableOrItsStore(IdxFileName, fileName_)) {
+        ReportError("Cannot use IDX \"" + IdxFileName + "\": it is the table or its file store");
+        return;
+    }
     const FieldDescriptor& def = FieldDef(field);
-    // Records the file does not hold are not read: a damaged count may claim billions.
+    // Only whole records the file holds are read: a damaged count may claim billions, and
+    // the end mark after the last record is no record.
     const auto size = tableFile_->Size();
-    const std::int64_t held = size ? (*size - header_.HeaderLength() + header_.RecordLength() - 1) /
-                                         std::max<std::int64_t>(header_.RecordLength(), 1)
-                                   : 0;
+    const std::int64_t held =
+        size ? (*size - header_.HeaderLength()) / std::max<std::int64_t>(header_.RecordLength(), 1)
+             : 0;
     const auto records = static_cast<std::int32_t>(std::clamp<std::int64_t>(held, 0, count));
 
     IndexList list(def.Req());
     Progress progress(*this, "Make index sort");
     for (std::int32_t r = 0; r < records; ++r) {
         GoToRecord(r);
-        if (!list.Add({r, FieldText(field)})) ReportError(kDuplicate);
+        if (!list.Add({r, FieldText(field)}, CurrentRecDeleted())) ReportError(kDuplicate);
         progress.At(Percentage(r + 1, records));
     }
     if (OnProgress) OnProgress(*this, "Write indes sort", progress.Last());
@@ -214,6 +248,10 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
         ReportError(kCannotCreate);
 }
 
+void TqdDBF::EmptyIndex(const std::string& IdxFileName) {
+    if (!IndexFile(IdxFileName, 0, 0).Replace({})) ReportError(kCannotCreate);
+}
+
 bool TqdDBF::Reindex() {
     if (IsLocked() || !Lock()) return false;
     try {
@@ -221,10 +259,14 @@ bool TqdDBF::Reindex() {
             const FieldDescriptor& def = FieldDef(i);
             const std::string name = def.IndexFileName();
             if (name.empty()) continue;
-            if (NamesAFileInTheFolder(name))
-                MakeIndex(IndexPathOf(name), def.Name());
-            else
+            if (!NamesAFileInTheFolder(name))
                 ReportError(kCannotCreate);
+            else if (!IndexRefusal(i).empty())
+                ReportError(IndexRefusal(i));
+            else if (RecordCount() == 0)  // no records: no entries, none left from before
+                EmptyIndex(IndexPathOf(name));
+            else
+                MakeIndex(IndexPathOf(name), def.Name());
         }
     } catch (...) {
         Unlock();

@@ -34,7 +34,12 @@ std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mod
 }
 
 TableFile::~TableFile() {
-    CloseHandle(handle_);
+    if (open_) CloseHandle(handle_);
+}
+
+bool TableFile::Close() {
+    open_ = false;
+    return CloseHandle(handle_) != 0;
 }
 
 namespace {
@@ -109,7 +114,13 @@ std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mod
 }
 
 TableFile::~TableFile() {
-    ::close(handle_);
+    if (open_) ::close(handle_);
+}
+
+bool TableFile::Close() {
+    open_ = false;
+    // After a failed close the descriptor is released all the same: never closed again.
+    return ::close(handle_) == 0;
 }
 
 std::size_t TableFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {

@@ -30,6 +30,9 @@ class TableFile {
     std::optional<std::int64_t> Size();
     // The file ends at `size`: longer files are cut there.
     bool Truncate(std::int64_t size);
+    // Closes the file now; false when the system reports that the close failed (the
+    // written bytes may then be lost). The object is of no further use.
+    bool Close();
     // The file lies on a network file system (NFS, SMB/CIFS; a remote drive on Windows),
     // where a handle kept open weakens the lock flag between machines.
     bool IsRemote();
@@ -43,6 +46,7 @@ class TableFile {
     explicit TableFile(Handle handle) : handle_(handle) {}
 
     Handle handle_;
+    bool open_ = true;
 };
 
 }  // namespace vkm::dbf

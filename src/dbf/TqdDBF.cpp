@@ -115,6 +115,16 @@ bool TqdDBF::DefineField(std::uint8_t Posit, const std::string& Name, char Field
 
 void TqdDBF::CreateTable(const std::string& TableName, std::uint16_t DataLength,
                          std::uint16_t FieldCount) {
+    WriteNewTable(TableName, DataLength, FieldCount, nullptr);
+}
+
+void TqdDBF::CreateTableLike(const std::string& TableName, std::uint16_t DataLength,
+                             std::uint16_t FieldCount, const TableHeader& Model) {
+    WriteNewTable(TableName, DataLength, FieldCount, &Model);
+}
+
+void TqdDBF::WriteNewTable(const std::string& TableName, std::uint16_t DataLength,
+                           std::uint16_t FieldCount, const TableHeader* model) {
     if (fileIsOpen_) Close();
     const std::uint32_t headerLength = layout::HeaderLengthFor(FieldCount);
     const std::uint32_t recordLength = DataLength + 1u;
@@ -126,6 +136,8 @@ void TqdDBF::CreateTable(const std::string& TableName, std::uint16_t DataLength,
     header_.SetDate(Today());
     layout::PutU16(&header_.bytes[layout::kHeaderLength], static_cast<std::uint16_t>(headerLength));
     layout::PutU16(&header_.bytes[layout::kRecordLength], static_cast<std::uint16_t>(recordLength));
+    for (std::size_t i = 0; model && i < layout::kHeaderSize; ++i)
+        if (!layout::UsedHeaderByte(i)) header_.bytes[i] = model->bytes[i];
     fileName_ = TableName;
 
     // Refused before the file is touched: an existing file of that name stays whole.
@@ -138,7 +150,8 @@ void TqdDBF::CreateTable(const std::string& TableName, std::uint16_t DataLength,
     static constexpr std::uint8_t kEnd[] = {layout::kEndOfDescriptors, layout::kEndOfFile};
     const bool written = file && file->WriteAt(0, header_.bytes.data(), layout::kHeaderSize) &&
                          WriteDescriptors(*file, FieldCount) &&
-                         file->WriteAt(layout::DescriptorOffset(FieldCount), kEnd, sizeof kEnd);
+                         file->WriteAt(layout::DescriptorOffset(FieldCount), kEnd, sizeof kEnd) &&
+                         file->Close();
     file.reset();
     if (!written) ReportError("Cannot create new DBF file");
     fileIsOpen_ = false;
@@ -184,6 +197,7 @@ bool TqdDBF::Open() {
         return false;
     }
     openedMode_ = openMode_;
+    indexRefusals_.reset();
     const auto mode = openMode_ == TOpenMode::dbfReadOnlyFile ? TableFile::Mode::kRead
                                                               : TableFile::Mode::kReadWrite;
     tableFile_ = TableFile::Open(fileName_, mode);

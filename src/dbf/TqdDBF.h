@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vkm::dbf {
@@ -50,6 +51,13 @@ enum class TOpenMode : std::uint8_t {
 
 // A file name as the component takes it (UTF-8) made into a path.
 std::filesystem::path PathFromUtf8(const std::string& utf8);
+
+// Puts the finished file From in place of To by renaming it, durably: From's bytes reach
+// the disk before the rename and the folder's entry after it, so that a crash leaves the
+// old file or the whole new one. False with Error set when the rename or a flush fails;
+// after a failed flush of the folder the new file is in place all the same.
+bool ReplaceDurably(const std::filesystem::path& From, const std::filesystem::path& To,
+                    std::error_code& Error);
 
 // A date as the header keeps it: year modulo 100, month 1-12, day 1-31.
 struct TableDate {
@@ -102,6 +110,14 @@ struct TMemoEntry {
     double modified = 0;    // local date and time in days since 30 December 1899
     bool present = true;    // false: deleted
 };
+
+// For each of `Fields`, the descriptors of the table TableName, why its index file may not
+// be written, as the report to give; empty where it may. A field's index file is its own:
+// not the table, its file store or a file named as either, nor a file another of the
+// fields or another table in the folder names. Names compare as the folder compares them,
+// without regard to letter case where it ignores case.
+std::vector<std::string> IndexFileRefusals(const std::string& TableName,
+                                           const std::vector<FieldDescriptor>& Fields);
 
 // Where reports go when a component has no OnError / OnWarn handler: the desktop
 // program shows error and warning boxes, command-line tools print. Until set, both
@@ -178,6 +194,11 @@ class TqdDBF {
     // header or record length would exceed 65535.
     virtual void CreateTable(const std::string& TableName, std::uint16_t DataLength,
                              std::uint16_t FieldCount);
+    // The same for a copy of a table whose header is `Model`: the new header keeps the
+    // bytes the component does not use itself (version, code-page mark, reserved bytes)
+    // as the model has them, for the programs that read them.
+    void CreateTableLike(const std::string& TableName, std::uint16_t DataLength,
+                         std::uint16_t FieldCount, const TableHeader& Model);
     virtual bool Open();
     virtual void Close();
 
@@ -228,6 +249,7 @@ class TqdDBF {
     // A FieldName that matches no field reports "Cannot create IDX" and writes nothing.
     virtual void MakeIndex(const std::string& IdxFileName, const std::string& FieldName);
     // Rebuilds every field's index under the lock flag; false when the table is locked.
+    // A table without records gets empty index files.
     virtual bool Reindex();
     // Offers each key of the index file IdxName (in the table's folder) of FieldName to
     // OnQuery; every accepted entry loads its record and fires OnFound. The field is the
@@ -287,6 +309,8 @@ class TqdDBF {
         std::size_t offset = 0;
     };
     FieldSpan FindField(const std::string& FieldName) const;
+    void WriteNewTable(const std::string& TableName, std::uint16_t DataLength,
+                       std::uint16_t FieldCount, const TableHeader* model);
     bool WriteDescriptors(TableFile& file, std::uint16_t FieldCount);
     bool ReadDescriptors();
     bool LayoutFitsRecord() const;
@@ -313,6 +337,11 @@ class TqdDBF {
     // Field i's (1-based) text in the record buffer, full width.
     std::string FieldText(int i) const;
     std::string IndexPathOf(const std::string& indexFileName) const;
+    // Why field i's (1-based) index file may not be written; empty where it may. Found
+    // once per Open.
+    const std::string& IndexRefusal(int i);
+    // Writes an index file of no entries ("Cannot create IDX" when it cannot).
+    void EmptyIndex(const std::string& IdxFileName);
     std::string FolderOfTable() const;
     bool CanWrite() const;
     // The table is open for reading only: nothing may be written to the file.
@@ -338,6 +367,7 @@ class TqdDBF {
     // The second handle of the header operations, kept from Open to Close; none on a
     // network file system, where each operation opens the file anew.
     std::unique_ptr<TableFile> headerFile_;
+    std::optional<std::vector<std::string>> indexRefusals_;
     // The table file is at least this long: a record write within it needs no size query.
     std::int64_t knownFileSize_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,33 @@ TEST_F(IndexTest, MakeIndexLeavesOutARefusedDuplicate) {
     EXPECT_EQ(EntriesOf(Path("U.IDX"), 3), (std::vector<Entry>{{0, "abc"}, {1, "xyz"}}));
 }
 
+// Deleted records are indexed too, but where a unique key is shared the live record keeps
+// it, whichever comes first; two live records with one key are still a duplicate.
+TEST_F(IndexTest, UniqueIndexBuiltFromRecordsKeepsTheLiveRecord) {
+    CreateIndexed({{"U", 3, "u", TFieldReq::dbfUnique}});
+    AppendKeys("U", {"abc", "ABC", "xyz", "Xyz", "qq", "QQ"});
+    for (const std::int32_t recNo : {0, 3}) {
+        table_.GoToRecord(recNo);  // Delete writes the record buffer
+        ASSERT_EQ(table_.Delete(recNo), kRecordWritten);
+    }
+    log_.clear();
+    table_.MakeIndex(Path("U.IDX").string(), "U");
+    EXPECT_EQ(Reports(), Log{"Error: Duplicate in Unique"});  // qq and QQ, both live
+    EXPECT_EQ(EntriesOf(Path("U.IDX"), 3),
+              (std::vector<Entry>{{1, "ABC"}, {4, "qq "}, {2, "xyz"}}));
+}
+
+// The end mark after the last record is no record, though a count too high claims it.
+TEST_F(IndexTest, MakeIndexReadsOnlyWholeRecords) {
+    CreateIndexed({{"K", 2, "k"}});
+    AppendKeys("K", {"a", "b"});
+    table_.Close();
+    PokeByte(table(), layout::kRecordCount, 3);
+    ASSERT_TRUE(table_.Open());
+    table_.MakeIndex(Path("K.IDX").string(), "K");
+    EXPECT_EQ(EntriesOf(Path("K.IDX"), 2), (std::vector<Entry>{{0, "a "}, {1, "b "}}));
+}
+
 TEST_F(IndexTest, MakeIndexReportsProgressOnlyWhenItChanges) {
     CreateIndexed({{"K", 3, "k"}});
     std::vector<std::pair<std::string, int>> progress;
@@ -360,6 +388,8 @@ TEST_F(IndexTest, DamagedIndexFilesAreNotUsed) {
         {"size not a multiple", EntryBytes({{0, "x "}}) + "z"},
         {"record past the table", EntryBytes({{0, "x "}, {9, "q "}})},
         {"negative record", EntryBytes({{-1, "x "}})},
+        // More entries than records: refused unread, however large the file claims to be.
+        {"more entries than records", EntryBytes({{0, "x "}, {1, "y "}, {1, "y "}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -375,6 +405,21 @@ TEST_F(IndexTest, DamagedIndexFilesAreNotUsed) {
         table_.Close();
         log_.clear();
     }
+}
+
+TEST_F(IndexTest, HugeSparseIndexFileIsRefusedUnread) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file there is not sparse unless marked so";
+#endif
+    CreateIndexed({{"K", 2, "k"}});
+    AppendKeys("K", {"x", "y"});
+    { std::ofstream(Path("K.IDX"), std::ios::binary).put('\0'); }
+    std::filesystem::resize_file(Path("K.IDX"), std::uintmax_t{6} << 36);  // 384 GiB, sparse
+    table_.SetStoreByIndex(true);
+    table_.SetField("K", "b");
+    EXPECT_EQ(table_.Post(1), kRecordWritten);
+    EXPECT_EQ(Reports(), Log{"Error: Cannot open IDX \"K.IDX\""});
+    EXPECT_EQ(std::filesystem::file_size(Path("K.IDX")), std::uintmax_t{6} << 36);
 }
 
 TEST_F(IndexTest, IndexNameOutsideTheFolderIsNeverWritten) {

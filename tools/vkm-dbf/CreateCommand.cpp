@@ -159,24 +159,6 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
     return !reports.Failed();
 }
 
-// Moves the index files built beside the new table in `scratch`, then the table, in
-// place of `target` and the files of those names in `folder`, its folder; false with the
-// reason reported.
-bool PutInPlace(const dbf::TqdDBF& table, int fieldCount, const std::filesystem::path& scratch,
-                const std::filesystem::path& folder, const std::filesystem::path& target,
-                Reports& reports) {
-    std::error_code error;
-    for (int i = 1; i <= fieldCount && !error; ++i) {
-        if (!table.FieldDef(i).HasIndex()) continue;
-        const auto name = PathFromUtf8(table.FieldDef(i).IndexFileName());
-        if (std::filesystem::exists(scratch / name, error))
-            std::filesystem::rename(scratch / name, folder / name, error);
-    }
-    if (!error) std::filesystem::rename(scratch / target.filename(), target, error);
-    if (error) reports.Error("cannot put the new table in place: " + error.message());
-    return !error;
-}
-
 }  // namespace
 
 int Create(const std::string& file, const std::vector<std::string>& fieldDefinitions,
@@ -186,6 +168,7 @@ int Create(const std::string& file, const std::vector<std::string>& fieldDefinit
     reports.Attach(table);
     if (!DefineFields(table, fieldDefinitions, *options.codec, reports)) return kExitUsage;
     const int fieldCount = static_cast<int>(fieldDefinitions.size());
+    if (!IndexFilesAllowed(table, fieldCount, file, reports)) return kExitFailed;
 
     const std::string csv{std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>()};
     const auto rows = ReadRows(csv, table, fieldCount, *options.codec, reports);
@@ -201,11 +184,18 @@ int Create(const std::string& file, const std::vector<std::string>& fieldDefinit
         reports.Error("cannot make a scratch folder beside the table");
         return kExitFailed;
     }
-    const bool written = WriteTable(table, Utf8FromPath(scratch.Path() / target.filename()),
-                                    fieldCount, *rows, reports);
-    return written && PutInPlace(table, fieldCount, scratch.Path(), folder, target, reports)
-               ? kExitOk
-               : kExitFailed;
+    if (!WriteTable(table, Utf8FromPath(scratch.Path() / target.filename()), fieldCount, *rows,
+                    reports))
+        return kExitFailed;
+    // The index files first: the table comes into place only with them.
+    auto names = IndexFileNames(table, fieldCount);
+    names.push_back(target.filename());
+    std::string error;
+    if (!scratch.MoveAllTo(folder, names, error)) {
+        reports.Error("cannot put the new table in place: " + error);
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 }  // namespace vkm::dbftool

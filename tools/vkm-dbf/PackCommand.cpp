@@ -1,7 +1,8 @@
-// pack: writes the records that are not deleted into a new table beside FILE, with the
-// same fields, and puts it in place whole. FILE stays locked meanwhile, so that no writer
-// adds a record the new table would lose; on any failure it is left as it was. The index
-// files the table names are rebuilt for the new record numbers.
+// pack: writes the records that are not deleted into a new table with the same fields and
+// header, builds the index files it names for the new record numbers beside it in a
+// scratch folder, and puts them all in place together. FILE stays locked meanwhile, so
+// that no writer adds a record the new table would lose; on any failure FILE and its
+// index files are left as they were.
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -16,7 +17,7 @@
 namespace vkm::dbftool {
 namespace {
 
-// Creates `path` with the fields of `source`, descriptor bytes as they stand.
+// Creates `path` with the fields and header bytes of `source`, as they stand.
 void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& path) {
     unsigned dataLength = 0;
     for (int i = 1; i <= source.FieldCount(); ++i) dataLength += source.FieldDef(i).Length();
@@ -34,8 +35,8 @@ void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& pat
         req = field.Req();
         sort = field.Sort();
     };
-    target.CreateTable(path, static_cast<std::uint16_t>(dataLength),
-                       static_cast<std::uint16_t>(source.FieldCount()));
+    target.CreateTableLike(path, static_cast<std::uint16_t>(dataLength),
+                           static_cast<std::uint16_t>(source.FieldCount()), source.Header());
 }
 
 // Copies the records of `source` not marked deleted to the open `target`; the number kept,
@@ -63,25 +64,18 @@ std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& 
     return kept;
 }
 
-// Writes the new table to `scratch`; the number of records kept, or -1.
-std::int32_t WritePacked(dbf::TqdDBF& source, const ScratchFile& scratch, Reports& reports) {
+// Writes the new table to `path` with its index files beside it; the number of records
+// kept, or -1.
+std::int32_t WritePacked(dbf::TqdDBF& source, const std::string& path, Reports& reports) {
     dbf::TqdDBF target;
     reports.Attach(target);
-    CreateLike(source, target, scratch.Utf8());
-    target.SetFileName(scratch.Utf8());
+    CreateLike(source, target, path);
+    target.SetFileName(path);
     if (reports.Failed() || !target.Open()) return -1;
     const std::int32_t kept = CopyLiveRecords(source, target, reports);
+    if (kept >= 0 && HasIndexes(target) && !target.Reindex()) reports.Error(kLockedMessage);
     target.Close();
     return reports.Failed() ? -1 : kept;
-}
-
-// The record numbers have changed: the index files the new table names are built anew.
-bool Reindex(const std::string& file, Reports& reports) {
-    dbf::TqdDBF packed;
-    reports.Attach(packed);
-    if (!OpenToWrite(file, packed, reports)) return false;
-    if (HasIndexes(packed)) packed.Reindex();
-    return !reports.Failed();
 }
 
 }  // namespace
@@ -91,6 +85,7 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     dbf::TqdDBF source;
     reports.Attach(source);
     if (!OpenToWrite(file, source, reports)) return kExitFailed;
+    if (!IndexFilesAllowed(source, source.FieldCount(), file, reports)) return kExitFailed;
     source.SetReadOnly(true);
     if (!source.Lock()) {
         reports.Error(kLockedMessage);
@@ -99,26 +94,32 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     const auto target = PathFromUtf8(file);
     const auto folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    ScratchFile scratch(folder, "." + Utf8FromPath(target.filename()));
+    ScratchFolder scratch(folder, "." + Utf8FromPath(target.filename()));
+    const auto packed = scratch.Path() / target.filename();
     const std::int32_t total = source.RecordCount();
-    const std::int32_t kept = WritePacked(source, scratch, reports);
+    if (!scratch.Made()) reports.Error("cannot make a scratch folder beside the table");
+    const std::int32_t kept =
+        scratch.Made() ? WritePacked(source, Utf8FromPath(packed), reports) : -1;
+    // The index files first: the table comes into place only with them.
+    auto names = IndexFileNames(source, source.FieldCount());
+    names.push_back(target.filename());
     // Under our own lock a missing end mark would be reported; the old file is replaced
     // or left as it was, so what closing it says does not matter.
     source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
     source.Close();
     reports.Attach(source);
     std::error_code ignored;  // the new table keeps the old one's permissions where it can
-    std::filesystem::permissions(scratch.Path(),
-                                 std::filesystem::status(target, ignored).permissions(), ignored);
+    std::filesystem::permissions(packed, std::filesystem::status(target, ignored).permissions(),
+                                 ignored);
     std::string error;
-    if (kept >= 0 && !scratch.MoveTo(target, error))
+    if (kept >= 0 && !scratch.MoveAllTo(folder, names, error))
         reports.Error("cannot put the new table in place: " + error);
     if (reports.Failed()) {
         source.Unlock();
         return kExitFailed;
     }
     io.out << kept << " records kept, " << total - kept << " deleted records removed\n";
-    return Reindex(file, reports) ? kExitOk : kExitFailed;
+    return kExitOk;
 }
 
 }  // namespace vkm::dbftool

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace vkm::dbftool {
 
@@ -39,8 +40,7 @@ std::string ScratchFile::Utf8() const {
 
 bool ScratchFile::MoveTo(const std::filesystem::path& target, std::string& error) {
     std::error_code code;
-    std::filesystem::rename(path_, target, code);
-    if (code) {
+    if (!dbf::ReplaceDurably(path_, target, code)) {
         error = code.message();
         return false;
     }
@@ -55,6 +55,33 @@ ScratchFolder::ScratchFolder(const std::filesystem::path& folder, const std::str
         path_ = UnusedName(folder, stem);
         made_ = std::filesystem::create_directory(path_, error);
     }
+}
+
+bool ScratchFolder::MoveAllTo(const std::filesystem::path& folder,
+                              const std::vector<std::filesystem::path>& names, std::string& error) {
+    const std::filesystem::path aside = path_ / ".replaced";
+    std::vector<std::filesystem::path> setAside;
+    std::vector<std::filesystem::path> movedIn;
+    std::error_code code;
+    std::filesystem::create_directory(aside, code);
+    for (const auto& name : names) {
+        if (code) break;
+        if (std::filesystem::exists(folder / name, code))
+            std::filesystem::rename(folder / name, aside / name, code);
+        if (code) break;
+        setAside.push_back(name);
+        if (dbf::ReplaceDurably(path_ / name, folder / name, code)) movedIn.push_back(name);
+    }
+    if (!code) return true;
+    error = code.message();
+    // Back as they were: the new files return here, the old ones to their places.
+    std::error_code ignored;
+    for (auto it = movedIn.rbegin(); it != movedIn.rend(); ++it)
+        std::filesystem::rename(folder / *it, path_ / *it, ignored);
+    for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
+        if (std::filesystem::exists(aside / *it, ignored))
+            std::filesystem::rename(aside / *it, folder / *it, ignored);
+    return false;
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -65,6 +65,27 @@ bool HasIndexes(const dbf::TqdDBF& table) {
     return false;
 }
 
+bool IndexFilesAllowed(const dbf::TqdDBF& table, int fieldCount, const std::string& file,
+                       Reports& reports) {
+    std::vector<dbf::FieldDescriptor> fields;
+    for (int i = 1; i <= fieldCount; ++i) fields.push_back(table.FieldDef(i));
+    bool allowed = true;
+    for (const std::string& refusal : dbf::IndexFileRefusals(file, fields)) {
+        if (refusal.empty()) continue;
+        reports.Error(refusal);
+        allowed = false;
+    }
+    return allowed;
+}
+
+std::vector<std::filesystem::path> IndexFileNames(const dbf::TqdDBF& table, int fieldCount) {
+    std::vector<std::filesystem::path> names;
+    for (int i = 1; i <= fieldCount; ++i)
+        if (table.FieldDef(i).HasIndex())
+            names.push_back(dbf::PathFromUtf8(table.FieldDef(i).IndexFileName()));
+    return names;
+}
+
 int FieldNumber(dbf::TqdDBF& table, const std::string& name, const TextCodec& codec) {
     for (int i = 1; i <= table.FieldCount(); ++i)
         if (UpperAscii(codec.ToUtf8(table.FieldDef(i).Name())) == UpperAscii(name)) return i;

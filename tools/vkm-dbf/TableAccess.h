@@ -1,8 +1,10 @@
 #pragma once
 // Opening a named table for the commands, and walking its records.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Reports.h"
 #include "TextCodec.h"
@@ -39,6 +41,15 @@ bool LoadRecord(dbf::TqdDBF& table, std::int32_t recNo);
 
 // Whether a field of the table names an index file.
 bool HasIndexes(const dbf::TqdDBF& table);
+
+// Whether the index files fields 1..fieldCount of `table` name may be written beside the
+// table `file` (each its own, none the table or another table's); false with every
+// refusal reported.
+bool IndexFilesAllowed(const dbf::TqdDBF& table, int fieldCount, const std::string& file,
+                       Reports& reports);
+
+// The index file names of fields 1..fieldCount, in field order.
+std::vector<std::filesystem::path> IndexFileNames(const dbf::TqdDBF& table, int fieldCount);
 
 // The number (from 1) of the field called `name`, letter case ignored; 0 when none is.
 int FieldNumber(dbf::TqdDBF& table, const std::string& name, const TextCodec& codec);

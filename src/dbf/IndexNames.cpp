@@ -1,0 +1,135 @@
+// Which index files a table may write: each field's own file in the table's folder, never
+// the table, its file store, another table, or a file another field or table writes.
+#include <filesystem>
+#include <system_error>
+
+#include "dbf/MemoLayout.h"
+#include "dbf/TableText.h"
+#include "dbf/TqdDBF.h"
+
+namespace vkm::dbf {
+namespace {
+
+constexpr const char* kTableExtension = ".DBF";
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Whether the folder compares names without regard to case: the name of the table (or,
+// while it does not exist yet, of the folder) with its letters' case swapped reaches the
+// same file. Windows always does.
+#ifdef _WIN32
+bool NamesIgnoreCase(const std::filesystem::path&) {
+    return true;
+}
+#else
+std::string SwapAsciiCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool NamesIgnoreCase(const std::filesystem::path& table) {
+    for (const auto& probe : {table, table.parent_path()}) {
+        const std::string name = Utf8Of(probe.filename());
+        const std::string swapped = SwapAsciiCase(name);
+        std::error_code error;
+        if (swapped != name && std::filesystem::exists(probe, error))
+            return std::filesystem::equivalent(probe, probe.parent_path() / PathFromUtf8(swapped),
+                                               error);
+    }
+    return false;
+}
+#endif
+
+// A file name as this folder compares it.
+class NameKey {
+  public:
+    explicit NameKey(bool ignoreCase) : ignoreCase_(ignoreCase) {}
+    std::string operator()(const std::string& name) const {
+        return ignoreCase_ ? text::UpperAscii(name) : name;
+    }
+
+  private:
+    bool ignoreCase_;
+};
+
+bool HasExtension(const std::string& name, const std::string& extension) {
+    return name.size() >= extension.size() &&
+           text::UpperAscii(name.substr(name.size() - extension.size())) == extension;
+}
+
+// The index file names of the other tables in the folder, each with its table's file name.
+std::vector<std::pair<std::string, std::string>> OtherTablesIndexes(
+    const std::filesystem::path& table) {
+    std::vector<std::pair<std::string, std::string>> names;
+    std::error_code error;
+    const auto folder = table.has_parent_path() ? table.parent_path() : ".";
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = Utf8Of(it->path().filename());
+        std::error_code same;
+        if (!HasExtension(name, kTableExtension) ||
+            std::filesystem::equivalent(it->path(), table, same))
+            continue;
+        TqdDBF other;
+        other.OnError = other.OnWarn = [](TqdDBF&, const std::string&) {};
+        other.SetOpenMode(TOpenMode::dbfReadOnlyFile);
+        other.SetFileName(Utf8Of(it->path()));
+        if (!other.Open()) continue;
+        for (int i = 1; i <= other.FieldCount(); ++i)
+            if (other.FieldDef(i).HasIndex())
+                names.emplace_back(other.FieldDef(i).IndexFileName(), name);
+        other.Close();
+    }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> IndexFileRefusals(const std::string& TableName,
+                                           const std::vector<FieldDescriptor>& Fields) {
+    const std::filesystem::path table = PathFromUtf8(TableName);
+    const NameKey key(NamesIgnoreCase(table));
+    std::filesystem::path store = table;
+    store.replace_extension(memolayout::kExtension);
+    const std::string tableKey = key(Utf8Of(table.filename()));
+    const std::string storeKey = key(Utf8Of(store.filename()));
+
+    std::vector<std::string> refusals(Fields.size());
+    std::vector<std::pair<std::string, std::string>> others;
+    bool othersRead = false;
+    for (std::size_t i = 0; i < Fields.size(); ++i) {
+        const std::string name = Fields[i].IndexFileName();
+        if (name.empty()) continue;
+        const std::string nameKey = key(name);
+        std::string& why = refusals[i];
+        if (nameKey == tableKey)
+            why = "it is the table itself";
+        else if (nameKey == storeKey)
+            why = "it is the table's file store";
+        else if (HasExtension(name, kTableExtension) || HasExtension(name, memolayout::kExtension))
+            why = "it is named as a table or a file store";
+        for (std::size_t j = 0; j < Fields.size() && why.empty(); ++j)
+            if (j != i && key(Fields[j].IndexFileName()) == nameKey)
+                why = "field " + Fields[j].Name() + " names it too";
+        if (!why.empty()) continue;
+        if (!othersRead) others = OtherTablesIndexes(table);
+        othersRead = true;
+        for (const auto& [otherName, otherTable] : others)
+            if (why.empty() && key(otherName) == nameKey)
+                why = "table " + otherTable + " names it too";
+    }
+    for (std::size_t i = 0; i < Fields.size(); ++i)
+        if (!refusals[i].empty())
+            refusals[i] = "Cannot use IDX \"" + Fields[i].IndexFileName() + "\": " + refusals[i];
+    return refusals;
+}
+
+}  // namespace vkm::dbf

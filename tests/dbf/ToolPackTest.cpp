@@ -1,0 +1,135 @@
+// The table tool's pack and the index file names a table may use: a table and its index
+// files change together or not at all, and no index is written over a table or over
+// another table's index.
+#include <gmock/gmock.h>
+
+#include "TableFixture.h"
+#include "ToolRun.h"
+#include "dbf/DbfLayout.h"
+#ifndef _WIN32
+#include "support/FileSizeLimit.h"
+#endif
+
+namespace vkm::dbf::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The file without its date, which every writer stamps.
+std::string Undated(std::string bytes) {
+    if (bytes.size() >= 4) bytes.replace(layout::kYear, 3, "ddd");
+    return bytes;
+}
+
+class ToolPackTest : public TableTest {
+  protected:
+    // K C1 with the index file K.IX; rows as CSV lines "flag,key".
+    std::filesystem::path Table(const std::string& rows) {
+        const auto file = Path("T.DBF");
+        const Outcome created =
+            RunTool({"create", file.string(), "K:C:1:idx=k.ix"}, "deleted,K\n" + rows);
+        EXPECT_EQ(created.code, dbftool::kExitOk) << created.err;
+        return file;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(ToolPackTest, PackReplacesTableAndIndexTogether) {
+    // 29 records kept of one byte each: the packed table is 124 bytes, its index 145.
+    std::string rows = "*,z\n";
+    for (char key = 'a'; key < 'a' + 29; ++key) rows += std::string(",") + key + "\n";
+    const auto file = Table(rows);
+#ifndef _WIN32
+    const std::string table = Undated(ReadBytes(file));
+    const std::string index = ReadBytes(Path("K.IX"));
+    {
+        test::FileSizeLimit limit(130);  // the packed table fits, its index does not
+        const Outcome packed = RunTool({"pack", file.string()});
+        EXPECT_EQ(packed.code, dbftool::kExitFailed);
+        EXPECT_THAT(packed.err, HasSubstr("Cannot create IDX"));
+    }
+    EXPECT_EQ(Undated(ReadBytes(file)), table);
+    EXPECT_EQ(ReadBytes(Path("K.IX")), index);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"K.IX", "T.DBF"}));  // no scratch left
+#endif
+
+    const Outcome packed = RunTool({"pack", file.string()});
+    ASSERT_EQ(packed.code, dbftool::kExitOk) << packed.err;
+    EXPECT_EQ(ReadBytes(Path("K.IX")).size(), 29u * 5);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"K.IX", "T.DBF"}));
+}
+
+TEST_F(ToolPackTest, PackOfOnlyDeletedRecordsEmptiesTheIndex) {
+    const auto file = Table("*,a\n*,b\n");
+    const Outcome packed = RunTool({"pack", file.string()});
+    ASSERT_EQ(packed.code, dbftool::kExitOk) << packed.err;
+    EXPECT_EQ(packed.out, "0 records kept, 2 deleted records removed\n");
+    EXPECT_EQ(ReadBytes(Path("K.IX")), "");
+}
+
+// Another program's table keeps its version and code-page mark through a pack.
+TEST_F(ToolPackTest, PackKeepsTheHeaderBytesOfOtherPrograms) {
+    const auto file = Table(",a\n*,b\n");
+    PokeByte(file, layout::kVersion, 0x83);
+    PokeByte(file, 29, 0xC8);
+    PokeByte(file, 30, 0x01);
+    ASSERT_EQ(RunTool({"pack", file.string()}).code, dbftool::kExitOk);
+    EXPECT_EQ(ByteAt(file, layout::kVersion), 0x83);
+    EXPECT_EQ(ByteAt(file, 29), 0xC8);
+    EXPECT_EQ(ByteAt(file, 30), 0x01);
+    EXPECT_EQ(ByteAt(file, layout::kLockFlag), 0);
+}
+
+TEST_F(ToolPackTest, IndexNamesThatReachAnotherFileAreRefused) {
+    ASSERT_EQ(
+        RunTool({"create", Path("O.DBF").string(), "A:C:1:idx=shared"}, "deleted,A\n,x\n").code,
+        dbftool::kExitOk);
+    const auto table = Path("T.DBF");
+    WriteBytes(table, "older table");
+    const struct {
+        std::vector<std::string> fields;
+        std::string message;
+    } cases[] = {
+        {{"K:C:8:idx=T.DBF"}, "Cannot use IDX \"T.DBF\": it is the table itself"},
+        {{"K:C:8:idx=T.DBT"}, "Cannot use IDX \"T.DBT\": it is the table's file store"},
+        {{"K:C:8:idx=O.DBF"}, "Cannot use IDX \"O.DBF\": it is named as a table or a file store"},
+        {{"K:C:8:idx=k", "L:C:2:idx=K.IDX"}, "Cannot use IDX \"K.IDX\": field L names it too"},
+        {{"K:C:8:idx=shared"}, "Cannot use IDX \"SHARED.IDX\": table O.DBF names it too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args{"create", table.string()};
+        args.insert(args.end(), c.fields.begin(), c.fields.end());
+        const Outcome created = RunTool(args, "");
+        EXPECT_EQ(created.code, dbftool::kExitFailed);
+        EXPECT_THAT(created.err, HasSubstr(c.message));
+        EXPECT_EQ(ReadBytes(table), "older table");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"O.DBF", "SHARED.IDX", "T.DBF"}));
+    }
+
+    // A table that names itself as its index, as a damaged or hostile one may.
+    std::filesystem::remove(table);
+    ASSERT_EQ(RunTool({"create", table.string(), "K:C:1:idx=k"}, "deleted,K\n,a\n").code,
+              dbftool::kExitOk);
+    const std::string idxName = "       TDBF";  // base right-aligned, then the extension
+    for (std::size_t i = 0; i < idxName.size(); ++i)
+        PokeByte(table, layout::kHeaderSize + layout::kIdxName + i,
+                 static_cast<std::uint8_t>(idxName[i]));
+    const std::string before = Undated(ReadBytes(table));
+    for (const char* command : {"reindex", "pack"}) {
+        SCOPED_TRACE(command);
+        const Outcome refused = RunTool({command, table.string()});
+        EXPECT_EQ(refused.code, dbftool::kExitFailed);
+        EXPECT_THAT(refused.err, HasSubstr("Cannot use IDX \"T.DBF\": it is the table itself"));
+        EXPECT_EQ(Undated(ReadBytes(table)), before);
+    }
+}
+
+}  // namespace
+}  // namespace vkm::dbf::testing
