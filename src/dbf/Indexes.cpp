@@ -87,14 +87,6 @@ class Progress {
 
 }  // namespace
 
-std::string TqdDBF::FieldText(int i) const {
-    std::size_t offset = 1;
-    for (int before = 1; before < i; ++before) offset += FieldDef(before).Length();
-    const std::size_t length = FieldDef(i).Length();
-    if (offset + length > recordBuffer_.size()) return std::string(length, ' ');
-    return recordBuffer_.substr(offset, length);
-}
-
 std::string TqdDBF::FolderOfTable() const {
 #ifdef _WIN32
     const std::size_t delimiter = fileName_.find_last_of("/\\");
@@ -234,11 +226,11 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
 
     IndexList list(def.Req());
     Progress progress(*this, "Make index sort");
-    for (std::int32_t r = 0; r < records; ++r) {
-        GoToRecord(r);
+    ScanRecords(0, [&](std::int32_t r) {
         if (!list.Add({r, FieldText(field)}, CurrentRecDeleted())) ReportError(kDuplicate);
         progress.At(Percentage(r + 1, records));
-    }
+        return r + 1 < records;
+    });
     if (OnProgress) OnProgress(*this, "Write indes sort", progress.Last());
     const auto altSort = [this](TStringList& items) {
         if (OnAltSort) OnAltSort(*this, items);

@@ -33,6 +33,31 @@ void TqdDBF::GoToRecord(std::int32_t RecNo) {
     if (got == recordBuffer_.size() && OnLoaded) OnLoaded(*this);
 }
 
+std::int32_t TqdDBF::ScanRecords(std::int32_t First,
+                                 const std::function<bool(std::int32_t RecNo)>& Visit) {
+    constexpr std::size_t kBlockBytes = 1 << 20;
+    const std::size_t length = recordBuffer_.size();
+    if (!fileIsExist_ || !fileIsOpen_ || First < 0 || length == 0) return 0;
+    const std::size_t perBlock = std::max<std::size_t>(kBlockBytes / length, 1);
+    std::string block(perBlock * length, '\0');
+    std::int32_t loaded = 0;
+    for (std::int32_t recNo = First; recNo < RecordCount();) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(perBlock), RecordCount() - recNo));
+        const std::size_t got =
+            tableFile_->ReadAt(header_.RecordOffset(recNo), block.data(), want * length) / length;
+        for (std::size_t k = 0; k < got; ++k) {
+            recordBuffer_.assign(block, k * length, length);
+            currentRec_ = recNo++;
+            ++loaded;
+            if (OnLoaded) OnLoaded(*this);
+            if (!Visit(currentRec_)) return loaded;
+        }
+        if (got < want) break;
+    }
+    return loaded;
+}
+
 void TqdDBF::First() {
     if (!fileIsExist_ || !fileIsOpen_) return;
     GoToRecord(0);
@@ -75,6 +100,14 @@ std::string TqdDBF::GetField(const std::string& FieldName) {
     std::string value;
     GetField(FieldName, value);
     return value;
+}
+
+std::string TqdDBF::FieldText(int i) const {
+    std::size_t offset = 1;
+    for (int before = 1; before < i; ++before) offset += FieldDef(before).Length();
+    const std::size_t length = FieldDef(i).Length();
+    if (offset + length > recordBuffer_.size()) return std::string(length, ' ');
+    return recordBuffer_.substr(offset, length);
 }
 
 void TqdDBF::SetField(const std::string& FieldName, const std::string& Value) {

@@ -215,10 +215,19 @@ class TqdDBF {
     virtual void GoToRecord(std::int32_t RecNo);
     void First();
     void Next();
+    // Loads the records from First on into the record buffer one after another, as
+    // GoToRecord loads each, reading the file in blocks of about 1 MB, and calls Visit
+    // after each; stops when Visit returns false or after the last whole record the file
+    // holds of those the header counts. The number of records loaded; the last of them
+    // is current.
+    std::int32_t ScanRecords(std::int32_t First,
+                             const std::function<bool(std::int32_t RecNo)>& Visit);
     // The field's full-width text; empty for an unknown name. Names match regardless of case.
     virtual void GetFieldRaw(const std::string& FieldName, std::string& Value);
     // The same, trimmed.
     void GetField(const std::string& FieldName, std::string& Value);
+    // Field i's (1-based) full-width text, found by its number: no name to look up.
+    std::string FieldText(int i) const;
     std::string GetField(const std::string& FieldName);
     // Pads or cuts Value to the field in the record buffer; no file access.
     virtual void SetField(const std::string& FieldName, const std::string& Value);
@@ -334,8 +343,6 @@ class TqdDBF {
     // also when `body` throws.
     template <typename Body>
     auto WhileLocked(Body body);
-    // Field i's (1-based) text in the record buffer, full width.
-    std::string FieldText(int i) const;
     std::string IndexPathOf(const std::string& indexFileName) const;
     // Why field i's (1-based) index file may not be written; empty where it may. Found
     // once per Open.

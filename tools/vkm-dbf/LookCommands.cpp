@@ -58,8 +58,10 @@ std::string EndMarkLine(const FileEnd& end) {
 // Deleted records among those the file holds.
 std::int32_t DeletedCount(dbf::TqdDBF& table) {
     std::int32_t deleted = 0;
-    for (std::int32_t recNo = 0; recNo < table.RecordCount() && LoadRecord(table, recNo); ++recNo)
-        if (table.CurrentRecDeleted()) ++deleted;
+    table.ScanRecords(0, [&](std::int32_t) {
+        deleted += table.CurrentRecDeleted() ? 1 : 0;
+        return true;
+    });
     return deleted;
 }
 
@@ -128,14 +130,11 @@ int Dump(const std::string& file, const Options& options, const Streams& io) {
 
     RecordCsv csv(table, fields, *options.codec, io.out);
     csv.WriteHeader();
-    for (std::int32_t recNo = 0; recNo < table.RecordCount(); ++recNo) {
-        if (!LoadRecord(table, recNo)) {
-            reports.Error("the file ends before record " + std::to_string(recNo + 1) + " of " +
-                          std::to_string(table.RecordCount()));
-            break;
-        }
+    const std::int32_t loaded = table.ScanRecords(0, [&](std::int32_t) {
         if (!options.withoutDeleted || !table.CurrentRecDeleted()) csv.WriteCurrent();
-    }
+        return true;
+    });
+    if (loaded < table.RecordCount()) reports.Error(EndsBefore(loaded, table.RecordCount()));
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 

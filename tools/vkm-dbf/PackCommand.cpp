@@ -44,22 +44,22 @@ void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& pat
 std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& reports) {
     std::int32_t kept = 0;
     std::string value;
-    for (std::int32_t recNo = 0; recNo < source.RecordCount(); ++recNo) {
-        if (!LoadRecord(source, recNo)) {
-            reports.Error("the file ends before record " + std::to_string(recNo + 1) + " of " +
-                          std::to_string(source.RecordCount()));
-            return -1;
-        }
-        if (source.CurrentRecDeleted()) continue;
+    const std::int32_t loaded = source.ScanRecords(0, [&](std::int32_t) {
+        if (source.CurrentRecDeleted()) return true;
         for (int i = 1; i <= source.FieldCount(); ++i) {
             source.GetFieldRaw(source.FieldDef(i).Name(), value);
             target.SetField(source.FieldDef(i).Name(), value);
         }
         target.Append();
-        if (target.RecordCount() != ++kept) {
-            reports.Error("cannot write the new table");
-            return -1;
-        }
+        return target.RecordCount() == ++kept;
+    });
+    if (target.RecordCount() != kept) {
+        reports.Error("cannot write the new table");
+        return -1;
+    }
+    if (loaded < source.RecordCount()) {
+        reports.Error(EndsBefore(loaded, source.RecordCount()));
+        return -1;
     }
     return kept;
 }

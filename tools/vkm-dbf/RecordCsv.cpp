@@ -16,11 +16,7 @@ void RecordCsv::WriteHeader() {
 
 void RecordCsv::WriteCurrent() {
     CsvRow row{table_.CurrentRecDeleted() ? "*" : ""};
-    std::string value;
-    for (const int i : fields_) {
-        table_.GetFieldRaw(table_.FieldDef(i).Name(), value);
-        row.push_back(codec_.ToUtf8(value));
-    }
+    for (const int i : fields_) row.push_back(codec_.ToUtf8(table_.FieldText(i)));
     out_ << CsvLine(row);
 }
 

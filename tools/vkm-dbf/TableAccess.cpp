@@ -59,6 +59,11 @@ bool LoadRecord(dbf::TqdDBF& table, std::int32_t recNo) {
     return loaded;
 }
 
+std::string EndsBefore(std::int32_t loaded, std::int32_t count) {
+    return "the file ends before record " + std::to_string(loaded + 1) + " of " +
+           std::to_string(count);
+}
+
 bool HasIndexes(const dbf::TqdDBF& table) {
     for (int i = 1; i <= table.FieldCount(); ++i)
         if (table.FieldDef(i).HasIndex()) return true;

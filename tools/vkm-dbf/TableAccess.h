@@ -39,6 +39,9 @@ bool OpenToWrite(const std::string& file, dbf::TqdDBF& table, Reports& reports);
 // Loads record `recNo` (from 0); false when the file ends before its last byte.
 bool LoadRecord(dbf::TqdDBF& table, std::int32_t recNo);
 
+// The report of a file that holds only `loaded` of the `count` records its header counts.
+std::string EndsBefore(std::int32_t loaded, std::int32_t count);
+
 // Whether a field of the table names an index file.
 bool HasIndexes(const dbf::TqdDBF& table);
 
