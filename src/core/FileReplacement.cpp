@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dbf/TqdDBF.h"
+
 namespace vkm {
 namespace {
 
@@ -46,8 +48,7 @@ bool FileReplacement::Commit() {
     // The new file gets the old one's permission bits, not the defaults of a new file.
     if (QFileInfo::exists(target_)) QFile::setPermissions(workPath_, QFile::permissions(target_));
     std::error_code failure;
-    std::filesystem::rename(FsPath(workPath_), FsPath(target_), failure);
-    if (failure) {
+    if (!dbf::ReplaceDurably(FsPath(workPath_), FsPath(target_), failure)) {
         error_ = QString::fromStdString(failure.message());
         return false;
     }

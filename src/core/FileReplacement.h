@@ -20,7 +20,8 @@ class FileReplacement {
     const QString& WorkPath() const { return workPath_; }
     // The file that will be replaced: `target`, or the file its links lead to.
     const QString& Target() const { return target_; }
-    // Puts the work file in the target's place in one step, replacing any file there.
+    // Puts the work file in the target's place in one step, replacing any file there; its
+    // bytes reach the disk first, and the folder's new entry after.
     bool Commit();
     // Why reserving or committing failed, in the system's words.
     const QString& Error() const { return error_; }

@@ -87,9 +87,8 @@ QString WriteSettingsFile(const QString& path, const Settings& settings) {
     if (!QFileInfo::exists(path)) return WriteError(path, file.errorString());
     QFile inPlace(path);
     if (inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
-        WriteAll(inPlace, bytes)) {
-        inPlace.close();
-        if (inPlace.error() == QFileDevice::NoError) return {};
+        WriteAll(inPlace, bytes) && CloseChecked(inPlace)) {
+        return {};
     }
     return WriteError(path, inPlace.errorString());
 }

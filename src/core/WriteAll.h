@@ -15,4 +15,11 @@ inline bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
     return true;
 }
 
+// Closes the file; false when the system reports that the close failed, as it may for a
+// file on a network drive whose bytes could not all be stored.
+inline bool CloseChecked(QFileDevice& file) {
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
 }  // namespace vkm

@@ -56,9 +56,10 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store,
     if (replacement.WorkPath().isEmpty()) {
         copy.Error = replacement.Error();
     } else if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-               !WriteAll(file, OdbText(store, intervalSeconds, store.RefInstant))) {
+               !WriteAll(file, OdbText(store, intervalSeconds, store.RefInstant)) ||
+               !CloseChecked(file)) {
         copy.Error = file.errorString();
-    } else if (file.close(); !replacement.Commit()) {
+    } else if (!replacement.Commit()) {
         copy.Error = replacement.Error();
     } else {
         copy.Path = path;

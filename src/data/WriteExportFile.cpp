@@ -14,10 +14,9 @@ bool WriteExportFile(const QString& path, const QByteArray& bytes, Messages& mes
         return ShowExportFailure(messages, path, replacement.Error());
     QFile file(replacement.WorkPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
-        !WriteAll(file, bytes)) {
+        !WriteAll(file, bytes) || !CloseChecked(file)) {
         return ShowExportFailure(messages, path, file.errorString());
     }
-    file.close();
     if (!replacement.Commit()) return ShowExportFailure(messages, path, replacement.Error());
     return true;
 }

@@ -262,6 +262,8 @@ void TqdDBF::Close() {
                 ReportError("Missing EOF mark");
         }
     }
+    // A close that fails may have lost written records (a network drive reports it here).
+    if (!tableFile_->Close()) ReportError("Error closing DBF file");
     tableFile_.reset();
     if (!readOnlyFile) StampDate();
     headerFile_.reset();
