@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 #include "Commands.h"
 #include "Reports.h"
@@ -39,21 +40,34 @@ void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& pat
                            static_cast<std::uint16_t>(source.FieldCount()), source.Header());
 }
 
+// Records go to the new table in batches of this many, each added in one run of writes.
+constexpr std::size_t kBatchRecords = 1 << 16;
+
 // Copies the records of `source` not marked deleted to the open `target`; the number kept,
 // or -1 with the reason reported.
 std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& reports) {
-    std::int32_t kept = 0;
-    std::string value;
+    std::vector<std::string> names;
+    for (int i = 1; i <= source.FieldCount(); ++i) names.push_back(source.FieldDef(i).Name());
+    std::vector<std::vector<std::string>> batch;  // each record's field texts
+    bool written = true;
+    const auto addBatch = [&] {
+        const auto fill = [&](std::int32_t r) {
+            const auto& values = batch[static_cast<std::size_t>(r)];
+            for (std::size_t i = 0; i < names.size(); ++i) target.SetField(names[i], values[i]);
+            return true;
+        };
+        written = written && (batch.empty() ||
+                              target.AppendRecords(static_cast<std::int32_t>(batch.size()), fill));
+        batch.clear();
+        return written;
+    };
     const std::int32_t loaded = source.ScanRecords(0, [&](std::int32_t) {
         if (source.CurrentRecDeleted()) return true;
-        for (int i = 1; i <= source.FieldCount(); ++i) {
-            source.GetFieldRaw(source.FieldDef(i).Name(), value);
-            target.SetField(source.FieldDef(i).Name(), value);
-        }
-        target.Append();
-        return target.RecordCount() == ++kept;
+        auto& values = batch.emplace_back();
+        for (int i = 1; i <= source.FieldCount(); ++i) values.push_back(source.FieldText(i));
+        return batch.size() < kBatchRecords || addBatch();
     });
-    if (target.RecordCount() != kept) {
+    if (!addBatch()) {
         reports.Error("cannot write the new table");
         return -1;
     }
@@ -61,7 +75,7 @@ std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& 
         reports.Error(EndsBefore(loaded, source.RecordCount()));
         return -1;
     }
-    return kept;
+    return target.RecordCount();
 }
 
 // Writes the new table to `path` with its index files beside it; the number of records
