@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/WriteAll.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm {
@@ -54,6 +55,17 @@ bool FileReplacement::Commit() {
     }
     committed_ = true;
     return true;
+}
+
+bool FileReplacement::Replace(const QByteArray& bytes) {
+    if (workPath_.isEmpty()) return false;
+    QFile file(workPath_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        !WriteAll(file, bytes) || !CloseChecked(file)) {
+        error_ = file.errorString();
+        return false;
+    }
+    return Commit();
 }
 
 }  // namespace vkm

@@ -3,6 +3,7 @@
 // and put in its place only when complete, so a failure leaves the old file as it was.
 // The new file keeps the old one's permission bits, and where the name is a symbolic link
 // the file it points to is replaced, not the link.
+#include <QByteArray>
 #include <QString>
 
 namespace vkm {
@@ -23,7 +24,10 @@ class FileReplacement {
     // Puts the work file in the target's place in one step, replacing any file there; its
     // bytes reach the disk first, and the folder's new entry after.
     bool Commit();
-    // Why reserving or committing failed, in the system's words.
+    // Writes `bytes` as the whole work file and commits it; false with Error() set, also
+    // when no work file could be reserved.
+    bool Replace(const QByteArray& bytes);
+    // Why reserving, writing or committing failed, in the system's words.
     const QString& Error() const { return error_; }
 
   private:

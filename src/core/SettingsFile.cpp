@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
+#include "core/FileReplacement.h"
 #include "core/ProgramFiles.h"
 #include "core/Text1250.h"
 #include "core/WriteAll.h"
@@ -74,17 +74,14 @@ QByteArray SettingsFileBytes(const Settings& settings) {
 
 QString WriteSettingsFile(const QString& path, const Settings& settings) {
     const QByteArray bytes = SettingsFileBytes(settings);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered with short writes retried, so that a write that stops half-way fails with
-    // the system's reason instead of reaching commit() unnoticed.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (WriteAll(file, bytes) && file.commit()) return {};
-        return WriteError(path, file.errorString());
+    FileReplacement replacement(path);
+    if (!replacement.WorkPath().isEmpty()) {
+        if (replacement.Replace(bytes)) return {};
+        return WriteError(path, replacement.Error());
     }
     // A folder that takes no new file (a protected program folder) may still let the user
     // rewrite the file itself.
-    if (!QFileInfo::exists(path)) return WriteError(path, file.errorString());
+    if (!QFileInfo::exists(path)) return WriteError(path, replacement.Error());
     QFile inPlace(path);
     if (inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
         WriteAll(inPlace, bytes) && CloseChecked(inPlace)) {

@@ -5,7 +5,6 @@
 #include <QStandardPaths>
 
 #include "core/FileReplacement.h"
-#include "core/WriteAll.h"
 #include "data/OdbExport.h"
 
 namespace vkm {
@@ -52,14 +51,7 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store,
     }
     // The copy is written beside it and put in its place only when complete.
     FileReplacement replacement(path);
-    QFile file(replacement.WorkPath());
-    if (replacement.WorkPath().isEmpty()) {
-        copy.Error = replacement.Error();
-    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-               !WriteAll(file, OdbText(store, intervalSeconds, store.RefInstant)) ||
-               !CloseChecked(file)) {
-        copy.Error = file.errorString();
-    } else if (!replacement.Commit()) {
+    if (!replacement.Replace(OdbText(store, intervalSeconds, store.RefInstant))) {
         copy.Error = replacement.Error();
     } else {
         copy.Path = path;
