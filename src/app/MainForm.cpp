@@ -11,6 +11,7 @@
 #include "app/MainFormStatusPanel.h"
 #include "app/Program.h"
 #include "core/SettingsFile.h"
+#include "history/HistoryTarget.h"
 #include "link/StatusQueries.h"
 #include "ui/DefaultButtonKeys.h"
 #include "ui/ReturnWatch.h"
@@ -252,6 +253,7 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
       Kalibrace1(MakeAction(Servis1, "Kalibrace1", QStringLiteral("Kalibrace"))),
       FullMem1(MakeAction(Servis1, "FullMem1", QStringLiteral("FullMem"))),
       Graf1(Named(menuBar()->addAction(QStringLiteral("Graf")), "Graf1")),
+      Historie1(Named(menuBar()->addAction(QStringLiteral("Historie")), "Historie1")),
       Timer1(Named(new QTimer(this), "Timer1")),
       program_(program),
       readoutTick_(program.link, [this] { RunReadoutTick(); }) {
@@ -318,6 +320,7 @@ void TForm1::ConnectHandlers() {
     connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
     connect(OtevritODB1, &QAction::triggered, this, &TForm1::OtevritODB1Click);
     connect(Graf1, &QAction::triggered, this, &TForm1::Graf1Click);
+    connect(Historie1, &QAction::triggered, this, &TForm1::Historie1Click);
     connect(N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(N60min1, &QAction::triggered, this, &TForm1::N60min1Click);
@@ -344,6 +347,7 @@ void TForm1::FormCreate(const QString& programDir) {
     RB2->setChecked(true);
     // A settings file that cannot be read leaves the defaults; start-up goes on all the same.
     ReadSettingsFile(SettingsFilePath(settings.ProgramDir), settings);
+    program_.history.Location = ReadHistoryLocation(settings.ProgramDir);
     ShowPortInCaption();
     // A port that cannot be opened is not reported: the first exchange gets no answer.
     program_.link.OpenLink(settings.PortName);

@@ -24,6 +24,7 @@ namespace vkm {
 
 struct Program;
 class PlotForm;
+class HistoryForm;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -84,7 +85,8 @@ class TForm1 : public QMainWindow {
     QMenu* const Servis1;  // visible only in service mode
     QAction* const Kalibrace1;
     QAction* const FullMem1;
-    QAction* const Graf1;  // the plot of the download
+    QAction* const Graf1;      // the plot of the download
+    QAction* const Historie1;  // the history of the sites
 
     // The export's save dialog as designed; the export adapts it and asks Messages.
     SaveFileRequest SaveDialog1{QString(), QStringLiteral("dbf"), QStringLiteral("Dbase (*.dbf)")};
@@ -110,6 +112,8 @@ class TForm1 : public QMainWindow {
     void OtevritODB1Click();
     // The plot of the download in the window "Graf".
     void Graf1Click();
+    // The window "Historie".
+    void Historie1Click();
     // Logger configuration and the live readout (MainFormServiceHandlers.cpp).
     void N11Click();
     void N21Click();
@@ -138,10 +142,11 @@ class TForm1 : public QMainWindow {
     // The readout's tick, run when the timer fires or, if an exchange holds the link then,
     // right after it.
     DeferredExchange readoutTick_;
-    QPointer<QWidget> Form2;         // site register
-    QPointer<QWidget> Form3;         // port choice
-    QPointer<QWidget> Form5;         // calibration
-    QPointer<PlotForm> plotWindow_;  // created by the first "Graf"
+    QPointer<QWidget> Form2;               // site register
+    QPointer<QWidget> Form3;               // port choice
+    QPointer<QWidget> Form5;               // calibration
+    QPointer<PlotForm> plotWindow_;        // created by the first "Graf"
+    QPointer<HistoryForm> historyWindow_;  // created by the first "Historie"
 };
 
 }  // namespace vkm

@@ -9,6 +9,7 @@
 #include "data/DataSession.h"
 #include "data/DownloadArchive.h"
 #include "data/DownloadStore.h"
+#include "history/HistoryKeeper.h"
 #include "link/LoggerSession.h"
 #include "link/LoggerStatus.h"
 #include "link/SerialLink.h"
@@ -34,6 +35,8 @@ struct Program {
     const LoggerSession logger{link, status, settings, messages, now};
     // The parts above that download, site choice and export work on.
     const DataSession data{logger, store, conversion, archive};
+    // Every download kept beside the archive, linked to the sites it was saved for.
+    HistoryKeeper history{messages, archive};
 };
 
 }  // namespace vkm

@@ -11,7 +11,7 @@ namespace vkm {
 struct PlotChannel {
     int number = 0;              // 1 ...
     bool converted = false;      // values converted with a site's constants, else raw counts
-    std::vector<double> values;  // one per record, oldest first
+    std::vector<double> values;  // one per record, oldest first; NaN marks a gap, never joined
 };
 
 struct PlotSeries {

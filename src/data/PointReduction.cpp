@@ -8,20 +8,28 @@ namespace {
 
 constexpr int kPointsPerColumn = 4;
 
-// First, lowest, highest and last point of one column, each once, in time order.
+// First, lowest, highest and last point of one column, each once, in time order; and a
+// gap (NaN) within it, so that the line still breaks there.
 class Column {
   public:
-    explicit Column(std::size_t first) : first_(first), low_(first), high_(first), last_(first) {}
+    Column(std::size_t first, const std::vector<double>& values)
+        : first_(first), low_(first), high_(first), last_(first), gap_(NoGap()) {
+        if (std::isnan(values[first])) gap_ = first;
+    }
 
     void Add(std::size_t i, const std::vector<double>& values) {
-        if (values[i] < values[low_]) low_ = i;
-        if (values[i] > values[high_]) high_ = i;
+        if (std::isnan(values[i])) {
+            gap_ = i;
+        } else {
+            if (std::isnan(values[low_]) || values[i] < values[low_]) low_ = i;
+            if (std::isnan(values[high_]) || values[i] > values[high_]) high_ = i;
+        }
         last_ = i;
     }
 
     void AppendTo(std::vector<QPointF>& points, const std::vector<qint64>& times,
                   const std::vector<double>& values) const {
-        std::size_t picked[] = {first_, low_, high_, last_};
+        std::size_t picked[] = {first_, low_, high_, last_, gap_ == NoGap() ? first_ : gap_};
         std::sort(std::begin(picked), std::end(picked));
         const std::size_t* end = std::unique(std::begin(picked), std::end(picked));
         for (const std::size_t* i = std::begin(picked); i != end; ++i)
@@ -29,7 +37,8 @@ class Column {
     }
 
   private:
-    std::size_t first_, low_, high_, last_;
+    static constexpr std::size_t NoGap() { return static_cast<std::size_t>(-1); }
+    std::size_t first_, low_, high_, last_, gap_;
 };
 
 }  // namespace
@@ -60,13 +69,13 @@ std::vector<QPointF> ReducePoints(const std::vector<qint64>& times,
         return static_cast<long long>(
             std::floor((static_cast<double>(times[i]) - from) / perColumn));
     };
-    Column column(begin);
+    Column column(begin, values);
     long long current = columnOf(begin);
     for (std::size_t i = begin + 1; i < end; ++i) {
         const long long c = columnOf(i);
         if (c != current) {
             column.AppendTo(points, times, values);
-            column = Column(i);
+            column = Column(i, values);
             current = c;
         } else {
             column.Add(i, values);

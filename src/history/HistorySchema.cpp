@@ -9,7 +9,8 @@
 namespace vkm {
 namespace {
 
-// "{id}" stands for the generated key column, which the two servers spell differently.
+// "{id}" stands for the generated key column, which the two servers spell differently;
+// "{records}" lets SQLite keep the records in their key's order alone.
 // A record keeps the raw reading of each channel the download has (raw1 ... raw8).
 const std::vector<QStringList>& Migrations() {
     static const std::vector<QStringList> steps = {
@@ -39,7 +40,7 @@ const std::vector<QStringList>& Migrations() {
                            " at_utc BIGINT NOT NULL,"
                            " raw1 INTEGER, raw2 INTEGER, raw3 INTEGER, raw4 INTEGER,"
                            " raw5 INTEGER, raw6 INTEGER, raw7 INTEGER, raw8 INTEGER,"
-                           " PRIMARY KEY (download_id, at_utc))"),
+                           " PRIMARY KEY (download_id, at_utc)){records}"),
             QStringLiteral("CREATE TABLE site_links ("
                            " download_id BIGINT PRIMARY KEY REFERENCES downloads (id)"
                            "  ON DELETE CASCADE,"
@@ -61,9 +62,11 @@ const std::vector<QStringList>& Migrations() {
 
 QString Dialect(QString statement, const QSqlDatabase& db) {
     const bool postgres = db.driverName() == u"QPSQL";
-    return statement.replace(QStringLiteral("{id}"), postgres
-                                                         ? QStringLiteral("BIGSERIAL PRIMARY KEY")
-                                                         : QStringLiteral("INTEGER PRIMARY KEY"));
+    return statement
+        .replace(QStringLiteral("{id}"), postgres ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                                                  : QStringLiteral("INTEGER PRIMARY KEY"))
+        .replace(QStringLiteral("{records}"),
+                 postgres ? QString() : QStringLiteral(" WITHOUT ROWID"));
 }
 
 // One step, from version `from` to from + 1, unless another program took it meanwhile.

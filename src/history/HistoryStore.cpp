@@ -10,6 +10,7 @@
 #include "data/DownloadRecords.h"
 #include "history/DownloadIdentity.h"
 #include "history/HistorySchema.h"
+#include "history/RecordInsertion.h"
 #include "history/SqlTransaction.h"
 
 namespace vkm {
@@ -17,8 +18,6 @@ namespace {
 
 // SQLite's result codes of a file that is no database or a damaged one.
 const QStringList kDamagedCodes = {QStringLiteral("11"), QStringLiteral("26")};
-// Bound values per statement when records go in: below SQLite's oldest limit of 999.
-constexpr int kValuesPerStatement = 990;
 
 QString NewConnectionName() {
     static QAtomicInteger<int> counter;
@@ -27,34 +26,6 @@ QString NewConnectionName() {
 
 QString SourceName(DownloadSource source) {
     return source == DownloadSource::File ? QStringLiteral("file") : QStringLiteral("logger");
-}
-
-// "INSERT INTO records (download_id, at_utc, raw1, ...) VALUES (?, ?, ...), ..." for `rows`
-// records of `channels` channels.
-QString RecordsInsert(int rows, int channels) {
-    QString columns = QStringLiteral("download_id, at_utc");
-    QString row = QStringLiteral("(?, ?");
-    for (int c = 1; c <= channels; ++c) {
-        columns += QStringLiteral(", raw%1").arg(c);
-        row += QStringLiteral(", ?");
-    }
-    row += u')';
-    QStringList rowList;
-    for (int r = 0; r < rows; ++r) rowList << row;
-    return QStringLiteral("INSERT INTO records (%1) VALUES %2").arg(columns, rowList.join(u','));
-}
-
-// Inserts the store's records `first` .. `first + rows - 1` with `query` prepared for `rows`.
-void InsertRecords(QSqlQuery& query, qint64 downloadId, const DownloadStore& store, int first,
-                   int rows, qint64 newestUtc) {
-    const int records = RecordCount(store);
-    const int channels = store.DataChannelCount;
-    for (int r = first; r < first + rows; ++r) {
-        query.addBindValue(downloadId);
-        query.addBindValue(newestUtc - static_cast<qint64>(records - r) * store.IntervalSeconds);
-        for (int c = 1; c <= channels; ++c) query.addBindValue(RecordReading(store, r, c));
-    }
-    Exec(query);
 }
 
 // The download's row, unless a download of the same identity is there: its id, or 0.
@@ -149,7 +120,10 @@ void HistoryStore::OpenSqlite() {
         return;
     }
     query.finish();
+    // In WAL mode "NORMAL" keeps the file whole through any crash; a power cut may lose the
+    // last imports, which the archive still holds.
     if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
+        !query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
         !query.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
         error_ = QStringLiteral("Historii %1 nelze otevřít: %2")
                      .arg(target_.Describe(), query.lastError().text());
@@ -184,8 +158,6 @@ ImportResult HistoryStore::Import(const DownloadStore& store, const QString& arc
         return result;
     }
     const QString identity = DownloadIdentity(store);
-    const qint64 newestUtc = store.RefInstant.toSecsSinceEpoch();
-    const int rowsPerStatement = kValuesPerStatement / (2 + channels);
     error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
         result = {};
         result.downloadId = InsertDownload(db, store, identity, archiveName);
@@ -194,19 +166,7 @@ ImportResult HistoryStore::Import(const DownloadStore& store, const QString& arc
             return;
         }
         result.added = true;
-        QSqlQuery full(db);
-        Prepare(full, RecordsInsert(rowsPerStatement, channels));
-        for (int first = 1; first <= records; first += rowsPerStatement) {
-            const int rows = std::min(rowsPerStatement, records - first + 1);
-            if (rows == rowsPerStatement) {
-                InsertRecords(full, result.downloadId, store, first, rows, newestUtc);
-            } else {
-                QSqlQuery last(db);
-                Prepare(last, RecordsInsert(rows, channels));
-                InsertRecords(last, result.downloadId, store, first, rows, newestUtc);
-            }
-            if (progress) progress(first + rows - 1);
-        }
+        InsertRecords(db, result.downloadId, store, progress);
     });
     if (!error_.isEmpty()) result = {0, false, error_};
     return result;

@@ -12,6 +12,7 @@
 #include "data/Conversion.h"
 #include "data/DownloadStore.h"
 #include "history/HistoryTarget.h"
+#include "history/RecordInsertion.h"
 #include "history/SiteSeries.h"
 
 namespace vkm {
@@ -41,9 +42,6 @@ struct DownloadSummary {
     int receivedCount = 0;
     QString archiveName;
 };
-
-// Told after every stored batch of records with how many are stored so far.
-using ImportProgress = std::function<void(int records)>;
 
 class HistoryStore {
   public:

@@ -1,5 +1,6 @@
 #include "history/HistoryTarget.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -79,6 +80,12 @@ QString HistoryTarget::Describe() const {
     if (port > 0) where += u':' + QString::number(port);
     return QStringLiteral("postgresql://%1%2/%3")
         .arg(user.isEmpty() ? QString() : user + u'@', where, database);
+}
+
+QString ReadHistoryLocation(const QString& programDir) {
+    QFile file(programDir + QStringLiteral("VKMHistorie.set"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readLine()).trimmed();
 }
 
 QString DefaultHistoryPath() {

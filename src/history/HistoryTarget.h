@@ -23,6 +23,10 @@ struct HistoryTarget {
     QString Describe() const;
 };
 
+// The history's connection string kept in "VKMHistorie.set" in the program's folder (its
+// first line, UTF-8), beside VKM.set; empty when there is none.
+QString ReadHistoryLocation(const QString& programDir);
+
 // The SQLite file of the user: the application's data folder + "historie.sqlite".
 QString DefaultHistoryPath();
 

@@ -33,6 +33,10 @@ SiteSeries MergeSeries(const std::vector<SeriesDownload>& downloads,
         byId[download.id] = &download;
         series.channels = std::max(series.channels, download.channels);
         series.withSeconds = series.withSeconds || download.intervalSeconds < 60;
+        for (int c = 1; c <= download.channels; ++c) {
+            series.converted[static_cast<std::size_t>(c - 1)] =
+                series.converted[static_cast<std::size_t>(c - 1)] || download.constants.Changes(c);
+        }
     }
     series.points.reserve(records.size());
     std::size_t instantStart = 0;  // the first point of the instant being merged

@@ -40,6 +40,8 @@ struct SeriesPoint {
 struct SiteSeries {
     int channels = 0;          // the most any of its downloads has
     bool withSeconds = false;  // some download's interval is below a minute
+    // Per channel: some download's constants change its raw counts.
+    std::array<bool, kHistoryChannels> converted{};
     std::vector<SeriesPoint> points;
     int disagreements = 0;  // instants with more than one value
 };

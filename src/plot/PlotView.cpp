@@ -204,13 +204,21 @@ void PlotView::PaintLane(QPainter& painter, std::size_t lane, const QRect& area)
     painter.drawText(area.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
                      ChannelName(channel));
 
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(points.size()));
-    for (const QPointF& point : points) line.append({XOf(point.x(), area), yOf(point.y())});
     painter.save();
     painter.setClipRect(area.adjusted(1, 1, 0, 0));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ChannelColour(lane), 1));
+    // One line per stretch between gaps.
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(points.size()));
+    for (const QPointF& point : points) {
+        if (!std::isnan(point.y())) {
+            line.append({XOf(point.x(), area), yOf(point.y())});
+            continue;
+        }
+        painter.drawPolyline(line);
+        line.clear();
+    }
     painter.drawPolyline(line);
     painter.restore();
 }
@@ -247,7 +255,7 @@ PlotView::ValueRange PlotView::FittedRange(const std::vector<QPointF>& points) c
     double low = 0.0, high = 0.0;
     bool any = false;
     for (const QPointF& point : points) {
-        if (point.x() < from_ || point.x() > to_) continue;
+        if (point.x() < from_ || point.x() > to_ || std::isnan(point.y())) continue;
         low = any ? std::min(low, point.y()) : point.y();
         high = any ? std::max(high, point.y()) : point.y();
         any = true;

@@ -469,6 +469,7 @@ TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
                   "    N2min1 2 min",       "    N1min1 1 min",      "    N30sec1 30 sec",
                   "    N10sec1 10 sec",     "  Port1 Port",          "Servis1 Servis",
                   "  Kalibrace1 Kalibrace", "  FullMem1 FullMem",    "Graf1 Graf",
+                  "Historie1 Historie",
               }));
 }
 

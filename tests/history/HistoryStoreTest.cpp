@@ -156,22 +156,22 @@ TEST_P(HistoryStoreTest, TwoImportersAtOnceAddTheDownloadOnce) {
 struct Interrupted {};
 
 TEST_P(HistoryStoreTest, AnImportCutShortLeavesNoPartOfTheDownload) {
-    // 1,000 records of two channels go in five batches; the last is cut before the commit.
-    const auto download = MakeDownload(kMonday, 1000, 600);
+    // Cut after the first batch, after half the records, and with every record in but
+    // before the commit.
+    const auto download = MakeDownload(kMonday, 20000, 600);
     HistoryStore history(target_);
-    for (const int cutAfter : {1, 3, 5}) {
-        SCOPED_TRACE(cutAfter);
-        int batches = 0;
+    for (const int cutAt : {1, 10000, 20000}) {
+        SCOPED_TRACE(cutAt);
         EXPECT_THROW(history.Import(*download, {},
-                                    [&](int) {
-                                        if (++batches == cutAfter) throw Interrupted{};
+                                    [&](int stored) {
+                                        if (stored >= cutAt) throw Interrupted{};
                                     }),
                      Interrupted);
         EXPECT_EQ(Count(QStringLiteral("downloads")), 0);
         EXPECT_EQ(Count(QStringLiteral("records")), 0);
     }
     EXPECT_TRUE(history.Import(*download, {}).added);
-    EXPECT_EQ(Count(QStringLiteral("records")), 1000);
+    EXPECT_EQ(Count(QStringLiteral("records")), 20000);
 }
 
 TEST_P(HistoryStoreTest, SiteNamesAreKeptAsWritten) {

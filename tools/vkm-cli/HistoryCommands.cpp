@@ -4,6 +4,7 @@
 
 #include "Cli.h"
 #include "Commands.h"
+#include "core/ProgramFolder.h"
 #include "data/DownloadArchive.h"
 #include "history/HistoryExport.h"
 #include "history/HistoryOpening.h"
@@ -12,9 +13,11 @@
 namespace vkm::cli {
 namespace {
 
-// The history of --db, or the user's own file; nothing after saying why it cannot be opened.
+// The history of --db, else of VKMHistorie.set beside the program, else the user's own file;
+// nothing after saying why it cannot be opened.
 std::unique_ptr<HistoryStore> History(const Options& options, Console& console) {
-    const HistoryTargetParse parse = ParseHistoryTarget(options.db);
+    const HistoryTargetParse parse = ParseHistoryTarget(
+        options.db.isEmpty() ? ReadHistoryLocation(DefaultProgramDir()) : options.db);
     if (!parse.target) {
         console.Say(parse.error);
         return nullptr;

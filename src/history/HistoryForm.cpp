@@ -1,0 +1,178 @@
+#include "history/HistoryForm.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QSplitter>
+#include <algorithm>
+#include <limits>
+
+#include "data/DataView.h"
+#include "history/HistoryExport.h"
+#include "history/SeriesPlot.h"
+
+namespace vkm {
+namespace {
+
+// The export's gauge has no place in this window: a range of days is written at once.
+class NoGaugeView : public DataView {
+  public:
+    void ShowGauge(int) override {}
+    void SetGaugeProgress(int) override {}
+    void HideGauge() override {}
+    void RepaintWindow() override {}
+    void SetSiteEntries(const QStringList&) override {}
+    int SelectedSite() const override { return -1; }
+    void SetExportChoiceEnabled(bool) override {}
+    bool DbfChosen() const override { return true; }
+    void SetSaveEnabled(bool) override {}
+    void SetSaveDefault(bool) override {}
+};
+
+QString LoggerText(const DownloadSummary& download) {
+    if (download.source == u"file") return QStringLiteral("soubor %1").arg(download.archiveName);
+    return QStringLiteral("VKM %1").arg(download.loggerType);
+}
+
+int Gaps(const SiteSeries& series) {
+    return static_cast<int>(std::count_if(series.points.begin(), series.points.end(),
+                                          [](const SeriesPoint& p) { return p.gapBefore; }));
+}
+
+QDate LocalDate(qint64 atUtc) {
+    return QDateTime::fromSecsSinceEpoch(atUtc).date();
+}
+
+}  // namespace
+
+HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window), history_(history), messages_(messages) {
+    setObjectName(QStringLiteral("HistoryForm"));
+    setWindowTitle(QStringLiteral("Historie"));
+    resize(1000, 680);
+
+    SiteList = new QListWidget(this);
+    DownloadTable = new QTableWidget(0, 4, this);
+    DownloadTable->setHorizontalHeaderLabels({QStringLiteral("Staženo"), QStringLiteral("Záznamů"),
+                                              QStringLiteral("Záznamník"),
+                                              QStringLiteral("Úplné")});
+    DownloadTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DownloadTable->horizontalHeader()->setStretchLastSection(true);
+    DownloadTable->verticalHeader()->hide();
+    Plot = new PlotView(this);
+    SummaryLabel = new QLabel(this);
+    PointerLabel = new QLabel(this);
+    FromEdit = new QDateEdit(this);
+    ToEdit = new QDateEdit(this);
+    for (QDateEdit* edit : {FromEdit, ToEdit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("d. M. yyyy"));
+    }
+    ExportButton = new QPushButton(QStringLiteral("Export…"), this);
+    ExportButton->setToolTip(QStringLiteral("Uloží záznamy období jako DBF nebo CSV"));
+    ExportButton->setEnabled(false);
+
+    auto* exportRow = new QHBoxLayout;
+    exportRow->addWidget(SummaryLabel, 1);
+    exportRow->addWidget(new QLabel(QStringLiteral("Od"), this));
+    exportRow->addWidget(FromEdit);
+    exportRow->addWidget(new QLabel(QStringLiteral("Do"), this));
+    exportRow->addWidget(ToEdit);
+    exportRow->addWidget(ExportButton);
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(DownloadTable, 1);
+    rightLayout->addWidget(Plot, 3);
+    rightLayout->addWidget(PointerLabel);
+    rightLayout->addLayout(exportRow);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(SiteList);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+
+    connect(SiteList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item) ShowSite(item->data(Qt::UserRole).toString());
+    });
+    connect(ExportButton, &QPushButton::clicked, this, &HistoryForm::ExportRange);
+    connect(Plot, &PlotView::PointerText, PointerLabel, &QLabel::setText);
+}
+
+void HistoryForm::ShowSites() {
+    SiteList->clear();
+    if (const auto sites = history_.Sites()) {
+        for (const SiteSummary& site : *sites) {
+            auto* item = new QListWidgetItem(QStringLiteral("%1 (%2 stažení, %3 záznamů)")
+                                                 .arg(site.objekt)
+                                                 .arg(site.downloads)
+                                                 .arg(site.records),
+                                             SiteList);
+            item->setData(Qt::UserRole, site.objekt);
+        }
+    } else {
+        messages_.Info(QStringLiteral("Historii nelze přečíst: ") + history_.Error());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void HistoryForm::ShowSite(const QString& objekt) {
+    const auto downloads = history_.Downloads(objekt);
+    const auto series = history_.Series(objekt, std::numeric_limits<qint64>::min(),
+                                        std::numeric_limits<qint64>::max());
+    if (!downloads || !series) {
+        messages_.Info(
+            QStringLiteral("Historii objektu %1 nelze přečíst: %2").arg(objekt, history_.Error()));
+        return;
+    }
+    ShowDownloads(*downloads);
+    Plot->SetSeries(HistoryPlotSeries(*series));
+    PointerLabel->clear();
+    SummaryLabel->setText(QStringLiteral("Záznamů: %1 · neshod: %2 · mezer: %3")
+                              .arg(series->points.size())
+                              .arg(series->disagreements)
+                              .arg(Gaps(*series)));
+    ExportButton->setEnabled(!series->points.empty());
+    if (series->points.empty()) return;
+    FromEdit->setDate(LocalDate(series->points.front().atUtc));
+    ToEdit->setDate(LocalDate(series->points.back().atUtc));
+}
+
+void HistoryForm::ShowDownloads(const std::vector<DownloadSummary>& downloads) {
+    DownloadTable->setRowCount(static_cast<int>(downloads.size()));
+    for (int row = 0; row < static_cast<int>(downloads.size()); ++row) {
+        const DownloadSummary& d = downloads[static_cast<std::size_t>(row)];
+        const QString cells[] = {
+            d.reference.toLocalTime().toString(QStringLiteral("d. M. yyyy HH:mm")),
+            QString::number(d.records), LoggerText(d),
+            d.complete ? QStringLiteral("ano")
+                       : QStringLiteral("ne (%1 z %2)").arg(d.receivedCount).arg(d.expectedCount)};
+        for (int column = 0; column < 4; ++column)
+            DownloadTable->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    DownloadTable->resizeColumnsToContents();
+}
+
+QString HistoryForm::ChosenSite() const {
+    const QListWidgetItem* item = SiteList->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void HistoryForm::ExportRange() {
+    const QString objekt = ChosenSite();
+    if (objekt.isEmpty()) return;
+    const SaveFileRequest request{
+        objekt,
+        QStringLiteral("dbf"),
+        QStringLiteral("Dbase (*.dbf)"),
+        {{QStringLiteral("CSV pro tabulkový procesor (*.csv)"), QStringLiteral("csv")}}};
+    const QString chosen = messages_.AskSaveFile(request);
+    if (chosen.isEmpty()) return;
+    NoGaugeView view;
+    ExportSiteHistory(history_, objekt, LocalDaysRange(FromEdit->date(), ToEdit->date()),
+                      request.WithTypeSuffix(chosen), messages_, view);
+}
+
+}  // namespace vkm

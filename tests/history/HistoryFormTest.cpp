@@ -1,0 +1,69 @@
+// The window "Historie" on a history of three downloads of one site: one overlapping the
+// other and disagreeing once, the third after a gap.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "history/HistoryForm.h"
+#include "support/FileReaders.h"
+#include "support/RecordingMessages.h"
+#include "support/ScopedTimeZone.h"
+#include "tests/history/Downloads.h"
+
+namespace vkm::test {
+namespace {
+
+TEST(HistoryFormTest, ShowsOneSeriesWithItsDisagreementAndGapAndExportsIt) {
+    ScopedTimeZone zone("Europe/Prague");
+    QTemporaryDir folder;
+    HistoryTarget target;
+    target.sqlitePath = folder.filePath(QStringLiteral("historie.sqlite"));
+    HistoryStore history(target);
+    constexpr int kInterval = 600;
+    const qint64 disputed = kMonday + 7 * kInterval;
+    const ReadingAt differentOnce = [&](qint64 atUtc, int channel) {
+        return SteadyReading(atUtc, channel) + (atUtc == disputed ? 5 : 0);
+    };
+    Conversion constants;
+    constants.ChannelGain = {0, 100.0, 40.0};
+    constants.ChannelOffset = {0, 233.0, -20.0};
+    for (const auto& download :
+         {MakeDownload(kMonday, 10, kInterval),
+          MakeDownload(kMonday + 5 * kInterval, 10, kInterval, 2, 3600, differentOnce),
+          MakeDownload(kMonday + 20 * kInterval, 5, kInterval)}) {
+        const ImportResult result = history.Import(*download, {});
+        ASSERT_TRUE(history.LinkSite(result.downloadId, QStringLiteral("Brno"), constants, 2));
+    }
+    RecordingMessages messages;
+    HistoryForm form(history, messages);
+
+    form.ShowSites();
+    ASSERT_EQ(form.SiteList->count(), 1);
+    form.SiteList->setCurrentRow(0);
+
+    EXPECT_EQ(form.DownloadTable->rowCount(), 3);
+    EXPECT_TRUE(
+        form.SummaryLabel->text().contains(QStringLiteral("Záznamů: 21 · neshod: 1 · mezer: 1")))
+        << form.SummaryLabel->text().toStdString();
+    // 15 instants of the first two downloads (one with two values), the gap, 5 more.
+    const PlotSeries& series = form.Plot->Series();
+    ASSERT_EQ(series.times.size(), 22u);
+    ASSERT_EQ(series.channels.size(), 2u);
+    EXPECT_TRUE(series.channels[0].converted);
+    const auto& level = series.channels[0].values;
+    EXPECT_EQ(std::count_if(level.begin(), level.end(), [](double v) { return std::isnan(v); }), 1);
+    EXPECT_TRUE(std::isnan(level[16]));
+    EXPECT_DOUBLE_EQ(level[0], 233.0 + SteadyReading(kMonday, 1) / 100.0);
+
+    messages.saveAnswers.push_back(folder.filePath(QStringLiteral("brno.csv")));
+    form.ExportButton->click();
+    const QList<QByteArray> rows =
+        FileBytes(folder.filePath(QStringLiteral("brno.csv"))).split('\n');
+    ASSERT_EQ(rows.size(), 21 + 2);  // the header and the end of the last row
+    EXPECT_TRUE(rows[1].startsWith("2026-03-02;01:00;")) << rows[1].toStdString();
+    EXPECT_EQ(messages.infos, QStringList());
+}
+
+}  // namespace
+}  // namespace vkm::test
