@@ -122,11 +122,16 @@ TEST_F(ToolPackTest, IndexNamesThatReachAnotherFileAreRefused) {
         PokeByte(table, layout::kHeaderSize + layout::kIdxName + i,
                  static_cast<std::uint8_t>(idxName[i]));
     const std::string before = Undated(ReadBytes(table));
-    for (const char* command : {"reindex", "pack"}) {
-        SCOPED_TRACE(command);
-        const Outcome refused = RunTool({command, table.string()});
+    const std::vector<std::string> commands[] = {
+        {"reindex", table.string()},
+        {"pack", table.string()},
+        {"index", table.string(), "K", table.string()},  // the index file given by path
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const Outcome refused = RunTool(command);
         EXPECT_EQ(refused.code, dbftool::kExitFailed);
-        EXPECT_THAT(refused.err, HasSubstr("Cannot use IDX \"T.DBF\": it is the table itself"));
+        EXPECT_THAT(refused.err, HasSubstr("\": it is the table"));
         EXPECT_EQ(Undated(ReadBytes(table)), before);
     }
 }
