@@ -1,10 +1,12 @@
-// Many new records under one hold of the table: records in large writes, the header once.
+// Many new records under one hold of the table (one writer's turn, the lock flag set
+// once): records in large writes, the header once.
 #include <algorithm>
 #include <string>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/TableFile.h"
 #include "dbf/TqdDBF.h"
+#include "dbf/WriterTurn.h"
 
 namespace vkm::dbf {
 namespace {
@@ -25,6 +27,8 @@ bool TqdDBF::KeepsIndexes() const {
 bool TqdDBF::AppendRecords(std::int32_t Count,
                            const std::function<bool(std::int32_t)>& FillRecord) {
     if (!CanWrite() || Count < 0 || KeepsIndexes()) return false;
+    const WriterTurn turn(*this);
+    if (!turn.SameFile()) return false;
     const auto onFile = HeaderOnFile();
     if (!onFile || onFile->LockFlag()) return false;
     const std::int32_t first = onFile->RecordCount();

@@ -10,6 +10,7 @@
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
+#include "dbf/WriterTurn.h"
 
 namespace vkm::dbf {
 namespace {
@@ -78,12 +79,16 @@ std::optional<TableHeader> TqdDBF::HeaderOnFile() {
 }
 
 bool TqdDBF::IsLocked() {
+    // Between the turns of the writers: a flag set now is another program's, or one left
+    // behind by a writer that crashed.
+    const WriterTurn turn(*this);
     const auto onFile = HeaderOnFile();
     return !onFile || onFile->LockFlag();  // an unreachable table counts as locked
 }
 
 bool TqdDBF::Lock() {
-    return !FileReadOnly() && !IsLocked() && SetLockFlag();
+    const WriterTurn turn(*this);
+    return turn.SameFile() && !FileReadOnly() && !IsLocked() && SetLockFlag();
 }
 
 bool TqdDBF::SetLockFlag() {
@@ -97,7 +102,8 @@ bool TqdDBF::SetLockFlag() {
 }
 
 void TqdDBF::Unlock() {
-    if (!FileReadOnly() && IsLocked()) ClearLockFlag();
+    const WriterTurn turn(*this);
+    if (turn.SameFile() && !FileReadOnly() && IsLocked()) ClearLockFlag();
 }
 
 void TqdDBF::ClearLockFlag() {
@@ -108,7 +114,8 @@ void TqdDBF::ClearLockFlag() {
 }
 
 bool TqdDBF::IncRecordCount() {
-    return RaiseRecordCount(std::nullopt);
+    const WriterTurn turn(*this);
+    return turn.SameFile() && RaiseRecordCount(std::nullopt);
 }
 
 bool TqdDBF::RaiseRecordCount(std::optional<std::int32_t> fileCount) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 
 #include "dbf/DbfLayout.h"
@@ -108,9 +108,15 @@ const std::string& TqdDBF::IndexRefusal(int i) {
 }
 
 bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
-    if (!storeByIndex_ || fieldCount_ == 0) return true;
+    return RefileAround(RecNo, [] { return true; });
+}
+
+bool TqdDBF::RefileAround(std::int32_t RecNo, const std::function<bool()>& write) {
     // A record outside the table is not filed; its write fails on its own.
-    if (RecNo < 0 || RecNo >= RecordCount()) return true;
+    if (!storeByIndex_ || fieldCount_ == 0 || RecNo < 0 || RecNo >= RecordCount()) {
+        write();
+        return true;
+    }
     const auto altSort = [this](TStringList& items) {
         if (OnAltSort) OnAltSort(*this, items);
     };
@@ -119,7 +125,6 @@ bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
         std::string name;
         IndexFile file;
         std::vector<IndexEntry> entries;
-        bool existed;
     };
     std::vector<Refile> refiles;
     for (int i = 1; i <= fieldCount_; ++i) {
@@ -137,7 +142,7 @@ bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
         IndexFile file(IndexPathOf(name), def.Length(), RecordCount());
         const std::string key = FieldText(i);
         if (!file.Exists()) {
-            refiles.push_back({name, std::move(file), {{RecNo, key}}, false});
+            refiles.push_back({name, std::move(file), {{RecNo, key}}});
             continue;
         }
         auto entries = file.ReadAll();
@@ -165,14 +170,12 @@ bool TqdDBF::UpdateIndexes(std::int32_t RecNo) {
             ReportError(CannotOpen(name));
             continue;
         }
-        refiles.push_back({name, std::move(file), std::move(*ordered), true});
+        refiles.push_back({name, std::move(file), std::move(*ordered)});
     }
-    for (const auto& refile : refiles) {
-        if (refile.file.Replace(refile.entries)) continue;
-        // A new index that cannot be made is the Post's failure: it undoes the filing.
-        if (!refile.existed) throw std::runtime_error(kCannotCreate);
-        ReportError(CannotOpen(refile.name));
-    }
+    if (!write()) return true;
+    // The record is written: an index that cannot be rewritten keeps its old entries.
+    for (const auto& refile : refiles)
+        if (!refile.file.Replace(refile.entries)) ReportError(CannotOpen(refile.name));
     return true;
 }
 

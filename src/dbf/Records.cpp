@@ -1,5 +1,5 @@
 // Record access: the record buffer, moving by record number, and the record writes,
-// each holding the header's lock flag for its time.
+// each in a writer's turn and holding the header's lock flag for its time.
 #include <algorithm>
 #include <exception>
 
@@ -7,6 +7,7 @@
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
+#include "dbf/WriterTurn.h"
 
 namespace vkm::dbf {
 template <typename Body>
@@ -139,6 +140,8 @@ bool TqdDBF::WriteRecord(std::int32_t RecNo) {
 
 std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
     if (!CanWrite()) return kWriteRefused;
+    const WriterTurn turn(*this);
+    if (!turn.SameFile()) return kWriteRefused;
     if (IsLocked()) return kTableLocked;
     return WhileLocked([&] {
         currentRec_ = RecNo;
@@ -147,20 +150,22 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
         if (cancel) return kPostCancelled;
         std::uint8_t code = kWriteRefused;
         try {
-            if (UpdateIndexes(RecNo)) {
+            const bool filed = RefileAround(RecNo, [&] {
                 recordBuffer_[0] = layout::kValidRecord;
-                if (WriteRecord(RecNo)) {
-                    StampDateUnderLock();
-                    code = kRecordWritten;
-                } else {
+                if (!WriteRecord(RecNo)) {
                     ReportError("Error writing table");
+                    return false;
                 }
-                if (OnChanged) OnChanged(*this);
-            }
+                StampDateUnderLock();
+                code = kRecordWritten;
+                return true;
+            });
+            if (filed && OnChanged) OnChanged(*this);
         } catch (...) {
-            // Whatever failed after the filing began (an index, a handler): the record
-            // leaves the indexes again, and the lock is released below.
-            RemoveFromIndexes(RecNo);
+            // Whatever failed once the record was written (an index, a handler): the
+            // record leaves the indexes rather than stay filed under keys it no longer
+            // has. Before the write nothing was changed. The lock is released below.
+            if (code == kRecordWritten) RemoveFromIndexes(RecNo);
         }
         return code;
     });
@@ -168,35 +173,42 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
 
 void TqdDBF::Append() {
     if (!CanWrite()) return;
+    const WriterTurn turn(*this);
+    if (!turn.SameFile()) return;
+    // Read during our turn: no other writer changes the flag or the count before we are done.
     const auto onFile = HeaderOnFile();
     if (!onFile || onFile->LockFlag()) return;
     // Ours until the header write below releases it; after that the flag belongs to
     // whichever writer sets it next, and is not ours to clear.
     bool holding = SetLockFlag();
+    std::int32_t raised = 0;  // the count raised for a record not added (yet)
+    FileEnd end;
+    const auto finish = [&] {
+        if (raised != 0) TakeBackAppend(raised, end);
+        if (holding) ClearLockFlag();
+    };
     try {
         if (OnActualize) OnActualize(*this, TPostAct::dbfNew);
-        // No other writer changes the count while we hold the flag.
         if (RaiseRecordCount(onFile->RecordCount())) {
-            const std::int32_t count = header_.RecordCount();
+            raised = header_.RecordCount();
             header_.bytes[layout::kLockFlag] = 0;
-            if (count <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
+            if (raised <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
                 ReportError("Cannot add new item");
-                PutCountBack(count);
             } else {
                 holding = false;
-                if (Post(count - 1) == kRecordWritten) {
-                    ShowWritten(count - 1);
+                end = EndBefore(header_.RecordOffset(raised - 1));
+                if (Post(raised - 1) == kRecordWritten) {
+                    raised = 0;
+                    ShowWritten(header_.RecordCount() - 1);
                     if (OnAdded) OnAdded(*this);
-                } else {
-                    PutCountBack(count);
                 }
             }
         }
     } catch (...) {
-        if (holding) ClearLockFlag();
+        finish();
         throw;
     }
-    if (holding) ClearLockFlag();
+    finish();
 }
 
 // Record RecNo, just written from the buffer, becomes the current record. The buffer
@@ -210,17 +222,42 @@ void TqdDBF::ShowWritten(std::int32_t RecNo) {
     if (OnLoaded) OnLoaded(*this);
 }
 
-// Nothing was added: the count this Append raised to `raised` goes back, but only while
-// the file still holds it (another writer may have counted on since), and only the
-// count's bytes are written.
-void TqdDBF::PutCountBack(std::int32_t raised) {
+TqdDBF::FileEnd TqdDBF::EndBefore(std::int64_t position) {
+    FileEnd end;
+    const auto size = tableFile_->Size();
+    if (!size) return end;
+    end.size = *size;
+    std::uint8_t byte = 0;
+    if (position < *size && tableFile_->ReadAt(position, &byte, 1) == 1) end.byteAtRecord = byte;
+    return end;
+}
+
+void TqdDBF::TakeBackAppend(std::int32_t raised, const FileEnd& end) {
+    // Once another program has counted on, the bytes after our records may be its own.
+    if (!PutCountBack(raised) || end.size < 0) return;
+    // A record write that failed half way leaves bytes after the records: cut them off
+    // and put the end mark back where the record began.
+    tableFile_->Truncate(end.size);
+    knownFileSize_ = std::min(knownFileSize_, end.size);
+    if (end.byteAtRecord >= 0) {
+        const auto byte = static_cast<std::uint8_t>(end.byteAtRecord);
+        tableFile_->WriteAt(header_.RecordOffset(raised - 1), &byte, 1);
+    }
+}
+
+// The count this Append raised to `raised` goes back, but only while the file still holds
+// it (a program that ignores the writers' lock may have counted on since), and only the
+// count's bytes are written. True when it went back.
+bool TqdDBF::PutCountBack(std::int32_t raised) {
     std::uint8_t count[4] = {};
-    if (tableFile_->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) return;
-    if (layout::GetI32(count) == raised) {
+    if (tableFile_->ReadAt(layout::kRecordCount, count, sizeof count) != sizeof count) return false;
+    const bool ours = layout::GetI32(count) == raised;
+    if (ours) {
         layout::PutI32(count, static_cast<std::int32_t>(static_cast<std::uint32_t>(raised) - 1u));
-        if (!tableFile_->WriteAt(layout::kRecordCount, count, sizeof count)) return;
+        if (!tableFile_->WriteAt(layout::kRecordCount, count, sizeof count)) return false;
     }
     header_.SetRecordCount(layout::GetI32(count));
+    return ours;
 }
 
 void TqdDBF::UpdateCurrent() {
@@ -231,6 +268,8 @@ void TqdDBF::UpdateCurrent() {
 
 std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
     if (!CanWrite()) return kWriteRefused;
+    const WriterTurn turn(*this);
+    if (!turn.SameFile()) return kWriteRefused;
     if (IsLocked()) return kTableLocked;
     return WhileLocked([&] {
         bool confirm = true;

@@ -20,6 +20,14 @@ std::filesystem::path PathFromUtf8(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+namespace {
+
+// The byte the writers' lock covers: 256 TiB, past the end of any table (at most about
+// 128 TiB of records) on every file system that can hold one.
+constexpr std::int64_t kWritersLockOffset = std::int64_t{1} << 48;
+
+}  // namespace
+
 #ifdef _WIN32
 
 std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mode) {
@@ -92,6 +100,28 @@ bool TableFile::Truncate(std::int64_t size) {
     return size >= 0 && SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end);
 }
 
+std::optional<FileIdentity> TableFile::Identity() {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle_, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+std::optional<FileIdentity> TableFile::IdentityOf(const std::string& utf8Path) {
+    const auto file = Open(utf8Path, Mode::kRead);
+    return file ? file->Identity() : std::nullopt;
+}
+
+bool TableFile::LockWriters() {
+    OVERLAPPED at = At(kWritersLockOffset);
+    return LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
+void TableFile::UnlockWriters() {
+    OVERLAPPED at = At(kWritersLockOffset);
+    UnlockFileEx(handle_, 0, 1, 0, &at);
+}
+
 bool TableFile::IsRemote() {
     wchar_t path[MAX_PATH + 8] = {};
     if (GetFinalPathNameByHandleW(handle_, path, MAX_PATH, FILE_NAME_NORMALIZED) == 0) return false;
@@ -157,6 +187,47 @@ std::optional<std::int64_t> TableFile::Size() {
 
 bool TableFile::Truncate(std::int64_t size) {
     return size >= 0 && ::ftruncate(handle_, static_cast<off_t>(size)) == 0;
+}
+
+namespace {
+
+FileIdentity IdentityOfStatus(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// An open file description's lock (Linux): a second handle in this process contends for
+// it as another process would, and closing some other handle of the file keeps it.
+bool WritersLock(int handle, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(kWritersLockOffset);
+    lock.l_len = 1;
+    while (::fcntl(handle, F_OFD_SETLKW, &lock) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> TableFile::Identity() {
+    struct stat status {};
+    if (::fstat(handle_, &status) != 0) return std::nullopt;
+    return IdentityOfStatus(status);
+}
+
+std::optional<FileIdentity> TableFile::IdentityOf(const std::string& utf8Path) {
+    struct stat status {};
+    if (::stat(PathFromUtf8(utf8Path).c_str(), &status) != 0) return std::nullopt;
+    return IdentityOfStatus(status);
+}
+
+bool TableFile::LockWriters() {
+    return WritersLock(handle_, F_WRLCK);
+}
+
+void TableFile::UnlockWriters() {
+    WritersLock(handle_, F_UNLCK);
 }
 
 bool TableFile::IsRemote() {

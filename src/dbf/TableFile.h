@@ -13,6 +13,14 @@
 
 namespace vkm::dbf {
 
+// Which file a handle reaches: the volume and the file's number on it (device and inode;
+// volume serial and file index on Windows). A file replaced under the same name differs.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class TableFile {
   public:
     enum class Mode { kRead, kReadWrite, kCreate };
@@ -33,6 +41,14 @@ class TableFile {
     // Closes the file now; false when the system reports that the close failed (the
     // written bytes may then be lost). The object is of no further use.
     bool Close();
+    std::optional<FileIdentity> Identity();
+    // The identity of the file a path names now; nullopt when none can be reached.
+    static std::optional<FileIdentity> IdentityOf(const std::string& utf8Path);
+    // The writers' lock: held through one handle at a time, by this process or another,
+    // and waited for. It covers a byte far past any table's end, so no read or write of
+    // the file meets it. False where the file system keeps no such locks.
+    bool LockWriters();
+    void UnlockWriters();
     // The file lies on a network file system (NFS, SMB/CIFS; a remote drive on Windows),
     // where a handle kept open weakens the lock flag between machines.
     bool IsRemote();

@@ -10,6 +10,7 @@
 #include "dbf/DbfLayout.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
+#include "dbf/WriterTurn.h"
 
 namespace vkm::dbf {
 namespace {
@@ -248,19 +249,11 @@ bool TqdDBF::LayoutFitsRecord() const {
 
 void TqdDBF::Close() {
     if (!tableFile_) return;
-    std::uint8_t last = 0;
-    const auto size = tableFile_->Size();
-    const bool readable = size && *size > 0 && tableFile_->ReadAt(*size - 1, &last, 1) == 1;
     const bool readOnlyFile = FileReadOnly();
-    if (!readable || last != layout::kEndOfFile) {
-        if (!readable || readOnly_ || readOnlyFile || IsLocked()) {
-            ReportError("Missing EOF mark");
-        } else {
-            if (saveOnClose_) Post(currentRec_);
-            const auto end = tableFile_->Size();
-            if (!end || !tableFile_->WriteAt(*end, &layout::kEndOfFile, 1))
-                ReportError("Missing EOF mark");
-        }
+    if (!EndsWithMark()) {
+        // During a writer's turn: another writer may be appending where the mark goes.
+        const WriterTurn turn(*this);
+        if (turn.SameFile()) PutEndMarkBack();
     }
     // A close that fails may have lost written records (a network drive reports it here).
     if (!tableFile_->Close()) ReportError("Error closing DBF file");
@@ -270,6 +263,25 @@ void TqdDBF::Close() {
     fileIsOpen_ = false;
     if (OnClosed) OnClosed(*this);
     recordBuffer_.clear();
+}
+
+bool TqdDBF::EndsWithMark() {
+    std::uint8_t last = 0;
+    const auto size = tableFile_->Size();
+    return size && *size > 0 && tableFile_->ReadAt(*size - 1, &last, 1) == 1 &&
+           last == layout::kEndOfFile;
+}
+
+void TqdDBF::PutEndMarkBack() {
+    if (EndsWithMark()) return;  // another writer closed it off meanwhile
+    const auto size = tableFile_->Size();
+    if (!size || *size == 0 || readOnly_ || FileReadOnly() || IsLocked()) {
+        ReportError("Missing EOF mark");
+        return;
+    }
+    if (saveOnClose_) Post(currentRec_);
+    const auto end = tableFile_->Size();
+    if (!end || !tableFile_->WriteAt(*end, &layout::kEndOfFile, 1)) ReportError("Missing EOF mark");
 }
 
 void TqdDBF::ReleaseTable() {

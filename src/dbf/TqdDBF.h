@@ -126,6 +126,7 @@ using Reporter = std::function<void(const std::string& message)>;
 void SetDefaultReporters(Reporter error, Reporter warning);
 
 class TableFile;
+class WriterTurn;
 
 class TqdDBF {
   public:
@@ -313,6 +314,8 @@ class TqdDBF {
     std::function<TableDate()> Today = LocalToday;
 
   private:
+    friend class WriterTurn;
+
     struct FieldSpan {
         const FieldDescriptor* def = nullptr;
         std::size_t offset = 0;
@@ -324,7 +327,21 @@ class TqdDBF {
     bool ReadDescriptors();
     bool LayoutFitsRecord() const;
     bool WriteRecord(std::int32_t RecNo);
-    void PutCountBack(std::int32_t raised);
+    // Refiles record RecNo in every index around `write`, which writes the record: the
+    // indexes are read and checked first and written only when `write` succeeded. False,
+    // with nothing written and `write` not called, when a unique index refuses the record.
+    bool RefileAround(std::int32_t RecNo, const std::function<bool()>& write);
+    // The end of the file before a record goes over it at `position`: its size and the
+    // byte there (the end mark), -1 where there is none.
+    struct FileEnd {
+        std::int64_t size = -1;
+        int byteAtRecord = -1;
+    };
+    FileEnd EndBefore(std::int64_t position);
+    // Puts back what an Append that added nothing changed: the count it raised to
+    // `raised`, and the file's end as `end` was.
+    void TakeBackAppend(std::int32_t raised, const FileEnd& end);
+    bool PutCountBack(std::int32_t raised);
     bool KeepsIndexes() const;
     bool WriteNewRecords(std::int64_t end, std::int32_t first, std::int32_t Count,
                          const std::function<bool(std::int32_t)>& FillRecord, bool& touched);
@@ -354,6 +371,9 @@ class TqdDBF {
     // The table is open for reading only: nothing may be written to the file.
     bool FileReadOnly() const { return fileIsOpen_ && openedMode_ == TOpenMode::dbfReadOnlyFile; }
     void ReleaseTable();
+    bool EndsWithMark();
+    // Writes the end mark after the last record, or reports why it cannot.
+    void PutEndMarkBack();
 
     std::string fileName_;
     bool fileIsOpen_ = false;
@@ -377,6 +397,7 @@ class TqdDBF {
     std::optional<std::vector<std::string>> indexRefusals_;
     // The table file is at least this long: a record write within it needs no size query.
     std::int64_t knownFileSize_ = 0;
+    int writerTurns_ = 0;  // WriterTurns taken and not yet ended
 };
 
 }  // namespace vkm::dbf

@@ -25,15 +25,33 @@ std::string ShellQuoted(const std::filesystem::path& path) {
     return "\"" + Utf8(path) + "\"";
 }
 
-int RunShell(const std::string& command) {
-    // cmd /c drops the first and the last quote of a line that starts with one: one
-    // more pair around the whole line keeps the quotes of the words.
+namespace {
+
+// cmd /c drops the first and the last quote of a line that starts with one: one more pair
+// around the whole line keeps the quotes of the words.
+std::wstring CommandLine(const std::string& command) {
     const std::string line = "\"" + command + "\"";
     std::wstring wide(line.size(), L'\0');
     wide.resize(static_cast<std::size_t>(
         MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(),
                             static_cast<int>(wide.size()))));
-    return _wsystem(wide.c_str());
+    return wide;
+}
+
+}  // namespace
+
+int RunShell(const std::string& command) {
+    return _wsystem(CommandLine(command).c_str());
+}
+
+PipedRun::PipedRun(const std::string& command)
+    : pipe_(_wpopen(CommandLine(command).c_str(), L"wb")) {}
+
+int PipedRun::Finish() {
+    if (!pipe_) return -1;
+    const int code = _pclose(pipe_);
+    pipe_ = nullptr;
+    return code;
 }
 
 #else
@@ -48,11 +66,35 @@ std::string ShellQuoted(const std::filesystem::path& path) {
     return quoted + "'";
 }
 
+namespace {
+
+int ExitCode(int status) {
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 int RunShell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitCode(std::system(command.c_str()));
+}
+
+PipedRun::PipedRun(const std::string& command) : pipe_(popen(command.c_str(), "w")) {}
+
+int PipedRun::Finish() {
+    if (!pipe_) return -1;
+    const int status = pclose(pipe_);
+    pipe_ = nullptr;
+    return ExitCode(status);
 }
 
 #endif
+
+PipedRun::~PipedRun() {
+    Finish();
+}
+
+void PipedRun::Write(const std::string& bytes) {
+    if (pipe_) std::fwrite(bytes.data(), 1, bytes.size(), pipe_);
+}
 
 }  // namespace vkm::dbf::testing

@@ -152,9 +152,10 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
     // The index files the fields name are built from the rows, so that later writes,
     // which refile one record each, keep a whole index; marking a record deleted then
     // takes it out of them as it always does.
-    const auto deleted = AppendRows(table, rows, reports);
-    if (deleted && HasIndexes(table)) table.Reindex();
-    if (deleted && !reports.Failed()) MarkDeleted(table, *deleted, reports);
+    const Appended appended = AppendRows(table, rows, reports);
+    const bool complete = appended.rows == rows.size();
+    if (complete && HasIndexes(table)) table.Reindex();
+    if (complete && !reports.Failed()) MarkDeleted(table, appended.deleted, reports);
     table.Close();
     return !reports.Failed();
 }

@@ -58,14 +58,15 @@ int Append(const std::string& file, const Options& options, const Streams& io) {
     const std::string csv{std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>()};
     const auto rows = ReadRows(csv, table, table.FieldCount(), *options.codec, reports);
     if (!rows) return kExitFailed;
-    if (table.IsLocked()) {
-        reports.Error(kLockedMessage);
-        return kExitFailed;
-    }
     table.SetStoreByIndex(true);
-    if (const auto deleted = AppendRows(table, *rows, reports))
-        MarkDeleted(table, *deleted, reports);
-    return reports.Failed() ? kExitFailed : kExitOk;
+    const Appended appended = AppendRows(table, *rows, reports);
+    if (appended.rows == rows->size()) MarkDeleted(table, appended.deleted, reports);
+    if (!reports.Failed()) return kExitOk;
+    std::string written = WhatWasAppended(appended, rows->size());
+    if (appended.rows > 0 && HasIndexes(table))
+        written += "; where an index file above was not updated, vkm-dbf reindex mends it";
+    reports.Error(written);
+    return kExitFailed;
 }
 
 int Delete(const std::string& file, const std::string& recordNumber, const Options&,

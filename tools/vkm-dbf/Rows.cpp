@@ -93,24 +93,38 @@ std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdD
     return rows;
 }
 
-std::optional<std::vector<std::int32_t>> AppendRows(dbf::TqdDBF& table,
-                                                    const std::vector<Row>& rows,
-                                                    Reports& reports) {
-    std::vector<std::int32_t> deleted;
+Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports) {
+    Appended appended;
+    bool added = false;
+    table.OnAdded = [&added](dbf::TqdDBF&) { added = true; };
     for (const Row& row : rows) {
         for (std::size_t i = 0; i < row.values.size(); ++i) {
             const dbf::FieldDescriptor& field = table.FieldDef(static_cast<int>(i + 1));
             table.SetField(field.Name(), Padded(field, row.values[i]));
         }
-        const std::int32_t recNo = table.RecordCount();
+        added = false;
         table.Append();
-        if (table.RecordCount() != recNo + 1) {
-            reports.Error("cannot write record " + std::to_string(recNo + 1));
-            return std::nullopt;
+        if (!added) {
+            if (table.IsLocked()) reports.Error(kLockedMessage);
+            reports.Error("cannot append row " + std::to_string(appended.rows + 1) +
+                          " of the input");
+            break;
         }
-        if (row.deleted) deleted.push_back(recNo);
+        ++appended.rows;
+        appended.lastRecord = table.CurrentRec();
+        if (row.deleted) appended.deleted.push_back(appended.lastRecord);
     }
-    return deleted;
+    table.OnAdded = nullptr;
+    return appended;
+}
+
+std::string WhatWasAppended(const Appended& appended, std::size_t total) {
+    if (appended.rows == 0) return "no row was appended";
+    const std::string last = "the last as record " + std::to_string(appended.lastRecord + 1);
+    if (appended.rows < total)
+        return "rows 1-" + std::to_string(appended.rows) + " of " + std::to_string(total) +
+               " were appended (" + last + "), the others not";
+    return "all " + std::to_string(total) + " rows were appended (" + last + ")";
 }
 
 bool MarkDeleted(dbf::TqdDBF& table, const std::vector<std::int32_t>& recNos, Reports& reports) {

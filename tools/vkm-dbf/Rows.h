@@ -22,11 +22,20 @@ struct Row {
 std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdDBF& table,
                                          int fieldCount, const TextCodec& codec, Reports& reports);
 
-// Appends `rows` to the open table, all as valid records, and gives the numbers of those
-// to be marked deleted (see MarkDeleted); nullopt with the reason reported when one
-// cannot be written.
-std::optional<std::vector<std::int32_t>> AppendRows(dbf::TqdDBF& table,
-                                                    const std::vector<Row>& rows, Reports& reports);
+// What AppendRows did: the rows appended, from the first on, and the records of those to
+// be marked deleted.
+struct Appended {
+    std::size_t rows = 0;
+    std::int32_t lastRecord = -1;  // the record the last row appended became
+    std::vector<std::int32_t> deleted;
+};
+
+// Appends `rows` to the open table, all as valid records, stopping at the first that
+// cannot be appended (reported). Another writer's records may come between them.
+Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports);
+
+// What was appended of `total` rows, for a message after a failure.
+std::string WhatWasAppended(const Appended& appended, std::size_t total);
 
 // Marks records `recNos` deleted (which takes them out of the index files too); false
 // with the reason reported when one cannot be.

@@ -1,0 +1,66 @@
+// Writers of one table at the same time: two processes, and a writer whose table file was
+// replaced under it.
+#include <gmock/gmock.h>
+
+#include <map>
+#include <thread>
+
+#include "TableFixture.h"
+#include "ToolProcess.h"
+#include "ToolRun.h"
+#include "dbf/DbfLayout.h"
+
+namespace vkm::dbf::testing {
+namespace {
+
+class WritersTest : public TableTest {};
+
+// Rows "<writer><n>" for n = 1..count, as the tool's append reads them.
+std::string Rows(char writer, int count) {
+    std::string rows = "deleted,ROW\n";
+    for (int n = 1; n <= count; ++n)
+        rows += "," + std::string(1, writer) + std::to_string(n) + "\n";
+    return rows;
+}
+
+// Two vkm-dbf append runs on one table. Both are started and have read nothing until
+// their input ends at the same moment, so their appends run side by side; every row of
+// both must be in the table exactly once.
+TEST_F(WritersTest, TwoProcessesAppendingLoseNoRecord) {
+    const auto file = Path("t.dbf");
+    ASSERT_EQ(RunTool({"create", Utf8(file), "ROW:C:6"}, "deleted,ROW\n").code, dbftool::kExitOk);
+    constexpr int kRowsEach = 1000;
+    const std::string command = ShellQuoted(ToolExecutable()) + " append " + ShellQuoted(file);
+    PipedRun first(command);
+    PipedRun second(command);
+    ASSERT_TRUE(first.Started() && second.Started());
+    first.Write(Rows('a', kRowsEach));
+    second.Write(Rows('b', kRowsEach));
+    int firstCode = -1;
+    int secondCode = -1;
+    std::thread other([&] { secondCode = second.Finish(); });
+    firstCode = first.Finish();
+    other.join();
+    EXPECT_EQ(firstCode, dbftool::kExitOk);
+    EXPECT_EQ(secondCode, dbftool::kExitOk);
+
+    std::map<std::string, int> seen;
+    const Outcome dumped = RunTool({"dump", Utf8(file)});
+    ASSERT_EQ(dumped.code, dbftool::kExitOk) << dumped.err;
+    std::istringstream lines(dumped.out);
+    std::string line;
+    std::getline(lines, line);  // the field names
+    while (std::getline(lines, line)) ++seen[line];
+    std::map<std::string, int> expected;
+    for (const char writer : {'a', 'b'})
+        for (int n = 1; n <= kRowsEach; ++n) {
+            std::string row = std::string(1, writer) + std::to_string(n);
+            expected["," + row + std::string(6 - row.size(), ' ')] = 1;
+        }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ByteAt(file, layout::kLockFlag), 0);
+    EXPECT_EQ(ReadBytes(file).back(), '\x1A');
+}
+
+}  // namespace
+}  // namespace vkm::dbf::testing
