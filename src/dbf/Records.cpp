@@ -260,6 +260,28 @@ bool TqdDBF::PutCountBack(std::int32_t raised) {
     return ours;
 }
 
+bool TqdDBF::RepairRecordCount() {
+    if (!CanWrite()) return false;
+    const WriterTurn turn(*this);
+    if (!turn.SameFile() || IsLocked()) return false;
+    return WhileLocked([&] {
+        const std::int64_t held = RecordsHeld();
+        const auto count = static_cast<std::int32_t>(held);
+        std::uint8_t bytes[4] = {};
+        layout::PutI32(bytes, count);
+        const std::int64_t end = header_.RecordOffset(count);
+        if (held < 0 || !tableFile_->WriteAt(layout::kRecordCount, bytes, sizeof bytes) ||
+            !tableFile_->Truncate(end) || !tableFile_->WriteAt(end, &layout::kEndOfFile, 1)) {
+            ReportError("Cannot repair table");
+            return false;
+        }
+        header_.SetRecordCount(count);
+        knownFileSize_ = end + 1;
+        StampDateUnderLock();
+        return true;
+    });
+}
+
 void TqdDBF::UpdateCurrent() {
     if (OnActualize) OnActualize(*this, TPostAct::dbfUpdate);
     Post(currentRec_);

@@ -267,6 +267,20 @@ class TqdDBF {
     // name matches it regardless of case (foreign tables keep lower-case names).
     virtual void SearchByKey(const std::string& IdxName, const std::string& FieldName);
 
+    // --- Checking the open table against its file ---
+    // The whole records the file holds after the header (an end mark after them is no
+    // record), at most the largest count; -1 when the file ends inside its header or its
+    // size cannot be read.
+    std::int64_t RecordsHeld();
+    // What is wrong with the index file of field Posit against the records the file holds,
+    // one finding each; empty when it lists every live record once under its key, in its
+    // order, and nothing else. The last record read is current afterwards.
+    std::vector<std::string> CheckIndex(int Posit);
+    // Sets the record count to RecordsHeld, cuts off the bytes after those records and puts
+    // the end mark after them, under the lock flag; false when the table is locked or
+    // read-only, or (reported) when the file cannot be written.
+    bool RepairRecordCount();
+
     // --- The memo store: FileName with the extension ".DBT"; no open table needed ---
     // Appends the file SrcFileName under Id with its extension and modification time;
     // false without a message when there is no such file. A file of 2 GiB or more does

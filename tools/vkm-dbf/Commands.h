@@ -34,6 +34,8 @@ int Undelete(const std::string& file, const std::string& recordNumber, const Opt
              const Streams& io);
 int Pack(const std::string& file, const Options& options, const Streams& io);
 int Unlock(const std::string& file, const Options& options, const Streams& io);
+int Check(const std::string& file, const Options& options, const Streams& io);
+int Repair(const std::string& file, const Options& options, const Streams& io);
 // idxFile empty: the file the field's descriptor names.
 int Index(const std::string& file, const std::string& fieldName, const std::string& idxFile,
           const Options& options, const Streams& io);

@@ -24,10 +24,17 @@ bool LoadForChange(dbf::TqdDBF& table, std::int32_t recNo, const std::string& nu
     return true;
 }
 
-// What a record write answered, as the exit code, reported when it failed.
-int Outcome(std::uint8_t code, Reports& reports) {
-    if (code == dbf::kTableLocked) reports.Error(kLockedMessage);
-    if (code != dbf::kRecordWritten && !reports.Failed()) reports.Error("cannot write the record");
+// What a record write answered, as the exit code; a failure is reported with what was
+// written.
+int Outcome(std::uint8_t code, const std::string& number, Reports& reports) {
+    // Without a reason reported, a write refused as "locked" met the lock flag.
+    if (code == dbf::kTableLocked && !reports.Failed()) reports.Error(kLockedMessage);
+    if (code != dbf::kRecordWritten)
+        reports.Error("record " + number + " was not changed");
+    else if (reports.Failed())
+        reports.Error("record " + number +
+                      " was written; where an index file above was not updated, vkm-dbf "
+                      "reindex mends it");
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 
@@ -45,7 +52,7 @@ int Mark(const std::string& file, const std::string& number, bool deleted, const
         return kExitFailed;
     // An undeleted record goes back into the indexes; a deleted one leaves them either way.
     table.SetStoreByIndex(true);
-    return Outcome(deleted ? table.Delete(*recNo) : table.Post(*recNo), reports);
+    return Outcome(deleted ? table.Delete(*recNo) : table.Post(*recNo), number, reports);
 }
 
 }  // namespace

@@ -35,10 +35,24 @@ int Store(dbf::TqdDBF& table, std::int32_t id, const std::string& source, Report
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 
+// Whether the store holds a present entry `id`.
+bool HasEntry(dbf::TqdDBF& table, std::int32_t id) {
+    std::vector<dbf::TMemoEntry> entries;
+    table.ListMemoFiles(entries);
+    for (const dbf::TMemoEntry& entry : entries)
+        if (entry.id == id && entry.present) return true;
+    return false;
+}
+
 int Extract(dbf::TqdDBF& table, std::int32_t id, std::string target, const std::string& number,
             std::ostream& out, Reports& reports) {
+    const std::string asked = target;
     if (!table.ExtractMemoFile(id, target, std::string::npos)) {
-        if (!reports.Failed()) reports.Error("no entry " + number + " to write out as " + target);
+        if (reports.Failed()) return kExitFailed;
+        if (HasEntry(table, id))
+            reports.Error("cannot write entry " + number + " out as " + target);
+        else
+            reports.Error("no entry " + number + " to write out as " + asked);
         return kExitFailed;
     }
     out << target << '\n';  // the name with the stored extension

@@ -20,6 +20,8 @@ constexpr const char* kUsage =
     "       vkm-dbf undelete FILE RECNO\n"
     "       vkm-dbf pack FILE\n"
     "       vkm-dbf unlock --yes FILE\n"
+    "       vkm-dbf check FILE\n"
+    "       vkm-dbf repair FILE\n"
     "       vkm-dbf index FILE FIELD [IDXFILE]\n"
     "       vkm-dbf reindex FILE\n"
     "       vkm-dbf search [--prefix] FILE IDXNAME FIELD KEY\n"
@@ -38,6 +40,10 @@ constexpr const char* kUsage =
     "RECNO counts the records from 1, in the order dump prints them.\n"
     "pack writes the table anew without its deleted records. unlock clears the lock flag\n"
     "a writer left behind when it crashed; make sure no program is writing the table.\n"
+    "check compares the record count with the whole records the file holds and each index\n"
+    "file with the records, and looks at the end mark and the lock flag (exit code 1 when\n"
+    "something is damaged); repair keeps a copy of the file as FILE.bak (FILE.bak2, ...),\n"
+    "sets the count to the records held, puts the end mark back and rebuilds the indexes.\n"
     "index builds the index file of a field (the one its idx= names, or IDXFILE); reindex\n"
     "rebuilds all a table names; append, delete and undelete keep them in step. search\n"
     "prints, as dump does, the records whose key in the index file IDXNAME (in the table's\n"
@@ -89,6 +95,10 @@ const Command kCommands[] = {
      [](const auto& a, const auto& o, const auto& io) { return Pack(a[0], o, io); }},
     {"unlock", 1, 1, kYes,
      [](const auto& a, const auto& o, const auto& io) { return Unlock(a[0], o, io); }},
+    {"check", 1, 1, 0,
+     [](const auto& a, const auto& o, const auto& io) { return Check(a[0], o, io); }},
+    {"repair", 1, 1, 0,
+     [](const auto& a, const auto& o, const auto& io) { return Repair(a[0], o, io); }},
     {"index", 2, 3, 0,
      [](const auto& a, const auto& o, const auto& io) {
          return Index(a[0], a[1], a.size() == 3 ? a[2] : "", o, io);

@@ -1,0 +1,144 @@
+// check and repair: the record count against the records the file holds, the end mark,
+// the lock flag and each index file against the table; repair mends what check finds
+// damaged, after keeping a copy of the old file beside it.
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <ostream>
+#include <system_error>
+
+#include "Commands.h"
+#include "Printable.h"
+#include "Reports.h"
+#include "ScratchFile.h"
+#include "TableAccess.h"
+#include "Tool.h"
+#include "dbf/TqdDBF.h"
+
+namespace vkm::dbftool {
+namespace {
+
+constexpr char kEndMark = 0x1A;
+
+// One line of the report: what was looked at, and what was found.
+void Line(std::ostream& out, const std::string& what, const std::string& found) {
+    out << std::left << std::setw(16) << what << found << '\n';
+}
+
+// The bytes of `file` from `offset` to its end.
+std::string BytesFrom(const std::string& file, std::int64_t offset) {
+    std::ifstream stream(dbf::PathFromUtf8(file), std::ios::binary);
+    stream.seekg(static_cast<std::streamoff>(offset));
+    std::string bytes;
+    char c = 0;
+    while (bytes.size() < 2 && stream.get(c)) bytes += c;
+    return bytes;
+}
+
+// What follows the last whole record: empty when it is the end mark alone.
+std::string EndMarkProblem(dbf::TqdDBF& table, const std::string& file, std::int64_t held) {
+    const dbf::TableHeader& header = table.Header();
+    const std::int64_t end = header.HeaderLength() + held * header.RecordLength();
+    std::error_code error;
+    const auto size =
+        static_cast<std::int64_t>(std::filesystem::file_size(dbf::PathFromUtf8(file), error));
+    if (error) return "the file's size cannot be read";
+    if (size == end) return "missing after the last record";
+    if (size == end + 1 && BytesFrom(file, end) == std::string(1, kEndMark)) return "";
+    const std::int64_t stray = size - end;
+    return std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
+           " after the last whole record";
+}
+
+// Another name beside `file` that no file has: FILE.bak, FILE.bak2, ...
+bool KeepCopy(const std::string& file, std::string& kept, std::string& error) {
+    const auto source = dbf::PathFromUtf8(file);
+    for (int n = 1; n < 1000; ++n) {
+        kept = file + ".bak" + (n == 1 ? "" : std::to_string(n));
+        std::error_code failure;
+        if (std::filesystem::copy_file(source, dbf::PathFromUtf8(kept), failure)) return true;
+        if (failure != std::errc::file_exists) {
+            error = failure.message();
+            return false;
+        }
+    }
+    error = "every name " + file + ".bak... is taken";
+    return false;
+}
+
+}  // namespace
+
+int Check(const std::string& file, const Options& options, const Streams& io) {
+    Reports reports(io.err, file);
+    TableToRead reading(reports);
+    if (!reading.Open(file)) {
+        reports.Error("its header cannot be read, which repair cannot mend");
+        return kExitFailed;
+    }
+    dbf::TqdDBF& table = reading.Table();
+    const std::int64_t held = table.RecordsHeld();
+    if (held < 0) {
+        reports.Error("the file ends inside its header, which repair cannot mend");
+        return kExitFailed;
+    }
+    bool damaged = false;
+    const auto report = [&](const std::string& what, const std::string& problem,
+                            const std::string& whole) {
+        damaged = damaged || !problem.empty();
+        Line(io.out, what, problem.empty() ? whole : "damaged: " + problem);
+    };
+    const std::int32_t count = table.RecordCount();
+    report("record count",
+           count == held ? ""
+                         : std::to_string(count) + " counted, " + std::to_string(held) +
+                               " whole records held",
+           "ok (" + std::to_string(count) + ")");
+    report("end mark", EndMarkProblem(table, file, held), "ok");
+    Line(io.out, "lock flag",
+         table.Header().LockFlag() ? "set: a writer holds the table, or one crashed (see unlock)"
+                                   : "clear");
+    for (int i = 1; i <= table.FieldCount(); ++i) {
+        const dbf::FieldDescriptor& field = table.FieldDef(i);
+        if (!field.HasIndex()) continue;
+        std::string problems;
+        for (const std::string& finding : table.CheckIndex(i))
+            problems += (problems.empty() ? "" : "; ") + finding;
+        report("index " + Escaped(options.codec->ToUtf8(field.IndexFileName())), problems, "ok");
+    }
+    if (damaged) io.out << "vkm-dbf repair mends what is damaged\n";
+    return damaged || reports.Failed() ? kExitFailed : kExitOk;
+}
+
+int Repair(const std::string& file, const Options&, const Streams& io) {
+    Reports reports(io.err, file);
+    dbf::TqdDBF table;
+    reports.Attach(table);
+    if (!OpenToWrite(file, table, reports)) return kExitFailed;
+    if (table.IsLocked()) {
+        reports.Error(kLockedMessage);
+        return kExitFailed;
+    }
+    std::string kept;
+    std::string error;
+    if (!KeepCopy(file, kept, error)) {
+        reports.Error("cannot keep a copy of the table, so it was not changed: " + error);
+        return kExitFailed;
+    }
+    io.out << "the old file is kept as " << kept << '\n';
+    const std::int32_t before = table.RecordCount();
+    if (!table.RepairRecordCount()) {
+        if (table.IsLocked()) reports.Error(kLockedMessage);
+        reports.Error("the table was not changed");
+        return kExitFailed;
+    }
+    io.out << "record count " << before << " -> " << table.RecordCount()
+           << ", the end mark after the last record\n";
+    if (HasIndexes(table)) {
+        if (!table.Reindex()) reports.Error(kLockedMessage);
+        io.out << (reports.Failed() ? "the index files were not all rebuilt\n"
+                                    : "index files rebuilt\n");
+    }
+    return reports.Failed() ? kExitFailed : kExitOk;
+}
+
+}  // namespace vkm::dbftool
