@@ -62,5 +62,27 @@ TEST_F(WritersTest, TwoProcessesAppendingLoseNoRecord) {
     EXPECT_EQ(ReadBytes(file).back(), '\x1A');
 }
 
+// Another program puts a new table in place of the one a writer has open, as pack does:
+// the writer's records would go to the old file and its header writes, where the file is
+// opened anew by name, to the new one. It writes to neither.
+TEST_F(WritersTest, AWriterRefusesATableReplacedSinceItOpenedIt) {
+    const auto path = Path("t.dbf");
+    CreateAndOpen(path, ExportFields());
+    AppendRow({"20240307", "1.00", "2.5", "3.5"});
+    TqdDBF other;
+    CreateTable(other, Path("new.dbf"), ExportFields());
+    std::error_code error;
+    std::filesystem::rename(Path("new.dbf"), path, error);
+    if (error) GTEST_SKIP() << "this system keeps the name of an open file: " << error.message();
+    const std::string replacement = ReadBytes(path);
+    log_.clear();
+    AppendRow({"20240308", "1.00", "2.5", "3.5"});
+    EXPECT_EQ(table_.Post(0), kWriteRefused);
+    EXPECT_EQ(table_.Delete(0), kWriteRefused);
+    table_.Close();  // the old file's end mark is not put back either
+    EXPECT_EQ(Reports(), std::vector<std::string>(4, "Error: Table file replaced since Open"));
+    EXPECT_EQ(ReadBytes(path), replacement);
+}
+
 }  // namespace
 }  // namespace vkm::dbf::testing
