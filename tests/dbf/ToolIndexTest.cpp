@@ -218,6 +218,9 @@ TEST_F(ToolIndexTest, MemoStoresAndGivesBackFiles) {
         std::string message;
     };
     const Case cases[] = {
+        {{"memo", table, "extract", "7", (Path("missing") / "out.dat").string()},
+         dbftool::kExitFailed,
+         "cannot write entry 7 out as " + (Path("missing") / "out.txt").string()},
         {{"memo", table, "delete", "7"}, dbftool::kExitOk, ""},
         {{"memo", table, "delete", "7"}, dbftool::kExitFailed, "no entry 7"},
         {{"memo", table, "extract", "7", Path("again.txt").string()},
