@@ -2,6 +2,7 @@
 // each in a writer's turn and holding the header's lock flag for its time.
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/TableFile.h"
@@ -181,24 +182,25 @@ void TqdDBF::Append() {
     // Ours until the header write below releases it; after that the flag belongs to
     // whichever writer sets it next, and is not ours to clear.
     bool holding = SetLockFlag();
-    std::int32_t raised = 0;  // the count raised for a record not added (yet)
+    std::optional<std::int32_t> raised;  // the count raised for a record not added (yet)
     FileEnd end;
     const auto finish = [&] {
-        if (raised != 0) TakeBackAppend(raised, end);
+        if (raised) TakeBackAppend(*raised, end);
         if (holding) ClearLockFlag();
     };
     try {
         if (OnActualize) OnActualize(*this, TPostAct::dbfNew);
         if (RaiseRecordCount(onFile->RecordCount())) {
-            raised = header_.RecordCount();
+            const std::int32_t count = header_.RecordCount();
+            raised = count;
             header_.bytes[layout::kLockFlag] = 0;
-            if (raised <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
+            if (count <= 0 || !tableFile_->WriteAt(0, header_.bytes.data(), layout::kHeaderSize)) {
                 ReportError("Cannot add new item");
             } else {
                 holding = false;
-                end = EndBefore(header_.RecordOffset(raised - 1));
-                if (Post(raised - 1) == kRecordWritten) {
-                    raised = 0;
+                end = EndBefore(header_.RecordOffset(count - 1));
+                if (Post(count - 1) == kRecordWritten) {
+                    raised.reset();
                     ShowWritten(header_.RecordCount() - 1);
                     if (OnAdded) OnAdded(*this);
                 }
@@ -265,12 +267,11 @@ bool TqdDBF::RepairRecordCount() {
     const WriterTurn turn(*this);
     if (!turn.SameFile() || IsLocked()) return false;
     return WhileLocked([&] {
-        const std::int64_t held = RecordsHeld();
-        const auto count = static_cast<std::int32_t>(held);
+        const auto count = static_cast<std::int32_t>(std::max<std::int64_t>(RecordsHeld(), -1));
         std::uint8_t bytes[4] = {};
         layout::PutI32(bytes, count);
-        const std::int64_t end = header_.RecordOffset(count);
-        if (held < 0 || !tableFile_->WriteAt(layout::kRecordCount, bytes, sizeof bytes) ||
+        const std::int64_t end = header_.RecordOffset(std::max(count, 0));
+        if (count < 0 || !tableFile_->WriteAt(layout::kRecordCount, bytes, sizeof bytes) ||
             !tableFile_->Truncate(end) || !tableFile_->WriteAt(end, &layout::kEndOfFile, 1)) {
             ReportError("Cannot repair table");
             return false;
