@@ -5,6 +5,7 @@
 #include <iterator>
 #include <random>
 
+#include "dbf/DbfLayout.h"
 #include "dbf/TableText.h"
 
 namespace vkm::dbf::testing {
@@ -75,6 +76,11 @@ void PokeByte(const std::filesystem::path& path, std::size_t offset, std::uint8_
 std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset) {
     const std::string bytes = ReadBytes(path);
     return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0xFF;
+}
+
+std::string Undated(std::string bytes) {
+    if (bytes.size() >= 4) bytes.replace(layout::kYear, 3, "ddd");
+    return bytes;
 }
 
 std::tm LocalTime(std::filesystem::file_time_type time) {

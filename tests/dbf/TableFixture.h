@@ -43,6 +43,8 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Overwrites one byte of a file, as another program would.
 void PokeByte(const std::filesystem::path& path, std::size_t offset, std::uint8_t value);
 std::uint8_t ByteAt(const std::filesystem::path& path, std::size_t offset);
+// A table file's bytes without its date, which every writer stamps.
+std::string Undated(std::string bytes);
 // The local date and time of a file time.
 std::tm LocalTime(std::filesystem::file_time_type time);
 

@@ -20,12 +20,6 @@ const std::string kRows =
 constexpr std::size_t kHeaderLength = 129;
 constexpr std::size_t kRecordLength = 23;
 
-// The file without its date, which every writer stamps.
-std::string Undated(std::string bytes) {
-    if (bytes.size() >= 4) bytes.replace(layout::kYear, 3, "ddd");
-    return bytes;
-}
-
 class ToolEditTest : public TableTest {
   protected:
     // A table of kRows at `name`.

@@ -21,12 +21,6 @@ constexpr std::size_t kHeaderLength = 65;
 constexpr std::size_t kRecordLength = 2;
 constexpr std::size_t kEntryLength = 5;
 
-// The file without its date, which every writer stamps.
-std::string Undated(std::string bytes) {
-    if (bytes.size() >= 4) bytes.replace(layout::kYear, 3, "ddd");
-    return bytes;
-}
-
 class ToolRepairTest : public TableTest {
   protected:
     void SetUp() override {
