@@ -1,5 +1,6 @@
 #include "history/HistoryExport.h"
 
+#include <QTimeZone>
 #include <limits>
 
 #include "data/CsvExport.h"
@@ -8,13 +9,23 @@
 namespace vkm {
 
 QDateTime SeriesRows::Stamp(int record) const {
-    return QDateTime::fromSecsSinceEpoch(
-        series_.points[static_cast<std::size_t>(record - 1)].atUtc);
+    const qint64 atUtc = series_.points[static_cast<std::size_t>(record - 1)].atUtc;
+    // Asking the local clock per record costs more than writing it; its offset changes
+    // only at the zone's transitions, so it is looked up again only past one.
+    if (atUtc < offsetFrom_ || atUtc >= offsetUntil_) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(atUtc, Qt::UTC);
+        offset_ = zone.offsetFromUtc(at);
+        offsetFrom_ = atUtc;
+        const QTimeZone::OffsetData next = zone.nextTransition(at);
+        offsetUntil_ = next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch()
+                                            : std::numeric_limits<qint64>::max();
+    }
+    return QDateTime::fromSecsSinceEpoch(atUtc, Qt::OffsetFromUTC, offset_);
 }
 
 double SeriesRows::Value(int record, int channel) const {
-    const SeriesPoint& point = series_.points[static_cast<std::size_t>(record - 1)];
-    return channel <= point.channels ? point.values[static_cast<std::size_t>(channel - 1)] : 0.0;
+    return series_.Value(series_.points[static_cast<std::size_t>(record - 1)], channel);
 }
 
 UtcRange LocalDaysRange(const QDate& from, const QDate& to) {

@@ -12,8 +12,8 @@
 
 namespace vkm {
 
-// The points of a series as export records; a point of fewer channels than the series
-// writes 0 in the others.
+// The points of a series as export records, stamped with the local time of their
+// instants; a point of fewer channels than the series writes 0 in the others.
 class SeriesRows : public ExportRows {
   public:
     explicit SeriesRows(const SiteSeries& series) : series_(series) {}
@@ -25,6 +25,10 @@ class SeriesRows : public ExportRows {
 
   private:
     const SiteSeries& series_;
+    // The local clock's UTC offset and the instants it holds for, [from, until).
+    mutable qint64 offsetFrom_ = 0;
+    mutable qint64 offsetUntil_ = 0;
+    mutable int offset_ = 0;
 };
 
 // The instants from the start of `from` to the end of `to`, local days; an invalid date

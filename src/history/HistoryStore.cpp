@@ -253,8 +253,8 @@ std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const Q
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     query.prepare(
-        QStringLiteral("SELECT d.id, d.channels, d.interval_seconds, c.channel, c.gain, c.shift"
-                       " FROM downloads d JOIN site_links l ON l.download_id = d.id"
+        QStringLiteral("SELECT d.id, d.channels, d.interval_seconds, d.record_count, c.channel,"
+                       " c.gain, c.shift FROM downloads d JOIN site_links l ON l.download_id = d.id"
                        " JOIN sites s ON s.id = l.site_id"
                        " LEFT JOIN link_constants c ON c.download_id = d.id"
                        " WHERE s.objekt = ? ORDER BY d.id"));
@@ -267,11 +267,12 @@ std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const Q
     while (query.next()) {
         const qint64 id = query.value(0).toLongLong();
         if (downloads.empty() || downloads.back().id != id)
-            downloads.push_back({id, query.value(1).toInt(), query.value(2).toInt(), {}});
-        const int channel = query.value(3).toInt();
+            downloads.push_back(
+                {id, query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt(), {}});
+        const int channel = query.value(4).toInt();
         if (channel >= 1 && channel <= kHistoryChannels) {
-            downloads.back().constants.ChannelGain[channel] = query.value(4).toDouble();
-            downloads.back().constants.ChannelOffset[channel] = query.value(5).toDouble();
+            downloads.back().constants.ChannelGain[channel] = query.value(5).toDouble();
+            downloads.back().constants.ChannelOffset[channel] = query.value(6).toDouble();
         }
     }
     return downloads;
@@ -279,7 +280,7 @@ std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const Q
 
 std::optional<SiteSeries> HistoryStore::Series(const QString& objekt, qint64 fromUtc,
                                                qint64 toUtc) {
-    const auto downloads = SeriesDownloads(objekt);
+    auto downloads = SeriesDownloads(objekt);
     if (!downloads) return std::nullopt;
     int channels = 0;
     for (const SeriesDownload& download : *downloads)
@@ -301,17 +302,21 @@ std::optional<SiteSeries> HistoryStore::Series(const QString& objekt, qint64 fro
         error_ = query.lastError().text();
         return std::nullopt;
     }
-    std::vector<SeriesRecord> records;
+    std::size_t expected = 0;
+    for (const SeriesDownload& download : *downloads)
+        expected += static_cast<std::size_t>(download.records);
+    SeriesMerger merger(std::move(*downloads), expected);
+    SeriesRecord record;
     while (query.next()) {
-        SeriesRecord record;
         record.downloadId = query.value(0).toLongLong();
         record.atUtc = query.value(1).toLongLong();
         for (int c = 1; c <= channels; ++c) {
-            record.raw[static_cast<std::size_t>(c - 1)] = query.value(c + 1).toInt();
+            record.raw[static_cast<std::size_t>(c - 1)] =
+                static_cast<std::uint16_t>(query.value(c + 1).toInt());
         }
-        records.push_back(record);
+        merger.Add(record);
     }
-    return MergeSeries(*downloads, records);
+    return merger.Take();
 }
 
 }  // namespace vkm

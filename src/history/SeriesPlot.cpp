@@ -25,9 +25,8 @@ PlotSeries HistoryPlotSeries(const SiteSeries& series) {
         }
         plot.times.push_back(at);
         for (PlotChannel& channel : plot.channels) {
-            const auto index = static_cast<std::size_t>(channel.number - 1);
-            const bool has = channel.number <= point.channels;
-            channel.values.push_back(has ? point.values[index] : kGap);
+            const bool has = channel.number <= series.Channels(point);
+            channel.values.push_back(has ? series.Value(point, channel.number) : kGap);
         }
     }
     return plot;

@@ -4,6 +4,8 @@
 // instant counted as a disagreement. A gap longer than the interval stays a gap.
 #include <QtGlobal>
 #include <array>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "data/Conversion.h"
@@ -17,6 +19,7 @@ struct SeriesDownload {
     qint64 id = 0;
     int channels = 0;
     int intervalSeconds = 0;
+    int records = 0;
     Conversion constants;  // the site's constants when it was linked
 };
 
@@ -24,15 +27,15 @@ struct SeriesDownload {
 struct SeriesRecord {
     qint64 downloadId = 0;
     qint64 atUtc = 0;  // seconds since the epoch
-    std::array<int, kHistoryChannels> raw{};
+    std::array<std::uint16_t, kHistoryChannels> raw{};
 };
 
+// A point of the series: one record of one download, kept small (ten years are half a
+// million of them); its values are converted when asked for.
 struct SeriesPoint {
     qint64 atUtc = 0;
-    qint64 downloadId = 0;
-    int channels = 0;
-    std::array<int, kHistoryChannels> raw{};
-    std::array<double, kHistoryChannels> values{};  // converted with the download's constants
+    std::uint32_t download = 0;  // index in SiteSeries::downloads
+    std::array<std::uint16_t, kHistoryChannels> raw{};
     bool gapBefore = false;  // the previous point is more than an interval earlier
     bool disputed = false;   // another download holds a different value at this instant
 };
@@ -42,12 +45,33 @@ struct SiteSeries {
     bool withSeconds = false;  // some download's interval is below a minute
     // Per channel: some download's constants change its raw counts.
     std::array<bool, kHistoryChannels> converted{};
+    std::vector<SeriesDownload> downloads;
     std::vector<SeriesPoint> points;
     int disagreements = 0;  // instants with more than one value
+
+    int Channels(const SeriesPoint& point) const { return downloads[point.download].channels; }
+    // Channel `channel` (1 ...) of `point` converted with its download's constants; 0 where
+    // its download has fewer channels.
+    double Value(const SeriesPoint& point, int channel) const {
+        const SeriesDownload& download = downloads[point.download];
+        if (channel > download.channels) return 0.0;
+        return download.constants.Convert(channel,
+                                          point.raw[static_cast<std::size_t>(channel - 1)]);
+    }
 };
 
-// Merges `records` (sorted by instant) of `downloads`.
-SiteSeries MergeSeries(const std::vector<SeriesDownload>& downloads,
-                       const std::vector<SeriesRecord>& records);
+// Builds the series of `downloads` from their records, given in order of instant.
+class SeriesMerger {
+  public:
+    SeriesMerger(std::vector<SeriesDownload> downloads, std::size_t expectedRecords);
+    void Add(const SeriesRecord& record);
+    SiteSeries Take() { return std::move(series_); }
+
+  private:
+    std::unordered_map<qint64, std::uint32_t> byId_;  // download id -> index
+    SiteSeries series_;
+    std::size_t instantStart_ = 0;  // the first point of the instant being merged
+    int previousInterval_ = 0;
+};
 
 }  // namespace vkm

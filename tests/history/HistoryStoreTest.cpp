@@ -97,8 +97,8 @@ TEST_P(HistoryStoreTest, ASiteSeriesHoldsEveryInstantOnceUnlessDownloadsDisagree
         for (std::size_t i = 0; i < series->points.size(); ++i) {
             const SeriesPoint& point = series->points[i];
             if (point.gapBefore) gaps.push_back(static_cast<int>(i));
-            EXPECT_DOUBLE_EQ(point.values[0], point.raw[0] / 2.0 + 100.0);
-            EXPECT_DOUBLE_EQ(point.values[1], point.raw[1] / 4.0 - 10.0);
+            EXPECT_DOUBLE_EQ(series->Value(point, 1), point.raw[0] / 2.0 + 100.0);
+            EXPECT_DOUBLE_EQ(series->Value(point, 2), point.raw[1] / 4.0 - 10.0);
             if (i > 0) {
                 EXPECT_LE(series->points[i - 1].atUtc, point.atUtc);
             }
