@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/TableFile.h"
@@ -35,29 +36,53 @@ void TqdDBF::GoToRecord(std::int32_t RecNo) {
     if (got == recordBuffer_.size() && OnLoaded) OnLoaded(*this);
 }
 
-std::int32_t TqdDBF::ScanRecords(std::int32_t First,
-                                 const std::function<bool(std::int32_t RecNo)>& Visit) {
+// Hands the whole records from First on to `take` in blocks of about 1 MB: the block's
+// bytes, how many records it holds, and the number of its first; stops when `take` returns
+// false or after the last whole record the file holds of those the header counts.
+template <typename Take>
+void TqdDBF::ReadRecordBlocks(std::int32_t First, Take take) {
     constexpr std::size_t kBlockBytes = 1 << 20;
     const std::size_t length = recordBuffer_.size();
-    if (!fileIsExist_ || !fileIsOpen_ || First < 0 || length == 0) return 0;
+    if (!fileIsExist_ || !fileIsOpen_ || First < 0 || length == 0) return;
     const std::size_t perBlock = std::max<std::size_t>(kBlockBytes / length, 1);
     std::string block(perBlock * length, '\0');
-    std::int32_t loaded = 0;
     for (std::int32_t recNo = First; recNo < RecordCount();) {
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(perBlock), RecordCount() - recNo));
         const std::size_t got =
             tableFile_->ReadAt(header_.RecordOffset(recNo), block.data(), want * length) / length;
-        for (std::size_t k = 0; k < got; ++k) {
-            recordBuffer_.assign(block, k * length, length);
-            currentRec_ = recNo++;
+        if (got == 0 || !take(std::string_view(block.data(), got * length), got, recNo)) return;
+        if (got < want) return;
+        recNo += static_cast<std::int32_t>(got);
+    }
+}
+
+std::int32_t TqdDBF::ScanRecords(std::int32_t First,
+                                 const std::function<bool(std::int32_t RecNo)>& Visit) {
+    std::int32_t loaded = 0;
+    const std::size_t length = recordBuffer_.size();
+    ReadRecordBlocks(First, [&](std::string_view block, std::size_t count, std::int32_t first) {
+        for (std::size_t k = 0; k < count; ++k) {
+            recordBuffer_.assign(block.substr(k * length, length));
+            currentRec_ = first + static_cast<std::int32_t>(k);
             ++loaded;
             if (OnLoaded) OnLoaded(*this);
-            if (!Visit(currentRec_)) return loaded;
+            if (!Visit(currentRec_)) return false;
         }
-        if (got < want) break;
-    }
+        return true;
+    });
     return loaded;
+}
+
+std::int32_t TqdDBF::DeletedRecordCount() {
+    std::int32_t deleted = 0;
+    const std::size_t length = recordBuffer_.size();
+    ReadRecordBlocks(0, [&](std::string_view block, std::size_t count, std::int32_t) {
+        for (std::size_t k = 0; k < count; ++k)
+            deleted += block[k * length] == layout::kDeletedRecord ? 1 : 0;
+        return true;
+    });
+    return deleted;
 }
 
 void TqdDBF::First() {

@@ -223,6 +223,9 @@ class TqdDBF {
     // is current.
     std::int32_t ScanRecords(std::int32_t First,
                              const std::function<bool(std::int32_t RecNo)>& Visit);
+    // Records marked deleted among the whole records the file holds of those the header
+    // counts, read as ScanRecords reads them; the record buffer is left as it is.
+    std::int32_t DeletedRecordCount();
     // The field's full-width text; empty for an unknown name. Names match regardless of case.
     virtual void GetFieldRaw(const std::string& FieldName, std::string& Value);
     // The same, trimmed.
@@ -374,6 +377,8 @@ class TqdDBF {
     // also when `body` throws.
     template <typename Body>
     auto WhileLocked(Body body);
+    template <typename Take>
+    void ReadRecordBlocks(std::int32_t First, Take take);
     std::string IndexPathOf(const std::string& indexFileName) const;
     // Why field i's (1-based) index file may not be written; empty where it may. Found
     // once per Open.

@@ -415,5 +415,42 @@ TEST_F(RecordsTest, AppendToATableShorterThanItsCountLeavesNoGap) {
     EXPECT_EQ(table_.RecordCount(), 5);
 }
 
+// Scans read the file in blocks of about 1 MB: records on both sides of a block's end
+// come whole and in order, and a count above the records held ends the scan at the last
+// whole record.
+TEST_F(RecordsTest, ScanLoadsEveryWholeRecordAcrossBlocks) {
+    constexpr std::int32_t kRecords = 6000;  // of 201 bytes: 5216 fill the first block
+    CreateAndOpen(path_, {{"K", 'C', 200}});
+    ASSERT_TRUE(table_.AppendRecords(kRecords, [&](std::int32_t r) {
+        table_.SetField("K", std::to_string(r));
+        return true;
+    }));
+    for (const std::int32_t recNo : {5215, 5216, kRecords - 1}) {
+        table_.GoToRecord(recNo);
+        ASSERT_EQ(table_.Delete(recNo), kRecordWritten);
+    }
+    table_.Close();
+    PokeByte(path_, layout::kRecordCount + 1, (kRecords + 1) >> 8);  // the end mark is no record
+    PokeByte(path_, layout::kRecordCount, (kRecords + 1) & 0xFF);
+    ASSERT_TRUE(table_.Open());
+
+    std::vector<std::int32_t> deleted;
+    std::int32_t next = 0;
+    const std::int32_t loaded = table_.ScanRecords(0, [&](std::int32_t recNo) {
+        EXPECT_EQ(recNo, next++);
+        EXPECT_EQ(table_.GetField("K"), std::to_string(recNo));
+        if (table_.CurrentRecDeleted()) deleted.push_back(recNo);
+        return true;
+    });
+    EXPECT_EQ(loaded, kRecords);
+    EXPECT_EQ(deleted, (std::vector<std::int32_t>{5215, 5216, kRecords - 1}));
+    EXPECT_EQ(table_.DeletedRecordCount(), 3);
+    EXPECT_EQ(table_.CurrentRec(), kRecords - 1);
+
+    // Stopped by its caller, from a record further on.
+    EXPECT_EQ(table_.ScanRecords(5210, [](std::int32_t recNo) { return recNo < 5220; }), 11);
+    EXPECT_EQ(table_.GetField("K"), "5220");
+}
+
 }  // namespace
 }  // namespace vkm::dbf::testing

@@ -55,16 +55,6 @@ std::string EndMarkLine(const FileEnd& end) {
            ")";
 }
 
-// Deleted records among those the file holds.
-std::int32_t DeletedCount(dbf::TqdDBF& table) {
-    std::int32_t deleted = 0;
-    table.ScanRecords(0, [&](std::int32_t) {
-        deleted += table.CurrentRecDeleted() ? 1 : 0;
-        return true;
-    });
-    return deleted;
-}
-
 // The numbers of the fields named in --fields, all fields without it; false with an
 // unknown name reported.
 bool PickFields(dbf::TqdDBF& table, const Options& options, std::vector<int>& picked,
@@ -98,7 +88,7 @@ int Info(const std::string& file, const Options& options, const Streams& io) {
            << "last update (yy-mm-dd)  " << TwoDigits(date.year) << '-' << TwoDigits(date.month)
            << '-' << TwoDigits(date.day) << '\n'
            << "records                 " << header.RecordCount() << '\n'
-           << "deleted records         " << DeletedCount(table) << '\n'
+           << "deleted records         " << table.DeletedRecordCount() << '\n'
            << "header length           " << header.HeaderLength() << '\n'
            << "record length           " << header.RecordLength() << '\n'
            << "file size               " << SizeLine(header, end) << '\n'
