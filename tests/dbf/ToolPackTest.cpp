@@ -15,12 +15,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The file without its date, which every writer stamps.
-std::string Undated(std::string bytes) {
-    if (bytes.size() >= 4) bytes.replace(layout::kYear, 3, "ddd");
-    return bytes;
-}
-
 class ToolPackTest : public TableTest {
   protected:
     // K C1 with the index file K.IX; rows as CSV lines "flag,key".
