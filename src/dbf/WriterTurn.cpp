@@ -1,6 +1,48 @@
 #include "dbf/WriterTurn.h"
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace vkm::dbf {
+namespace {
+
+// The files whose writers' lock this process holds, each with the thread holding it. A
+// second table object on the same thread (a handler writing the table while a write of
+// it runs) must not wait for its own thread's lock: it goes on with the lock flag alone,
+// which the running write holds. Another thread waits as another process would.
+class HeldTurns {
+  public:
+    bool HeldHere(const FileIdentity& file) {
+        const std::lock_guard guard(mutex_);
+        return std::find(held_.begin(), held_.end(), Turn{file, std::this_thread::get_id()}) !=
+               held_.end();
+    }
+    void Add(const FileIdentity& file) {
+        const std::lock_guard guard(mutex_);
+        held_.push_back({file, std::this_thread::get_id()});
+    }
+    void Remove(const FileIdentity& file) {
+        const std::lock_guard guard(mutex_);
+        const auto turn =
+            std::find(held_.begin(), held_.end(), Turn{file, std::this_thread::get_id()});
+        if (turn != held_.end()) held_.erase(turn);
+    }
+
+  private:
+    using Turn = std::pair<FileIdentity, std::thread::id>;
+    std::mutex mutex_;
+    std::vector<Turn> held_;
+};
+
+HeldTurns& Held() {
+    static HeldTurns held;
+    return held;
+}
+
+}  // namespace
 
 WriterTurn::WriterTurn(TqdDBF& table) : table_(table) {
     // A table opened for reading only never writes, so it never waits for writers.
@@ -10,18 +52,25 @@ WriterTurn::WriterTurn(TqdDBF& table) : table_(table) {
         opened_ = TableFile::Open(table_.fileName_, TableFile::Mode::kReadWrite);
         file = opened_.get();
     }
+    const auto identity = file ? file->Identity() : std::nullopt;
     // Where the file system keeps no such locks, the lock flag is all there is.
-    if (file && file->LockWriters()) holder_ = file;
+    if (identity && !Held().HeldHere(*identity) && file->LockWriters()) {
+        holder_ = file;
+        held_ = *identity;
+        Held().Add(held_);
+    }
     if (table_.tableFile_) {
-        const auto opened = table_.tableFile_->Identity();
         const auto named = TableFile::IdentityOf(table_.fileName_);
-        sameFile_ = !opened || (named && *named == *opened);
+        sameFile_ = !identity || (named && *named == *identity);
         if (!sameFile_) table_.ReportError("Table file replaced since Open");
     }
 }
 
 WriterTurn::~WriterTurn() {
-    if (holder_) holder_->UnlockWriters();
+    if (holder_) {
+        Held().Remove(held_);
+        holder_->UnlockWriters();
+    }
     --table_.writerTurns_;
 }
 

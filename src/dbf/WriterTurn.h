@@ -27,6 +27,7 @@ class WriterTurn {
     TqdDBF& table_;
     std::unique_ptr<TableFile> opened_;  // for a closed table
     TableFile* holder_ = nullptr;        // the handle holding the lock
+    FileIdentity held_;                  // the file whose lock it holds
     bool sameFile_ = true;
 };
 

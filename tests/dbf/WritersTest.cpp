@@ -84,5 +84,23 @@ TEST_F(WritersTest, AWriterRefusesATableReplacedSinceItOpenedIt) {
     EXPECT_EQ(ReadBytes(path), replacement);
 }
 
+// A handler writes the table through a second table object while a write of it runs: the
+// second meets the lock flag and refuses, instead of waiting for the writers' lock of its
+// own thread, which would never come.
+TEST_F(WritersTest, AHandlerWritingTheSameTableIsRefusedNotLeftWaiting) {
+    const auto path = Path("t.dbf");
+    CreateAndOpen(path, ExportFields());
+    AppendRow({"20240307", "1.00", "2.5", "3.5"});
+    TqdDBF second;
+    second.SetFileName(Utf8(path));
+    ASSERT_TRUE(second.Open());
+    bool added = false;
+    second.OnAdded = [&added](TqdDBF&) { added = true; };
+    table_.OnChanged = [&second](TqdDBF&) { second.Append(); };
+    EXPECT_EQ(table_.Post(0), kRecordWritten);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(ByteAt(path, layout::kRecordCount), 1);
+}
+
 }  // namespace
 }  // namespace vkm::dbf::testing
