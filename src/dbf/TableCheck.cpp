@@ -58,11 +58,12 @@ std::vector<std::string> TqdDBF::CheckIndex(int Posit) {
 
     std::vector<std::string> keys(static_cast<std::size_t>(records));
     std::vector<bool> deleted(keys.size());
-    for (std::int32_t r = 0; r < records; ++r) {
-        GoToRecord(r);
+    ScanRecords(0, [&](std::int32_t r) {
+        if (r >= records) return false;
         keys[static_cast<std::size_t>(r)] = FieldText(Posit);
         deleted[static_cast<std::size_t>(r)] = CurrentRecDeleted();
-    }
+        return true;
+    });
 
     std::vector<std::string> findings;
     const auto find = [&findings](std::string finding) {
