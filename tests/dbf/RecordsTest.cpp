@@ -1,5 +1,6 @@
 // Record access and the record writes: buffer contents, result codes, events, lock flag.
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "TableFixture.h"
@@ -362,6 +363,18 @@ TEST_F(RecordsTest, AppendThatPostsNothingKeepsTheCount) {
     EXPECT_EQ(ReadBytes(path_), before);
     EXPECT_EQ(log_, Log{"OnActualize new"});   // no OnAdded
     EXPECT_EQ(table_.GetField("Data1"), "5");  // the buffer is kept
+}
+
+// A handler throws in the middle of Append: the exception reaches the caller, and the
+// table is as it was, count and lock flag included.
+TEST_F(RecordsTest, AppendInterruptedByAnExceptionPutsTheCountBack) {
+    OpenExportWithRows(2);
+    const std::string before = Undated(ReadBytes(path_));
+    table_.OnChange = [](TqdDBF&, bool&) { throw std::runtime_error("handler failed"); };
+    table_.SetField("Data1", "5");
+    EXPECT_THROW(table_.Append(), std::runtime_error);
+    EXPECT_EQ(table_.RecordCount(), 2);
+    EXPECT_EQ(Undated(ReadBytes(path_)), before);
 }
 
 // Another writer takes the table between Append's header write and its Post, which then
