@@ -105,7 +105,8 @@ QString WriteFullOdb(const QTemporaryDir& folder) {
     const QString path = folder.filePath(QStringLiteral("full.odb"));
     test::RecordingMessages messages;
     test::RecordingView view;
-    ExportOdb(path, *store, 600, QDateTime(QDate(2024, 3, 7), QTime(12, 0)), messages, view);
+    store->IntervalSeconds = 600;
+    ExportOdb(path, *store, QDateTime(QDate(2024, 3, 7), QTime(12, 0)), messages, view);
     return path;
 }
 
@@ -122,9 +123,8 @@ void BM_OpenOdb32767AndExportDbf(benchmark::State& state) {
     }
     bool done = true;
     for (auto _ : state) {
-        done = OpenOdb(odb, program.store, program.status, messages) &&
-               ExportDbf(dbf, program.store, program.conversion, program.status.IntervalSeconds,
-                         messages, view);
+        done = OpenOdb(odb, program.store, messages) &&
+               ExportDbf(dbf, program.store, program.conversion, messages, view);
     }
     if (!done) state.SkipWithError("open or export failed");
     state.counters["readings"] = program.store.ReadingCount;

@@ -96,8 +96,8 @@ void FillStore(Program& program, int readings, int channels) {
         store.LowBytes[k] = static_cast<std::uint8_t>(raw & 0xFF);
         store.HighBytes[k] = static_cast<std::uint8_t>(raw >> 8);
     }
-    program.status.IntervalSeconds = 600;
-    TakeReference(store, QDateTime(QDate(2024, 3, 7), QTime(12, 0)), 600);
+    store.IntervalSeconds = 600;
+    TakeReference(store, QDateTime(QDate(2024, 3, 7), QTime(12, 0)));
     for (int c = 1; c <= channels; ++c) {
         program.conversion.ChannelGain[c] = 100.0;
         program.conversion.ChannelOffset[c] = 233.0;

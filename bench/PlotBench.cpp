@@ -33,7 +33,8 @@ const DownloadStore& FullMemory() {
             full.LowBytes[k] = static_cast<std::uint8_t>(raw & 0xFF);
             full.HighBytes[k] = static_cast<std::uint8_t>(raw >> 8);
         }
-        TakeReference(full, QDateTime(QDate(2024, 3, 7), QTime(9, 5)), 600);
+        full.IntervalSeconds = 600;
+        TakeReference(full, QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
         return full;
     }();
     return store;
@@ -48,7 +49,7 @@ Conversion Site() {
 
 void BM_BuildSeries(benchmark::State& state) {
     const Conversion site = Site();
-    for (auto _ : state) benchmark::DoNotOptimize(BuildPlotSeries(FullMemory(), &site, 600));
+    for (auto _ : state) benchmark::DoNotOptimize(BuildPlotSeries(FullMemory(), &site));
 }
 BENCHMARK(BM_BuildSeries)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +59,7 @@ void BM_OpenAndDrawWhole(benchmark::State& state) {
     PlotView view;
     view.resize(kWindow);
     for (auto _ : state) {
-        view.SetSeries(BuildPlotSeries(FullMemory(), &site, 600));
+        view.SetSeries(BuildPlotSeries(FullMemory(), &site));
         benchmark::DoNotOptimize(view.Render(kWindow));
     }
 }
@@ -76,7 +77,7 @@ void BM_WheelStepAndDraw(benchmark::State& state) {
     const Conversion site = Site();
     PlotView view;
     view.resize(kWindow);
-    view.SetSeries(BuildPlotSeries(FullMemory(), &site, 600));
+    view.SetSeries(BuildPlotSeries(FullMemory(), &site));
     int notch = 0;
     for (auto _ : state) {
         Wheel(view, (notch++ / 8) % 2 == 0 ? 120 : -120);
@@ -95,7 +96,7 @@ void BM_PanStepAndDraw(benchmark::State& state) {
     const Conversion site = Site();
     PlotView view;
     view.resize(kWindow);
-    view.SetSeries(BuildPlotSeries(FullMemory(), &site, 600));
+    view.SetSeries(BuildPlotSeries(FullMemory(), &site));
     for (int i = 0; i < 8; ++i) Wheel(view, 120);
     const QPointF start(view.width() / 2.0, view.height() / 3.0);
     int step = 0;
@@ -112,7 +113,7 @@ BENCHMARK(BM_PanStepAndDraw)->Unit(benchmark::kMillisecond);
 // The lines with every point, as a plot without reduction would draw them.
 void BM_DrawEveryPointUnreduced(benchmark::State& state) {
     const Conversion site = Site();
-    const PlotSeries series = BuildPlotSeries(FullMemory(), &site, 600);
+    const PlotSeries series = BuildPlotSeries(FullMemory(), &site);
     const double from = static_cast<double>(series.times.front());
     const double span = static_cast<double>(series.times.back()) - from;
     QImage image(kWindow, QImage::Format_ARGB32_Premultiplied);

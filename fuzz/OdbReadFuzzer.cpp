@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!parse.contents.readings.empty()) std::abort();
         return 0;
     }
-    vkm::LoggerStatus status;
-    vkm::LoadOdb(parse.contents, *store, status);
-    if (store->ReadingCount < 1 || store->ReadingCount > vkm::kMaxOdbReadings) std::abort();
+    vkm::LoadOdb(parse.contents, QStringLiteral("fuzz.odb"), *store);
+    if (store->ReadingCount < 0 || store->ReadingCount > vkm::kMaxOdbReadings) std::abort();
+    if (!store->RefInstant.isValid()) std::abort();
     for (int k = 1; k <= store->ReadingCount; ++k) {
         if (store->Reading(k) != parse.contents.readings[static_cast<std::size_t>(k - 1)])
             std::abort();

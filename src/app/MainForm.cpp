@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -103,6 +104,15 @@ QProgressBar* MakeGauge(QWidget* parent) {
     gauge->setValue(0);
     gauge->hide();
     return gauge;
+}
+
+// In the status bar; a long file name is clipped there and shown whole in the tooltip.
+QLabel* MakeLoadedDataLabel(QMainWindow* window) {
+    auto* label = Named(new QLabel(window), "LoadedData");
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    window->statusBar()->addWidget(label, 1);
+    window->statusBar()->setSizeGripEnabled(false);
+    return label;
 }
 
 QListWidget* MakeSiteList(QWidget* parent) {
@@ -214,6 +224,7 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
       Label4(MakeLabel(ClientArea(this), "Label4", {24, 64}, StatusFont())),
       Label5(MakeLabel(ClientArea(this), "Label5", {24, 88}, StatusFont())),
       Label1(MakeLabel(ClientArea(this), "Label1", {72, 64}, FormFont(10, QFont::Bold))),
+      LoadedData(MakeLoadedDataLabel(this)),
       StringGrid1(MakeReadoutGrid(ClientArea(this))),
       Gauge1(MakeGauge(ClientArea(this))),
       PmptBtn(MakeButton(ClientArea(this), "PmptBtn", {24, 168, 75, 25}, QStringLiteral("Odměr"),

@@ -50,6 +50,8 @@ class TForm1 : public QMainWindow {
     QLabel* const Label4;
     QLabel* const Label5;
     QLabel* const Label1;
+    // Below the client area: what data are loaded (source, newest reading, completeness).
+    QLabel* const LoadedData;
     QTableWidget* const StringGrid1;  // row 0 is the header row
     QProgressBar* const Gauge1;
     // Actions.

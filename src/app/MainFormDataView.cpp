@@ -54,4 +54,9 @@ void MainFormDataView::SetSaveDefault(bool isDefault) {
     form_.UloBtn->setDefault(isDefault);
 }
 
+void MainFormDataView::ShowLoadedData(const QString& text) {
+    form_.LoadedData->setText(text);
+    form_.LoadedData->setToolTip(text);
+}
+
 }  // namespace vkm

@@ -20,6 +20,7 @@ class MainFormDataView : public DataView {
     bool DbfChosen() const override;
     void SetSaveEnabled(bool enabled) override;
     void SetSaveDefault(bool isDefault) override;
+    void ShowLoadedData(const QString& text) override;
 
   private:
     TForm1& form_;

@@ -18,8 +18,7 @@ void TForm1::Graf1Click() {
     const bool siteChosen =
         MainFormDataView(*this).SelectedSite() >= 0 && conversion.Usable(store.DataChannelCount);
     if (!plotWindow_) plotWindow_ = new PlotForm(program_.messages, this);
-    plotWindow_->ShowSeries(BuildPlotSeries(store, siteChosen ? &conversion : nullptr,
-                                            program_.status.IntervalSeconds));
+    plotWindow_->ShowSeries(BuildPlotSeries(store, siteChosen ? &conversion : nullptr));
 }
 
 }  // namespace vkm

@@ -54,7 +54,7 @@ void TForm1::EraseButonClick() {
 void TForm1::PmptBtnClick() {
     if (!StringGrid1->isVisible()) {
         TableWidgetCells cells(*StringGrid1);
-        if (!StartReadout(program_.logger, program_.store, cells)) return;
+        if (!StartReadout(program_.logger, cells)) return;
         ShowReadoutRunning(true);
         Timer1->start(readout::kTickMs);
     } else {
@@ -72,7 +72,7 @@ void TForm1::Timer1Timer() {
 void TForm1::RunReadoutTick() {
     if (!StringGrid1->isVisible()) return;  // stopped while the tick waited for the link
     TableWidgetCells cells(*StringGrid1);
-    Timer1->setInterval(ReadoutTick(program_.link, program_.store.DataChannelCount, cells));
+    Timer1->setInterval(ReadoutTick(program_.link, program_.status.ChannelCount, cells));
     pump_.LetWindowRepaint();
 }
 

@@ -46,14 +46,13 @@ bool ExportCsv(const QString& path, const ExportRows& rows, Messages& messages, 
     return WriteExportFile(path, CsvText(rows, view), messages);
 }
 
-QByteArray CsvText(const DownloadStore& store, const Conversion& conversion, int intervalSeconds,
-                   DataView& view) {
-    return CsvText(DownloadRows(store, conversion, intervalSeconds), view);
+QByteArray CsvText(const DownloadStore& store, const Conversion& conversion, DataView& view) {
+    return CsvText(DownloadRows(store, conversion), view);
 }
 
 bool ExportCsv(const QString& path, const DownloadStore& store, const Conversion& conversion,
-               int intervalSeconds, Messages& messages, DataView& view) {
-    return ExportCsv(path, DownloadRows(store, conversion, intervalSeconds), messages, view);
+               Messages& messages, DataView& view) {
+    return ExportCsv(path, DownloadRows(store, conversion), messages, view);
 }
 
 }  // namespace vkm

@@ -20,12 +20,11 @@ bool ExportCsv(const QString& path, const ExportRows& rows, Messages& messages, 
 
 // The whole file: the complete records of the store (DataChannelCount must be 1 to 8),
 // stamped as in the DBF table.
-QByteArray CsvText(const DownloadStore& store, const Conversion& conversion, int intervalSeconds,
-                   DataView& view);
+QByteArray CsvText(const DownloadStore& store, const Conversion& conversion, DataView& view);
 
 // Writes the file at `path` with the gauge advancing per record. An existing file is
 // replaced only by the complete new one; a failure is shown and gives false.
 bool ExportCsv(const QString& path, const DownloadStore& store, const Conversion& conversion,
-               int intervalSeconds, Messages& messages, DataView& view);
+               Messages& messages, DataView& view);
 
 }  // namespace vkm

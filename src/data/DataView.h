@@ -28,6 +28,9 @@ class DataView {
     // UloBtn, and whether it is the window's default button.
     virtual void SetSaveEnabled(bool enabled) = 0;
     virtual void SetSaveDefault(bool isDefault) = 0;
+
+    // The lines that say what data are loaded (LoadedDataText), kept until new data come.
+    virtual void ShowLoadedData(const QString& text) = 0;
 };
 
 }  // namespace vkm

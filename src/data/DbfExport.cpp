@@ -101,8 +101,8 @@ bool ExportDbf(const QString& path, const ExportRows& rows, Messages& messages, 
 }
 
 bool ExportDbf(const QString& path, const DownloadStore& store, const Conversion& conversion,
-               int intervalSeconds, Messages& messages, DataView& view) {
-    return ExportDbf(path, DownloadRows(store, conversion, intervalSeconds), messages, view);
+               Messages& messages, DataView& view) {
+    return ExportDbf(path, DownloadRows(store, conversion), messages, view);
 }
 
 }  // namespace vkm

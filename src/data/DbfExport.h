@@ -37,6 +37,6 @@ bool ExportDbf(const QString& path, const ExportRows& rows, Messages& messages, 
 // only by the complete new table; a failure is shown (the engine's own words where it
 // reports) and gives false.
 bool ExportDbf(const QString& path, const DownloadStore& store, const Conversion& conversion,
-               int intervalSeconds, Messages& messages, DataView& view);
+               Messages& messages, DataView& view);
 
 }  // namespace vkm

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "data/DownloadArchive.h"
+#include "data/LoadedData.h"
 #include "data/RecordStamps.h"
 #include "link/LinkBusy.h"
 #include "link/StatusQueries.h"
@@ -53,16 +54,19 @@ void TransferReadings(const DataSession& session, DataView& view, EventPump& pum
     }
 }
 
-// The exchange itself: status queries, then the readings, the link held throughout.
+// The exchange itself: status queries, then the readings, the link held throughout. The
+// download takes the channel count, interval and reference time the logger has now.
 void Exchange(const DataSession& session, DataView& view, EventPump& pump, bool fullMemory) {
     const LoggerSession& logger = session.logger;
     DownloadStore& store = session.store;
     const LinkBusy busy(logger.link);
     QueryChannels(logger.link, logger.status);
     store.DataChannelCount = static_cast<std::uint8_t>(logger.status.ChannelCount);
+    store.LoggerType = logger.status.LoggerType;
     QueryInterval(logger.link, logger.status);
+    store.IntervalSeconds = logger.status.IntervalSeconds;
     store.ExpectedCount = fullMemory ? kFullMemoryReadings : QueryStoredCount(logger.link);
-    TakeReference(store, logger.now(), logger.status.IntervalSeconds);
+    TakeReference(store, logger.now());
 
     if (store.ExpectedCount > 0 && store.DataChannelCount >= 1 &&
         store.DataChannelCount <= kMaxDataChannels) {
@@ -70,6 +74,15 @@ void Exchange(const DataSession& session, DataView& view, EventPump& pump, bool 
         TransferReadings(session, view, pump,
                          fullMemory ? kFullMemoryCommand : kStoredReadingsCommand);
     }
+}
+
+// A new download replaces whatever was downloaded or opened before, whole.
+void StartNewDownload(DownloadStore& store, const QString& portName) {
+    store.ReadingCount = 0;
+    store.Source = DownloadSource::Logger;
+    store.SourcePath = portName;
+    store.ArchivePath.clear();
+    store.Complete = false;
 }
 
 }  // namespace
@@ -80,15 +93,17 @@ bool DownloadReadings(const DataSession& session, DataView& view, EventPump& pum
     Messages& messages = session.logger.messages;
     const bool fullMemory = command == DownloadCommand::FullMemory;
 
-    store.ReadingCount = 0;
+    StartNewDownload(store, session.logger.settings.PortName);
     Exchange(session, view, pump, fullMemory);
-
-    // Kept before any box is shown: the user may end the program at the box.
-    ArchiveDownload(session.archive, store, session.logger.status.IntervalSeconds, messages);
-
+    // "FullMem" reads until the logger falls silent: whatever came is all there was.
     const bool success = fullMemory
                              ? store.ReadingCount >= 1
                              : store.ReadingCount == store.ExpectedCount && store.ReadingCount > 0;
+    store.Complete = success;
+
+    // Kept before any box is shown: the user may end the program at the box.
+    ArchiveDownload(session.archive, store, messages);
+    view.ShowLoadedData(LoadedDataText(store));
     if (!success) {
         messages.Info(store.ExpectedCount != 0 ? TransferError()
                                                : QStringLiteral("Vkm neobsahuje data ke stažení"));

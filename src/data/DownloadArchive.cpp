@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <cstdlib>
 
 #include "core/FileReplacement.h"
+#include "core/LocalTime.h"
 #include "data/OdbExport.h"
 
 namespace vkm {
@@ -13,9 +16,24 @@ namespace {
 // More copies with one reference time than anyone downloads in one interval.
 constexpr int kMaxCounter = 9999;
 
-QString CopyName(const QDateTime& reference, int counter) {
-    return reference.toString(QStringLiteral("yyyyMMdd-HHmmss-")) +
-           QStringLiteral("%1.odb").arg(counter, 3, 10, QLatin1Char('0'));
+constexpr char kIncompleteMark[] = "-neuplne";
+
+// "+0200", "-0330".
+QString OffsetText(int offsetSeconds) {
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("%1%2%3")
+        .arg(offsetSeconds < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString CopyName(const DownloadStore& store, int counter) {
+    const QDateTime& reference = store.RefInstant;
+    return reference.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           OffsetText(reference.offsetFromUtc()) +
+           QStringLiteral("-%1").arg(counter, 3, 10, QLatin1Char('0')) +
+           (store.Complete ? QString() : QString::fromLatin1(kIncompleteMark)) +
+           QStringLiteral(".odb");
 }
 
 }  // namespace
@@ -25,8 +43,7 @@ QString DefaultArchiveFolder() {
            QStringLiteral("/archiv/");
 }
 
-ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store,
-                             int intervalSeconds) {
+ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store) {
     ArchiveCopy copy;
     if (!QDir().mkpath(folder)) {
         copy.Error = QStringLiteral("složku nelze vytvořit");
@@ -36,7 +53,7 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store,
     // copies written at the same time never share one.
     QString path;
     for (int counter = 1; counter <= kMaxCounter && path.isEmpty(); ++counter) {
-        const QString candidate = QDir(folder).filePath(CopyName(store.RefInstant, counter));
+        const QString candidate = QDir(folder).filePath(CopyName(store, counter));
         QFile reservation(candidate);
         if (reservation.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             path = candidate;
@@ -51,7 +68,7 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store,
     }
     // The copy is written beside it and put in its place only when complete.
     FileReplacement replacement(path);
-    if (!replacement.Replace(OdbText(store, intervalSeconds, store.RefInstant))) {
+    if (!replacement.Replace(OdbText(store, store.RefInstant))) {
         copy.Error = replacement.Error();
     } else {
         copy.Path = path;
@@ -61,15 +78,37 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store,
     return copy;
 }
 
-void ArchiveDownload(DownloadArchive& archive, const DownloadStore& store, int intervalSeconds,
-                     Messages& messages) {
+void ArchiveDownload(DownloadArchive& archive, DownloadStore& store, Messages& messages) {
     if (store.ReadingCount < 1) return;
-    const ArchiveCopy copy = WriteArchiveCopy(archive.Folder, store, intervalSeconds);
+    const ArchiveCopy copy = WriteArchiveCopy(archive.Folder, store);
+    store.ArchivePath = copy.Path;
     archive.NewestUnarchived = copy.Path.isEmpty();
     if (archive.NewestUnarchived) {
         messages.Info(QStringLiteral("Stažená data se nepodařilo uložit do archivu %1: %2")
                           .arg(QDir::toNativeSeparators(archive.Folder), copy.Error));
     }
+}
+
+std::optional<ArchiveName> ReadArchiveName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{8}-\d{6})(?:([+-])(\d\d)(\d\d))?-\d{3,4}(-neuplne)?\.odb$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch()) return std::nullopt;
+    const QDateTime wall =
+        QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!wall.isValid()) return std::nullopt;
+    ArchiveName name;
+    name.complete = match.captured(5).isEmpty();
+    if (match.captured(2).isEmpty()) {
+        name.reference = ResolveLocalTime(wall.date(), wall.time()).instant;
+        return name;
+    }
+    const int minutes = match.captured(3).toInt() * 60 + match.captured(4).toInt();
+    const int offset = (match.captured(2) == u'-' ? -60 : 60) * minutes;
+    const qint64 utc = QDateTime(wall.date(), wall.time(), Qt::UTC).toSecsSinceEpoch() - offset;
+    name.reference = QDateTime::fromSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset);
+    return name;
 }
 
 QString EraseQuestion(const DownloadArchive& archive, const QString& question) {

@@ -2,7 +2,9 @@
 // Every download kept: right after a download that brought readings, they are written as
 // an ODB file into a per-user archive folder, under a name that sorts by time and never
 // replaces an older copy.
+#include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "core/Messages.h"
 #include "data/DownloadStore.h"
@@ -23,16 +25,26 @@ struct ArchiveCopy {
     QString Error;  // why it failed, in the system's words
 };
 
-// Writes the readings of `store` as an ODB file named after the reference date and time,
-// then a counter ("20240307-090500-001.odb"). The header carries the reference time, so
-// the copy opened again stamps its records as the download did. A file under a copy's
-// name is complete: a failure removes it, a crash while writing can leave it empty.
-ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store,
-                             int intervalSeconds);
+// Writes the readings of `store` as an ODB file named after the reference date, time and
+// UTC offset, then a counter, and "-neuplne" for a download cut short
+// ("20261025-023000+0200-001.odb", "20240307-090500+0100-002-neuplne.odb"). The header
+// carries the reference time to the minute; the name makes it exact and unambiguous. A
+// file under a copy's name is complete: a failure removes it, a crash while writing can
+// leave it empty.
+ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store);
 
-// After a download: keeps its readings when it brought any, and tells a failure once.
-void ArchiveDownload(DownloadArchive& archive, const DownloadStore& store, int intervalSeconds,
-                     Messages& messages);
+// After a download: keeps its readings when it brought any (ArchivePath names the copy),
+// and tells a failure once.
+void ArchiveDownload(DownloadArchive& archive, DownloadStore& store, Messages& messages);
+
+// What an archive copy's name says: the reference instant with its offset, and whether the
+// download was complete. Names of earlier versions ("20240307-090500-001.odb") carry no
+// offset: their local time is read as ResolveLocalTime reads it. Other names: nothing.
+struct ArchiveName {
+    QDateTime reference;
+    bool complete = true;
+};
+std::optional<ArchiveName> ReadArchiveName(const QString& fileName);
 
 // The erase question, preceded by a warning when the newest download has no copy.
 QString EraseQuestion(const DownloadArchive& archive, const QString& question);

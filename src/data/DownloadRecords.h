@@ -19,9 +19,14 @@ inline int RecordReading(const DownloadStore& store, int record, int channel) {
 }
 
 // Local date and time of record `record` of `records`.
-inline QDateTime RecordStamp(const DownloadStore& store, int record, int records,
-                             int intervalSeconds) {
-    return RecordTime(store.RefInstant, records - record, intervalSeconds);
+inline QDateTime RecordStamp(const DownloadStore& store, int record, int records) {
+    return RecordTime(store.RefInstant, records - record, store.IntervalSeconds);
+}
+
+// The instant of record `record` of `records` in ms since the epoch, for counting only.
+inline qint64 RecordMSecs(const DownloadStore& store, int record, int records) {
+    return store.RefInstant.toMSecsSinceEpoch() -
+           qint64{1000} * store.IntervalSeconds * (records - record);
 }
 
 }  // namespace vkm

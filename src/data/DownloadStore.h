@@ -30,15 +30,15 @@ struct DownloadStore {
     std::int32_t ReadingCount = 0;   // readings received (or read from the file)
     std::int32_t ExpectedCount = 0;  // readings asked for
     std::uint8_t DataChannelCount = 0;
-    int IntervalSeconds = 0;  // the logger's interval when the data was read
+    int IntervalSeconds = 0;     // the logger's interval when the data was read
     ShortDate RefDate;           // local date of the newest record
     std::int32_t RefSecond = 0;  // its local time of day in seconds, a multiple of the interval
     // The newest record's instant with the UTC offset then in force (Qt::OffsetFromUTC).
     // Every stamp is counted back from it in real seconds.
     QDateTime RefInstant;
     DownloadSource Source = DownloadSource::None;
-    int LoggerType = 0;   // of a download: 1 or 2
-    QString SourcePath;   // of an opened file
+    int LoggerType = 0;     // of a download: 1 or 2
+    QString SourcePath;     // of an opened file
     bool Complete = false;  // every reading asked for came (a file: as it was written)
     QString ArchivePath;    // the archive copy of a download; empty when it has none
     QString SuggestedFileName;

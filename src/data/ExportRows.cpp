@@ -5,19 +5,15 @@
 
 namespace vkm {
 
-DownloadRows::DownloadRows(const DownloadStore& store, const Conversion& conversion,
-                           int intervalSeconds)
-    : store_(store),
-      conversion_(conversion),
-      intervalSeconds_(intervalSeconds),
-      records_(RecordCount(store)) {}
+DownloadRows::DownloadRows(const DownloadStore& store, const Conversion& conversion)
+    : store_(store), conversion_(conversion), records_(RecordCount(store)) {}
 
 bool DownloadRows::WithSeconds() const {
-    return HasSecondsField(intervalSeconds_);
+    return HasSecondsField(store_.IntervalSeconds);
 }
 
 QDateTime DownloadRows::Stamp(int record) const {
-    return RecordStamp(store_, record, records_, intervalSeconds_);
+    return RecordStamp(store_, record, records_);
 }
 
 double DownloadRows::Value(int record, int channel) const {

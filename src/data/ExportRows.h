@@ -25,7 +25,7 @@ class ExportRows {
 // `conversion`.
 class DownloadRows : public ExportRows {
   public:
-    DownloadRows(const DownloadStore& store, const Conversion& conversion, int intervalSeconds);
+    DownloadRows(const DownloadStore& store, const Conversion& conversion);
     int Count() const override { return records_; }
     int Channels() const override { return store_.DataChannelCount; }
     bool WithSeconds() const override;
@@ -35,7 +35,6 @@ class DownloadRows : public ExportRows {
   private:
     const DownloadStore& store_;
     const Conversion& conversion_;
-    int intervalSeconds_;
     int records_;
 };
 

@@ -35,10 +35,10 @@ QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int interva
     return line + kLineEnd;
 }
 
-QByteArray OdbText(const DownloadStore& store, int intervalSeconds, const QDateTime& savedAt,
+QByteArray OdbText(const DownloadStore& store, const QDateTime& savedAt,
                    const std::function<void(int)>& progress) {
     // The whole file is at most about 133 KB: it is built in memory and written at once.
-    QByteArray text = OdbHeaderLine(store.DataChannelCount, savedAt, intervalSeconds);
+    QByteArray text = OdbHeaderLine(store.DataChannelCount, savedAt, store.IntervalSeconds);
     QByteArray line;
     for (int k = 1; k <= store.ReadingCount; ++k) {
         AppendReading(line, store.Reading(k));
@@ -49,12 +49,11 @@ QByteArray OdbText(const DownloadStore& store, int intervalSeconds, const QDateT
     return text;
 }
 
-bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeconds,
-               const QDateTime& savedAt, Messages& messages, DataView& view) {
+bool ExportOdb(const QString& path, const DownloadStore& store, const QDateTime& savedAt,
+               Messages& messages, DataView& view) {
     view.RepaintWindow();
     view.ShowGauge(store.ReadingCount);
-    const QByteArray text =
-        OdbText(store, intervalSeconds, savedAt, [&view](int k) { view.SetGaugeProgress(k); });
+    const QByteArray text = OdbText(store, savedAt, [&view](int k) { view.SetGaugeProgress(k); });
 
     return WriteExportFile(path, text, messages);
 }

@@ -17,12 +17,12 @@ namespace vkm {
 QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int intervalSeconds);
 
 // The whole file; `progress` (if given) is told the number of each reading packed.
-QByteArray OdbText(const DownloadStore& store, int intervalSeconds, const QDateTime& savedAt,
+QByteArray OdbText(const DownloadStore& store, const QDateTime& savedAt,
                    const std::function<void(int)>& progress = {});
 
 // Writes the file at `path` with the gauge advancing per reading. An existing file is
 // replaced only by the complete new one; a failure is shown and gives false.
-bool ExportOdb(const QString& path, const DownloadStore& store, int intervalSeconds,
-               const QDateTime& savedAt, Messages& messages, DataView& view);
+bool ExportOdb(const QString& path, const DownloadStore& store, const QDateTime& savedAt,
+               Messages& messages, DataView& view);
 
 }  // namespace vkm

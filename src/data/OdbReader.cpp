@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/LocalTime.h"
+#include "data/DownloadArchive.h"
 #include "data/RecordStamps.h"
 
 namespace vkm {
@@ -20,7 +22,7 @@ constexpr qsizetype kLineEndChars = 2;  // CR LF
 constexpr qint64 kMaxHeaderBytes = 64;
 constexpr int kHeaderNumbers = 7;
 constexpr int kMaxNumberDigits = 5;
-constexpr int kMaxChannels = 8;
+constexpr int kMaxChannels = 16;  // as many as a logger has
 constexpr std::array kIntervals = {10, 30, 60, 120, 300, 600, 1800, 3600};
 
 struct Lines {
@@ -72,7 +74,8 @@ QString HeaderFault(OdbContents& contents, QByteArrayView line) {
     if (std::find(kIntervals.begin(), kIntervals.end(), interval) == kIntervals.end())
         return QStringLiteral("neznámý interval %1 s").arg(interval);
     contents.channelCount = channels;
-    contents.savedAt = QDateTime(date, QTime(hour, minute));
+    contents.date = date;
+    contents.time = QTime(hour, minute);
     contents.intervalSeconds = interval;
     return {};
 }
@@ -99,6 +102,34 @@ QString NoOdbMessage(const QString& path, const QString& reason) {
         .arg(QFileInfo(path).fileName(), reason);
 }
 
+struct FileReference {
+    QDateTime instant;
+    OdbReference found = OdbReference::Header;
+    bool complete = true;
+};
+
+// The reference instant: an archive copy's name is exact where it agrees with the header
+// (a renamed copy does not); otherwise the header's local time.
+FileReference ReferenceOf(const OdbContents& contents, const QString& path) {
+    if (const auto name = ReadArchiveName(QFileInfo(path).fileName())) {
+        const QDateTime& wall = name->reference;
+        if (wall.date() == contents.date && wall.time().hour() == contents.time.hour() &&
+            wall.time().minute() == contents.time.minute()) {
+            return {wall, OdbReference::ArchiveName, name->complete};
+        }
+    }
+    const LocalInstant local = ResolveLocalTime(contents.date, contents.time);
+    switch (local.kind) {
+        case LocalInstant::Kind::Skipped:
+            return {local.instant, OdbReference::HeaderSkipped};
+        case LocalInstant::Kind::Repeated:
+            return {local.instant, OdbReference::HeaderRepeated};
+        case LocalInstant::Kind::Unique:
+            break;
+    }
+    return {local.instant, OdbReference::Header};
+}
+
 }  // namespace
 
 qint64 MaxOdbFileBytes() {
@@ -122,8 +153,6 @@ OdbParse ParseOdb(const QByteArray& bytes) {
     const qsizetype lineCount = static_cast<qsizetype>(split.lines.size());
     for (qsizetype i = 1; i < lineCount && parse.fault.isEmpty(); ++i)
         parse.fault = AppendReadings(readings, split.lines[i], i + 1, i + 1 == lineCount);
-    if (parse.fault.isEmpty() && readings.empty())
-        parse.fault = QStringLiteral("neobsahuje žádná měření");
     if (parse.fault.isEmpty() && static_cast<qint64>(readings.size()) > kMaxOdbReadings)
         parse.fault =
             QStringLiteral("více měření, než se vejde do paměti (%1)").arg(kMaxOdbReadings);
@@ -131,7 +160,7 @@ OdbParse ParseOdb(const QByteArray& bytes) {
     return parse;
 }
 
-void LoadOdb(const OdbContents& contents, DownloadStore& store, LoggerStatus& status) {
+OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadStore& store) {
     const int count = static_cast<int>(contents.readings.size());
     for (int k = 1; k <= count; ++k) {
         const std::uint16_t raw = contents.readings[static_cast<std::size_t>(k - 1)];
@@ -141,32 +170,38 @@ void LoadOdb(const OdbContents& contents, DownloadStore& store, LoggerStatus& st
     store.ReadingCount = count;
     store.ExpectedCount = count;
     store.DataChannelCount = static_cast<std::uint8_t>(contents.channelCount);
-    TakeReference(store, contents.savedAt, contents.intervalSeconds);
+    store.IntervalSeconds = contents.intervalSeconds;
+    store.Source = DownloadSource::File;
+    store.SourcePath = path;
+    store.LoggerType = 0;
+    store.ArchivePath.clear();
+    const FileReference reference = ReferenceOf(contents, path);
+    store.Complete = reference.complete;
+    TakeReference(store, reference.instant);
     store.SuggestedFileName.clear();
-    status.IntervalSeconds = contents.intervalSeconds;
+    return reference.found;
 }
 
-bool OpenOdb(const QString& path, DownloadStore& store, LoggerStatus& status, Messages& messages) {
+std::optional<OdbReference> OpenOdb(const QString& path, DownloadStore& store, Messages& messages) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         messages.Info(QStringLiteral("Soubor %1 nelze otevřít: %2")
                           .arg(QFileInfo(path).fileName(), file.errorString()));
-        return false;
+        return std::nullopt;
     }
     // One byte more than the largest ODB file tells a huge file without reading it all.
     const QByteArray bytes = file.read(MaxOdbFileBytes() + 1);
     if (file.error() != QFileDevice::NoError) {
         messages.Info(QStringLiteral("Soubor %1 nelze přečíst: %2")
                           .arg(QFileInfo(path).fileName(), file.errorString()));
-        return false;
+        return std::nullopt;
     }
     const OdbParse parse = ParseOdb(bytes);
     if (!parse.fault.isEmpty()) {
         messages.Info(NoOdbMessage(path, parse.fault));
-        return false;
+        return std::nullopt;
     }
-    LoadOdb(parse.contents, store, status);
-    return true;
+    return LoadOdb(parse.contents, path, store);
 }
 
 }  // namespace vkm

@@ -6,11 +6,11 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/Messages.h"
 #include "data/DownloadStore.h"
-#include "link/LoggerStatus.h"
 
 namespace vkm {
 
@@ -19,7 +19,8 @@ inline constexpr qint64 kMaxOdbReadings = DownloadStore::kPositions;
 
 struct OdbContents {
     int channelCount = 0;
-    QDateTime savedAt;  // local date, hour and minute of the header
+    QDate date;  // the header's local date, hour and minute
+    QTime time;
     int intervalSeconds = 0;
     std::vector<std::uint16_t> readings;  // raw 12-bit values in download order
 };
@@ -34,13 +35,21 @@ qint64 MaxOdbFileBytes();
 
 OdbParse ParseOdb(const QByteArray& bytes);
 
-// Puts the contents into the store as a download would have left them: channel count,
-// interval, readings, and the header's date and minute rounded down to the interval as
-// the reference time. The interval goes into `status`, where the export reads it.
-void LoadOdb(const OdbContents& contents, DownloadStore& store, LoggerStatus& status);
+// How the reference time of a loaded file was found.
+enum class OdbReference {
+    ArchiveName,     // exact, from the name of an archive copy that agrees with the header
+    Header,          // the header's local date and minute, rounded down to the interval
+    HeaderSkipped,   // ... a time the clock skipped: read with the offset before the change
+    HeaderRepeated,  // ... a time the clock showed twice: the earlier one
+};
+
+// Puts the contents of the file at `path` into the store as a download would have left
+// them: channel count, interval, readings, source, completeness and reference time.
+OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadStore& store);
 
 // Reads and loads the file at `path`. A file that cannot be read or is no ODB file is
-// told in one message and leaves store and status as they were. True when loaded.
-bool OpenOdb(const QString& path, DownloadStore& store, LoggerStatus& status, Messages& messages);
+// told in one message and leaves the store as it was; otherwise says how the reference
+// time was found.
+std::optional<OdbReference> OpenOdb(const QString& path, DownloadStore& store, Messages& messages);
 
 }  // namespace vkm

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "data/LoadedData.h"
 #include "data/OdbReader.h"
 #include "data/SiteList.h"
 
@@ -14,13 +15,28 @@ QString IntervalText(int seconds) {
                         : QStringLiteral("%1 min").arg(seconds / 60);
 }
 
-void ShowLoadedFile(const QString& path, const DownloadStore& store, int intervalSeconds,
-                    StatusPanel& panel) {
+void ShowLoadedFile(const DownloadStore& store, StatusPanel& panel) {
     panel.ClearPanel();
-    panel.ShowLine(0, LoadedFileLine(QFileInfo(path).fileName()));
+    panel.ShowLine(0, LoadedFileLine(QFileInfo(store.SourcePath).fileName()));
     panel.ShowLine(1, ChannelCountLine(store.DataChannelCount));
     panel.ShowLine(2, ReadingCountLine(store.ReadingCount / store.DataChannelCount));
-    panel.ShowLine(3, IntervalLine(IntervalText(intervalSeconds)));
+    panel.ShowLine(3, IntervalLine(IntervalText(store.IntervalSeconds)));
+}
+
+// What the user should know of a header time the clock skipped or showed twice.
+QString ReferenceNote(OdbReference found) {
+    switch (found) {
+        case OdbReference::HeaderSkipped:
+            return QStringLiteral(
+                "\nčas v hlavičce při změně času neexistuje: bráno podle času před změnou");
+        case OdbReference::HeaderRepeated:
+            return QStringLiteral(
+                "\nčas v hlavičce byl při změně času dvakrát: bráno první z nich");
+        case OdbReference::ArchiveName:
+        case OdbReference::Header:
+            break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -33,8 +49,10 @@ void OpenSavedReadings(const DataSession& session, DataView& view, StatusPanel& 
     const LoggerSession& logger = session.logger;
     const QString path = logger.messages.AskOpenFile(QStringLiteral("VkmData (*.odb)"));
     if (path.isEmpty()) return;
-    if (!OpenOdb(path, session.store, logger.status, logger.messages)) return;
-    ShowLoadedFile(path, session.store, logger.status.IntervalSeconds, panel);
+    const auto found = OpenOdb(path, session.store, logger.messages);
+    if (!found) return;
+    ShowLoadedFile(session.store, panel);
+    view.ShowLoadedData(LoadedDataText(session.store) + ReferenceNote(*found));
     view.HideGauge();
     OfferSites(session, view);
     view.SetSaveEnabled(!view.DbfChosen());

@@ -1,22 +1,15 @@
 #include "data/PlotSeries.h"
 
 #include "data/DownloadRecords.h"
-#include "data/RecordStamps.h"
 
 namespace vkm {
 
-PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* conversion,
-                           int intervalSeconds) {
+PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* conversion) {
     const int records = RecordCount(store);
     PlotSeries series;
     series.times.reserve(static_cast<std::size_t>(records));
-    // The exports' instants, counted from the reference taken in UTC: no look-up of the
-    // local clock's rules per record.
-    const QDateTime reference = store.RefInstant.toUTC();
-    for (int r = 1; r <= records; ++r) {
-        series.times.push_back(
-            RecordTime(reference, records - r, intervalSeconds).toMSecsSinceEpoch());
-    }
+    // The exports' instants, counted in UTC: no look-up of the local clock's rules per record.
+    for (int r = 1; r <= records; ++r) series.times.push_back(RecordMSecs(store, r, records));
 
     for (int c = 1; c <= store.DataChannelCount; ++c) {
         PlotChannel channel;

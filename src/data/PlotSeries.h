@@ -24,7 +24,6 @@ struct PlotSeries {
 // The complete records of the store, stamped as the exports stamp them. With `conversion`
 // (a site with usable constants is chosen) the values are those of the DBF table; without
 // it, and on channels the constants leave as they are, raw counts.
-PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* conversion,
-                           int intervalSeconds);
+PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* conversion);
 
 }  // namespace vkm

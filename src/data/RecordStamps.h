@@ -7,10 +7,10 @@
 
 namespace vkm {
 
-// Fixes the reference time of a download taken at local time `now`: the time of day is
-// rounded down to a whole multiple of `intervalSeconds` (RefDate, RefSecond) and the
-// instant of that wall time kept as RefInstant.
-void TakeReference(DownloadStore& store, const QDateTime& now, int intervalSeconds);
+// Fixes the reference of a download taken at `now` with the store's interval: the wall
+// time of day is rounded down to a whole multiple of the interval (RefDate, RefSecond)
+// and the instant of that wall time kept, with its UTC offset, as RefInstant.
+void TakeReference(DownloadStore& store, const QDateTime& now);
 
 // Local date and time of the record `recordsBack` records before the newest one. It is
 // counted back in real seconds, so it equals plain calendar stepping unless a

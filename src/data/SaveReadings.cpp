@@ -21,14 +21,13 @@ Format ChosenFormat(bool dbf, const QString& path) {
 bool Export(Format format, const QString& path, const DataSession& session, DataView& view) {
     const DownloadStore& store = session.store;
     Messages& messages = session.logger.messages;
-    const int interval = session.logger.status.IntervalSeconds;
     switch (format) {
         case Format::Dbf:
-            return ExportDbf(path, store, session.conversion, interval, messages, view);
+            return ExportDbf(path, store, session.conversion, messages, view);
         case Format::Csv:
-            return ExportCsv(path, store, session.conversion, interval, messages, view);
+            return ExportCsv(path, store, session.conversion, messages, view);
         case Format::Odb:
-            return ExportOdb(path, store, interval, session.logger.now(), messages, view);
+            return ExportOdb(path, store, session.logger.now(), messages, view);
     }
     return false;
 }
@@ -39,8 +38,13 @@ void SaveReadings(const DataSession& session, DataView& view, SaveFileRequest& d
     DownloadStore& store = session.store;
     Messages& messages = session.logger.messages;
     const bool dbf = view.DbfChosen();
-    // A table (or its CSV) needs a channel count it can divide by and constants for every channel.
-    if (dbf && (store.DataChannelCount < 1 || store.DataChannelCount > kMaxDbfChannels)) {
+    // A file with no channels could not be read back: a download the logger never answered.
+    if (store.DataChannelCount < 1) {
+        messages.Info(QStringLiteral("Data nelze uložit: VKM neudal počet kanálů."));
+        return;
+    }
+    // A table (or its CSV) needs constants for every channel.
+    if (dbf && store.DataChannelCount > kMaxDbfChannels) {
         messages.Info(QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až %2.")
                           .arg(store.DataChannelCount)
                           .arg(kMaxDbfChannels));

@@ -7,7 +7,6 @@
 
 #include "data/OdbReader.h"
 #include "data/SiteList.h"
-#include "link/LoggerStatus.h"
 
 namespace vkm {
 namespace {
@@ -25,12 +24,7 @@ std::unique_ptr<DownloadStore> ReadOdbFile(const QString& path, QString& error) 
         return nullptr;
     }
     auto store = std::make_unique<DownloadStore>();
-    LoggerStatus status;
-    LoadOdb(parse.contents, *store, status);
-    store->IntervalSeconds = parse.contents.intervalSeconds;
-    store->Source = DownloadSource::File;
-    store->SourcePath = path;
-    store->Complete = true;
+    LoadOdb(parse.contents, path, *store);
     return store;
 }
 

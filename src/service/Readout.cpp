@@ -34,10 +34,9 @@ int VisibleColumns(int channelCount) {
 
 }  // namespace
 
-bool StartReadout(const LoggerSession& logger, DownloadStore& store, GridCells& grid) {
+bool StartReadout(const LoggerSession& logger, GridCells& grid) {
     QueryChannels(logger.link, logger.status);
     const int channels = logger.status.ChannelCount;
-    store.DataChannelCount = static_cast<std::uint8_t>(channels);
     if (channels == 0) {
         logger.messages.Info(QStringLiteral("Není spojení s VKM"));
         return false;

@@ -2,7 +2,6 @@
 // "Odměr": a live readout of every channel, one fresh raw reading per channel a tick, the
 // last eight of each channel in a grid of eight columns under a header row.
 #include "core/EventPump.h"
-#include "data/DownloadStore.h"
 #include "link/LoggerSession.h"
 #include "link/ShowInfo.h"
 #include "service/GridCells.h"
@@ -16,10 +15,10 @@ inline constexpr int kTickMs = 1000;
 inline constexpr int kTickAfterFailureMs = 3000;
 }  // namespace readout
 
-// Asks the logger for its channel count and keeps it as the data's channel count. Without a
-// logger says so and returns false; otherwise empties the grid, writes the channel headers
-// and returns true: the ticks may start.
-bool StartReadout(const LoggerSession& logger, DownloadStore& store, GridCells& grid);
+// Asks the logger for its channel count (the ticks read the status's count; the downloaded
+// data keep theirs). Without a logger says so and returns false; otherwise empties the
+// grid, writes the channel headers and returns true: the ticks may start.
+bool StartReadout(const LoggerSession& logger, GridCells& grid);
 
 // One tick: asks for a reading of every channel, scrolls each channel's column up and puts
 // the reading (or "=====" for the whole tick when a byte is missing) into the last row.

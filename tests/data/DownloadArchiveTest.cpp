@@ -6,6 +6,7 @@
 #include "data/DownloadArchive.h"
 #include "sim/LoggerConfig.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedTimeZone.h"
 
 namespace vkm {
 namespace {
@@ -22,11 +23,16 @@ sim::LoggerConfig FourReadings() {
 
 class DownloadArchiveTest : public test::DataFixture {
   protected:
+    // Names carry the UTC offset: one zone for every run.
+    DownloadArchiveTest() { now = QDateTime(QDate(2024, 3, 7), QTime(9, 5, 17)); }
+
     QString ArchivePath(const QString& name) const { return program.archive.Folder + name; }
     QStringList ArchiveFiles() const {
         return QDir(program.archive.Folder).entryList(QDir::Files, QDir::Name);
     }
     void ClickPrenos() { QTest::mouseClick(form->PrenosButon, Qt::LeftButton); }
+
+    test::ScopedTimeZone prague{"Europe/Prague"};
 };
 
 TEST_F(DownloadArchiveTest, EachDownloadAddsACopyNamedByItsReferenceTime) {
@@ -37,7 +43,8 @@ TEST_F(DownloadArchiveTest, EachDownloadAddsACopyNamedByItsReferenceTime) {
     ClickPrenos();
 
     // 09:05:17 with 600 s: the reference time is 09:00:00, and so is the header's.
-    EXPECT_EQ(ArchiveFiles(), (QStringList{"20240307-090000-001.odb", "20240307-090000-002.odb"}));
+    EXPECT_EQ(ArchiveFiles(),
+              (QStringList{"20240307-090000+0100-001.odb", "20240307-090000+0100-002.odb"}));
     for (const QString& name : ArchiveFiles())
         EXPECT_EQ(test::FileBytes(ArchivePath(name)),
                   "2 2024 3 7 9 0 600 \r\n" + kFourPacked + "\r\n");
@@ -53,9 +60,10 @@ TEST_F(DownloadArchiveTest, CutShortDownloadsAreKeptBeforeTheBoxAppears) {
         bool fullMemory;
         int sent;
         QStringList boxes;
+        QString copy;
     } cases[] = {
-        {"Přenos cut short", false, 3, {kTransferError}},
-        {"FullMem until silence", true, 3, {}},
+        {"Přenos cut short", false, 3, {kTransferError}, "20240307-090000+0100-001-neuplne.odb"},
+        {"FullMem until silence", true, 3, {}, "20240307-090000+0100-001.odb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +82,7 @@ TEST_F(DownloadArchiveTest, CutShortDownloadsAreKeptBeforeTheBoxAppears) {
 
         EXPECT_EQ(messages.infos, c.boxes);
         const QStringList files = ArchiveFiles();
-        ASSERT_EQ(files, QStringList{"20240307-090000-001.odb"});
+        ASSERT_EQ(files, QStringList{c.copy});
         if (!c.boxes.isEmpty()) {
             EXPECT_EQ(filesAtTheBox, files);
         }
@@ -131,12 +139,13 @@ TEST_F(DownloadArchiveTest, AWriteThatFailsHalfWayLeavesNoCopyBehind) {
     DownloadStore store;
     store.ReadingCount = 3;
     store.DataChannelCount = 1;
+    store.IntervalSeconds = 600;
     store.RefInstant = QDateTime(QDate(2024, 3, 7), QTime(9, 0));
     const QString folder = PathOf(QStringLiteral("full/"));
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         test::FileSizeLimit disk(8);  // the header alone is more
-        const ArchiveCopy copy = WriteArchiveCopy(folder, store, 600);
+        const ArchiveCopy copy = WriteArchiveCopy(folder, store);
         EXPECT_TRUE(copy.Path.isEmpty());
         EXPECT_FALSE(copy.Error.isEmpty());
     }

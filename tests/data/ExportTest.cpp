@@ -34,8 +34,8 @@ class ExportTest : public ::testing::Test {
             store.HighBytes[k] = static_cast<std::uint8_t>(0xF0 | readings[k - 1] >> 8);
         }
         store.DataChannelCount = static_cast<std::uint8_t>(channels);
-        program.status.IntervalSeconds = interval;
-        TakeReference(store, reference, interval);
+        store.IntervalSeconds = interval;
+        TakeReference(store, reference);
     }
 
     void SetChannel(int channel, double gain, double offset) {
@@ -213,7 +213,8 @@ TEST_F(ExportTest, ReferenceInTheRepeatedHourIsTheInstantOfItsOwnPass) {
         const QDateTime half =
             QDateTime(QDate(2024, 10, 27), QTime(utcHour, 30), Qt::UTC).toLocalTime();
         ASSERT_EQ(half.time(), QTime(2, 30));
-        TakeReference(program.store, half, 3600);
+        program.store.IntervalSeconds = 3600;
+        TakeReference(program.store, half);
         EXPECT_EQ(program.store.RefSecond, 2 * 3600);
         EXPECT_EQ(program.store.RefInstant.toUTC(),
                   QDateTime(QDate(2024, 10, 27), QTime(utcHour, 0), Qt::UTC));
@@ -368,17 +369,25 @@ TEST_F(ExportTest, TheFileNameAlwaysEndsInTheFormatsExtension) {
     }
 }
 
-TEST_F(ExportTest, DbfIsRefusedForChannelCountsItCannotConvert) {
-    for (const int channels : {0, 9}) {
-        SCOPED_TRACE(channels);
-        Downloaded({1, 2, 3, 4, 5, 6, 7, 8, 9}, channels, 600,
+// No channel count (the logger never answered) refuses both formats: a file with 0
+// channels could not be read back.
+TEST_F(ExportTest, SavingIsRefusedForChannelCountsItCannotWrite) {
+    const struct {
+        int channels;
+        bool dbf;
+        QString message;
+    } cases[] = {
+        {0, true, QStringLiteral("Data nelze uložit: VKM neudal počet kanálů.")},
+        {0, false, QStringLiteral("Data nelze uložit: VKM neudal počet kanálů.")},
+        {9, true, QStringLiteral("Data nelze uložit do DBF: počet kanálů 9 není 1 až 8.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        Downloaded({1, 2, 3, 4, 5, 6, 7, 8, 9}, c.channels, 600,
                    QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
         messages.infos.clear();
-        Save(true, QStringLiteral("refused.dbf"));
-        EXPECT_EQ(
-            messages.infos,
-            QStringList{QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až 8.")
-                            .arg(channels)});
+        Save(c.dbf, QStringLiteral("refused.dbf"));
+        EXPECT_EQ(messages.infos, QStringList{c.message});
         EXPECT_TRUE(messages.saveRequests.empty());
         EXPECT_TRUE(view.saveEnabled);
         EXPECT_TRUE(Files().isEmpty());

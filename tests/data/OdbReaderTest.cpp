@@ -47,20 +47,20 @@ class OdbReaderTest : public ::testing::Test {
         DownloadStore written;
         written.ReadingCount = static_cast<int>(readings.size());
         written.DataChannelCount = static_cast<std::uint8_t>(channels);
+        written.IntervalSeconds = interval;
         for (int k = 1; k <= written.ReadingCount; ++k) {
             written.LowBytes[k] = static_cast<std::uint8_t>(readings[k - 1] & 0xFF);
             written.HighBytes[k] = static_cast<std::uint8_t>(0xF0 | readings[k - 1] >> 8);
         }
         const QString path = dir.filePath(QStringLiteral("export.odb"));
         test::RecordingView view;
-        EXPECT_TRUE(ExportOdb(path, written, interval, savedAt, messages, view));
+        EXPECT_TRUE(ExportOdb(path, written, savedAt, messages, view));
         return path;
     }
 
     QTemporaryDir dir;
     test::RecordingMessages messages;
     DownloadStore store;
-    LoggerStatus status;
 };
 
 TEST_F(OdbReaderTest, WhatTheExportWroteComesBackReadingForReading) {
@@ -68,18 +68,19 @@ TEST_F(OdbReaderTest, WhatTheExportWroteComesBackReadingForReading) {
         int count;
         int channels;
         int interval;
-    } cases[] = {{1, 1, 10},   {63, 2, 600},  {64, 2, 60},     {65, 3, 3600},
-                 {128, 8, 30}, {129, 2, 120}, {65536, 2, 1800}};
+    } cases[] = {{0, 2, 600},   {1, 1, 10},    {63, 2, 600},  {64, 2, 60},
+                 {65, 3, 3600}, {128, 16, 30}, {129, 2, 120}, {65536, 2, 1800}};
     const QDateTime savedAt(QDate(2024, 2, 29), QTime(23, 59, 41));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         const std::vector<int> readings = Readings(c.count);
-        ASSERT_TRUE(
-            OpenOdb(Exported(readings, c.channels, c.interval, savedAt), store, status, messages));
+        ASSERT_TRUE(OpenOdb(Exported(readings, c.channels, c.interval, savedAt), store, messages));
         EXPECT_EQ(StoredReadings(store), readings);
         EXPECT_EQ(store.ExpectedCount, c.count);
         EXPECT_EQ(store.DataChannelCount, c.channels);
-        EXPECT_EQ(status.IntervalSeconds, c.interval);
+        EXPECT_EQ(store.IntervalSeconds, c.interval);
+        EXPECT_EQ(store.Source, DownloadSource::File);
+        EXPECT_TRUE(store.Complete);
         EXPECT_EQ(store.RefDate.Day, 29);
         EXPECT_EQ(store.RefDate.Month, 2);
         EXPECT_EQ(store.RefDate.Year, 24);
@@ -95,7 +96,7 @@ TEST_F(OdbReaderTest, ReferenceIsTheHeaderMinuteRoundedDownToTheInterval) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interval);
         const QByteArray header = "1 2031 12 31 14 37 " + QByteArray::number(c.interval) + " \r\n";
-        ASSERT_TRUE(OpenOdb(Write(header + "A&\r\n"), store, status, messages));
+        ASSERT_TRUE(OpenOdb(Write(header + "A&\r\n"), store, messages));
         EXPECT_EQ(store.RefSecond, c.refSecond);
         EXPECT_EQ(store.RefInstant,
                   QDateTime(QDate(2031, 12, 31), QTime(0, 0)).addSecs(c.refSecond));
@@ -122,15 +123,14 @@ TEST_F(OdbReaderTest, AnythingButAnOdbFileIsRefusedAndLeavesTheLoadedDataAlone) 
         {"a sign", "+2 2024 3 7 14 37 600 \r\n  \r\n", "chybná hlavička"},
         {"a long number", "2 000002024 3 7 14 37 600 \r\n  \r\n", "chybná hlavička"},
         {"a DBF table", "\x03|\x03\x07\x01\0\0\0", "chybná hlavička"},
-        {"no channels", "0 2024 3 7 14 37 600 \r\n  \r\n", "počet kanálů 0 není 1 až 8"},
-        {"nine channels", "9 2024 3 7 14 37 600 \r\n  \r\n", "počet kanálů 9 není 1 až 8"},
+        {"no channels", "0 2024 3 7 14 37 600 \r\n  \r\n", "počet kanálů 0 není 1 až 16"},
+        {"17 channels", "17 2024 3 7 14 37 600 \r\n  \r\n", "počet kanálů 17 není 1 až 16"},
         {"month 13", "2 2024 13 7 14 37 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
         {"30 February", "2 2024 2 30 14 37 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
         {"year 1999", "2 1999 3 7 14 37 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
         {"hour 24", "2 2024 3 7 24 0 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
         {"minute 60", "2 2024 3 7 14 60 600 \r\n  \r\n", "chybné datum nebo čas v hlavičce"},
         {"interval 45 s", "2 2024 3 7 14 37 45 \r\n  \r\n", "neznámý interval 45 s"},
-        {"header alone", kHeader, "neobsahuje žádná měření"},
         {"first character below the packing", kHeader + QByteArray("\x1f \r\n"),
          "znak mimo rozsah na řádku 2"},
         {"first character above the packing", kHeader + QByteArray("\xa0 \r\n"),
@@ -151,12 +151,12 @@ TEST_F(OdbReaderTest, AnythingButAnOdbFileIsRefusedAndLeavesTheLoadedDataAlone) 
          "soubor je větší než největší soubor ODB"},
     };
     const QString path = Write("3 2023 1 1 0 0 10 \r\nA&A&A&\r\n", QStringLiteral("good.odb"));
-    ASSERT_TRUE(OpenOdb(path, store, status, messages));
+    ASSERT_TRUE(OpenOdb(path, store, messages));
     const DownloadStore before = store;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.infos.clear();
-        EXPECT_FALSE(OpenOdb(Write(c.bytes), store, status, messages));
+        EXPECT_FALSE(OpenOdb(Write(c.bytes), store, messages));
         EXPECT_EQ(
             messages.infos,
             QStringList{
@@ -164,12 +164,12 @@ TEST_F(OdbReaderTest, AnythingButAnOdbFileIsRefusedAndLeavesTheLoadedDataAlone) 
         EXPECT_EQ(StoredReadings(store), StoredReadings(before));
         EXPECT_EQ(store.DataChannelCount, 3);
         EXPECT_EQ(store.RefInstant, before.RefInstant);
-        EXPECT_EQ(status.IntervalSeconds, 10);
+        EXPECT_EQ(store.IntervalSeconds, 10);
     }
 }
 
 TEST_F(OdbReaderTest, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
-    EXPECT_FALSE(OpenOdb(dir.filePath(QStringLiteral("missing.odb")), store, status, messages));
+    EXPECT_FALSE(OpenOdb(dir.filePath(QStringLiteral("missing.odb")), store, messages));
     ASSERT_EQ(messages.infos.size(), 1);
     EXPECT_TRUE(messages.infos[0].startsWith(QStringLiteral("Soubor missing.odb nelze otevřít: ")));
     EXPECT_GT(messages.infos[0].size(),

@@ -27,6 +27,7 @@ class RecordingView : public DataView {
     bool DbfChosen() const override { return dbf; }
     void SetSaveEnabled(bool enabled) override { saveEnabled = enabled; }
     void SetSaveDefault(bool) override {}
+    void ShowLoadedData(const QString& text) override { loadedData = text; }
 
     bool gaugeVisible = false;
     int gaugeMaximum = -1;
@@ -36,6 +37,7 @@ class RecordingView : public DataView {
     bool exportChoiceEnabled = true;
     bool dbf = false;
     bool saveEnabled = true;
+    QString loadedData;
 };
 
 }  // namespace vkm::test

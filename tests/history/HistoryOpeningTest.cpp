@@ -96,7 +96,7 @@ TEST(HistoryOpeningTest, ADamagedFileIsMovedAsideAndTheHistoryRebuiltFromTheArch
         const QString archive = folder.filePath(QStringLiteral("archiv/"));
         for (const int first : {0, 1000}) {
             const ArchiveCopy copy =
-                WriteArchiveCopy(archive, *MakeDownload(kMonday + first * 600, 1500, 600), 600);
+                WriteArchiveCopy(archive, *MakeDownload(kMonday + first * 600, 1500, 600));
             ASSERT_FALSE(copy.Path.isEmpty());
         }
         const QString path = folder.filePath(QStringLiteral("historie.sqlite"));

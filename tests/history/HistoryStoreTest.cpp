@@ -21,7 +21,7 @@ class HistoryStoreTest : public HistoryBackendTest {
   protected:
     // The archive copy of `store`, as the program writes it after a download.
     QString ArchiveCopyOf(const DownloadStore& store) {
-        const ArchiveCopy copy = WriteArchiveCopy(archive(), store, store.IntervalSeconds);
+        const ArchiveCopy copy = WriteArchiveCopy(archive(), store);
         EXPECT_FALSE(copy.Path.isEmpty()) << copy.Error.toStdString();
         return copy.Path;
     }

@@ -24,7 +24,8 @@ DownloadStore Downloaded(const std::vector<int>& readings, int channels, int int
         store.HighBytes[k] = static_cast<std::uint8_t>(0xF0 | readings[k - 1] >> 8);
     }
     store.DataChannelCount = static_cast<std::uint8_t>(channels);
-    TakeReference(store, reference, interval);
+    store.IntervalSeconds = interval;
+    TakeReference(store, reference);
     return store;
 }
 
@@ -54,7 +55,7 @@ TEST(PlotSeriesTest, RecordsCarryTheExportsStampsAndTheTablesValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PlotSeries series = BuildPlotSeries(store, c.conversion, 600);
+        const PlotSeries series = BuildPlotSeries(store, c.conversion);
         EXPECT_EQ(series.times, times);
         ASSERT_EQ(series.channels.size(), 2u);
         EXPECT_EQ(series.channels[0].number, 1);
@@ -72,7 +73,7 @@ TEST(PlotSeriesTest, ChannelsTheConstantsLeaveAsTheyAreShowRawCounts) {
     Conversion site;
     site.ChannelGain = {0, 1.0, 2.0, 1.0};
     site.ChannelOffset = {0, 5.0, 0.0, 0.0};
-    const PlotSeries series = BuildPlotSeries(store, &site, 600);
+    const PlotSeries series = BuildPlotSeries(store, &site);
     ASSERT_EQ(series.channels.size(), 3u);
     EXPECT_TRUE(series.channels[0].converted);
     EXPECT_TRUE(series.channels[1].converted);
@@ -85,7 +86,7 @@ TEST(PlotSeriesTest, TimesRunInRealSecondsAcrossTheClockChange) {
     // 27 October 2024: 03:00 summer time becomes 02:00 winter time.
     const QDateTime reference = QDateTime(QDate(2024, 10, 27), QTime(3, 0), Qt::UTC).toLocalTime();
     const PlotSeries series =
-        BuildPlotSeries(Downloaded({1, 2, 3, 4, 5}, 1, 3600, reference), nullptr, 3600);
+        BuildPlotSeries(Downloaded({1, 2, 3, 4, 5}, 1, 3600, reference), nullptr);
     ASSERT_EQ(series.times.size(), 5u);
     for (std::size_t i = 1; i < series.times.size(); ++i)
         EXPECT_EQ(series.times[i] - series.times[i - 1], 3'600'000);
@@ -97,8 +98,8 @@ TEST(PlotSeriesTest, TimesRunInRealSecondsAcrossTheClockChange) {
 
 TEST(PlotSeriesTest, NoChannelsOrIncompleteRecordsGiveNoPoints) {
     for (const int channels : {0, 2}) {
-        const PlotSeries series = BuildPlotSeries(
-            Downloaded({7}, channels, 600, QDateTime::currentDateTime()), nullptr, 600);
+        const PlotSeries series =
+            BuildPlotSeries(Downloaded({7}, channels, 600, QDateTime::currentDateTime()), nullptr);
         EXPECT_TRUE(series.Empty()) << channels;
     }
 }

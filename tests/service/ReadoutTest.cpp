@@ -29,24 +29,26 @@ TEST_F(ReadoutTest, StartWritesAHeaderPerChannel) {
         StartLogger(config);
         grid.SetCell(7, 0, QStringLiteral("K-8"));  // from an earlier readout
         grid.SetCell(0, 8, QStringLiteral("123"));
-        ASSERT_TRUE(StartReadout(program->logger, program->store, grid));
+        ASSERT_TRUE(StartReadout(program->logger, grid));
         QStringList headers;
         for (int column = 0; column < readout::kColumns; ++column) headers << grid.Cell(column, 0);
         EXPECT_EQ(headers, c.headers);
         EXPECT_EQ(grid.Cell(0, 8), QString());
-        EXPECT_EQ(program->store.DataChannelCount, c.channels);
+        EXPECT_EQ(program->status.ChannelCount, c.channels);
     }
 }
 
+// The downloaded data keep their channel count whatever the readout finds.
 TEST_F(ReadoutTest, StartWithoutLoggerOnlySaysSo) {
     sim::LoggerConfig config;
     config.faults.silent = true;
     StartLogger(config, kFastTimeScale);
     program->store.DataChannelCount = 2;
     grid.SetCell(0, 8, QStringLiteral("123"));
-    EXPECT_FALSE(StartReadout(program->logger, program->store, grid));
+    EXPECT_FALSE(StartReadout(program->logger, grid));
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
-    EXPECT_EQ(program->store.DataChannelCount, 0);
+    EXPECT_EQ(program->store.DataChannelCount, 2);
+    EXPECT_EQ(program->status.ChannelCount, 0);
     EXPECT_EQ(grid.Cell(0, 8), QStringLiteral("123"));
 }
 

@@ -81,8 +81,7 @@ int Download(const Options& options, Console& console) {
     if (store.ReadingCount < 1) return LinkFailure(program, console);
     // The file is the archive copy's twin: its header holds the download's reference time,
     // so an export of it stamps the records as the download did.
-    const bool written = ExportOdb(options.output, store, program.status.IntervalSeconds,
-                                   store.RefInstant, console, console);
+    const bool written = ExportOdb(options.output, store, store.RefInstant, console, console);
     console.HideGauge();
     if (!complete) return LinkFailure(program, console);
     return written ? kExitOk : kExitFailed;
@@ -91,7 +90,7 @@ int Download(const Options& options, Console& console) {
 int Export(const Options& options, Console& console) {
     Program program(console);
     ShowTableReportsIn(console);
-    if (!OpenOdb(options.odbFile, program.store, program.status, console)) return kExitFailed;
+    if (!OpenOdb(options.odbFile, program.store, console)) return kExitFailed;
     const auto site = RegisterSite(options, console);
     if (!site) return kExitFailed;
     if (!TakeSiteConstants(*site, program.store.DataChannelCount, program.conversion)) {
@@ -99,8 +98,8 @@ int Export(const Options& options, Console& console) {
                         .arg(options.site));
         return kExitFailed;
     }
-    const bool written = ExportDbf(options.output, program.store, program.conversion,
-                                   program.status.IntervalSeconds, console, console);
+    const bool written =
+        ExportDbf(options.output, program.store, program.conversion, console, console);
     console.HideGauge();
     return written ? kExitOk : kExitFailed;
 }
