@@ -38,7 +38,7 @@ struct DownloadStore {
     QDateTime RefInstant;
     DownloadSource Source = DownloadSource::None;
     int LoggerType = 0;     // of a download: 1 or 2
-    QString SourcePath;     // of an opened file
+    QString SourcePath;     // the port of a download, the path of an opened file
     bool Complete = false;  // every reading asked for came (a file: as it was written)
     QString ArchivePath;    // the archive copy of a download; empty when it has none
     QString SuggestedFileName;
