@@ -250,7 +250,7 @@ TEST_F(CliTest, HistoryKeepsOverlappingFilesOnceAndExportsTheSiteAsUlozDoes) {
     const QString files = PathOf(QStringLiteral("odb/"));
     for (const int first : {0, 100}) {  // 10-minute records 0-199 and 100-299
         const auto download = test::MakeDownload(test::kMonday + first * 600, 200, 600);
-        ASSERT_FALSE(WriteArchiveCopy(files, *download, 600).Path.isEmpty());
+        ASSERT_FALSE(WriteArchiveCopy(files, *download).Path.isEmpty());
     }
     const QStringList db = {QStringLiteral("--db"), PathOf(QStringLiteral("h.sqlite"))};
     const QStringList import = QStringList{QStringLiteral("history"),
