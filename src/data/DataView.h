@@ -29,8 +29,9 @@ class DataView {
     virtual void SetSaveEnabled(bool enabled) = 0;
     virtual void SetSaveDefault(bool isDefault) = 0;
 
-    // The lines that say what data are loaded (LoadedDataText), kept until new data come.
-    virtual void ShowLoadedData(const QString& text) = 0;
+    // The lines that say what data are loaded (LoadedDataText), kept until new data come;
+    // a view without such lines ignores them.
+    virtual void ShowLoadedData(const QString& /*text*/) {}
 };
 
 }  // namespace vkm

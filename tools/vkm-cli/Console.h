@@ -33,7 +33,6 @@ class Console : public Messages, public DataView, public StatusPanel, public Eve
     bool DbfChosen() const override { return false; }
     void SetSaveEnabled(bool) override {}
     void SetSaveDefault(bool) override {}
-    void ShowLoadedData(const QString&) override {}
 
     // StatusPanel: each line as it comes.
     void ClearPanel() override {}
