@@ -13,14 +13,16 @@ namespace vkm {
 
 void TForm1::PrenosButonClick() {
     MainFormDataView view(*this);
-    if (DownloadReadings(program_.data, view, pump_, DownloadCommand::StoredReadings))
-        OfferSites(program_.data, view);
+    const bool done = DownloadReadings(program_.data, view, pump_, DownloadCommand::StoredReadings);
+    program_.history.Keep(program_.store);
+    if (done) OfferSites(program_.data, view);
 }
 
 void TForm1::FullMem1Click() {
     MainFormDataView view(*this);
-    if (DownloadReadings(program_.data, view, pump_, DownloadCommand::FullMemory))
-        OfferSites(program_.data, view);
+    const bool done = DownloadReadings(program_.data, view, pump_, DownloadCommand::FullMemory);
+    program_.history.Keep(program_.store);
+    if (done) OfferSites(program_.data, view);
 }
 
 void TForm1::ListBox1Click() {
@@ -30,13 +32,17 @@ void TForm1::ListBox1Click() {
 
 void TForm1::UloBtnClick() {
     MainFormDataView view(*this);
+    const int site = view.SelectedSite();
     SaveReadings(program_.data, view, SaveDialog1);
+    // A finished save locks "Ulož" until the next download.
+    if (!UloBtn->isEnabled()) program_.history.LinkChosenSite(program_.data, site);
 }
 
 void TForm1::OtevritODB1Click() {
     MainFormDataView view(*this);
     MainFormStatusPanel panel(*this);
     OpenSavedReadings(program_.data, view, panel);
+    program_.history.Keep(program_.store);
 }
 
 }  // namespace vkm

@@ -37,7 +37,10 @@ void HistoryKeeper::Keep(const DownloadStore& store) {
     if (RecordCount(store) < 1) return;
     HistoryStore* history = Store();
     if (!history) return;
-    const ImportResult result = history->Import(store, QFileInfo(store.ArchivePath).fileName());
+    // An opened file is its own copy.
+    const QString& copy = store.ArchivePath.isEmpty() ? store.SourcePath : store.ArchivePath;
+    const ImportResult result = history->Import(
+        store, store.Source == DownloadSource::None ? QString() : QFileInfo(copy).fileName());
     if (!result.error.isEmpty()) {
         messages_.Info(QStringLiteral("Stažená data se nepodařilo uložit do historie: ") +
                        result.error);

@@ -115,11 +115,14 @@ TEST_F(DownloadArchiveTest, AFailedCopyIsToldOnceAndTheDownloadGoesOn) {
 
     ClickPrenos();
 
-    ASSERT_EQ(messages.infos.size(), 1);
+    // The history beside the archive cannot be made either, and says so after it.
+    ASSERT_EQ(messages.infos.size(), 2);
     EXPECT_TRUE(messages.infos[0].startsWith(
         QStringLiteral("Stažená data se nepodařilo uložit do archivu %1: ")
             .arg(QDir::toNativeSeparators(program.archive.Folder))))
         << messages.infos[0].toStdString();
+    EXPECT_TRUE(messages.infos[1].startsWith(QStringLiteral("Historii ")))
+        << messages.infos[1].toStdString();
     EXPECT_EQ(program.store.ReadingCount, 4);
     EXPECT_EQ(form->ListBox1->count(), 1);
     EXPECT_TRUE(form->UloBtn->isEnabled());
@@ -130,7 +133,7 @@ TEST_F(DownloadArchiveTest, AFailedCopyIsToldOnceAndTheDownloadGoesOn) {
     program.archive.Folder = PathOf(QStringLiteral("archiv/"));
     ClickPrenos();
 
-    EXPECT_EQ(messages.infos.size(), 1);
+    EXPECT_EQ(messages.infos.size(), 2);
     EXPECT_FALSE(program.archive.NewestUnarchived);
     EXPECT_EQ(EraseQuestion(program.archive, QStringLiteral("Smazat?")), QStringLiteral("Smazat?"));
 }

@@ -11,6 +11,7 @@
 #include "data/OdbExport.h"
 #include "data/OdbReader.h"
 #include "data/SiteList.h"
+#include "history/HistoryTarget.h"
 
 namespace vkm::cli {
 namespace {
@@ -79,6 +80,8 @@ int Download(const Options& options, Console& console) {
     console.HideGauge();
     const DownloadStore& store = program.store;
     if (store.ReadingCount < 1) return LinkFailure(program, console);
+    program.history.Location = ReadHistoryLocation(DefaultProgramDir());
+    program.history.Keep(store);
     // The file is the archive copy's twin: its header holds the download's reference time,
     // so an export of it stamps the records as the download did.
     const bool written = ExportOdb(options.output, store, store.RefInstant, console, console);

@@ -1,0 +1,57 @@
+// "Historie" on the technician's road: the same logger downloaded three times without
+// being erased, each download saved for its site, gives one series without doubled records.
+#include "data/DataFixture.h"
+#include "history/HistoryForm.h"
+#include "sim/LoggerConfig.h"
+
+namespace vkm {
+namespace {
+
+class HistoryFormEndToEndTest : public test::DataFixture {};
+
+TEST_F(HistoryFormEndToEndTest, ThreeOverlappingDownloadsMakeOneSeries) {
+    WriteRegister({{"ZDAR", "Žďár n. S. – jez", "245,50", "12.5", "100", "-3,5", "40"}});
+    // An hour later the logger holds six more 10-minute records.
+    const struct {
+        QTime at;
+        int records;
+    } visits[] = {{{9, 5, 17}, 12}, {{10, 5, 17}, 18}, {{11, 5, 17}, 24}};
+    for (const auto& visit : visits) {
+        sim::LoggerConfig config;
+        config.channels = 2;
+        config.intervalCode = 0xB5;  // 600 s
+        for (int r = 0; r < visit.records; ++r) {
+            config.readings.push_back(static_cast<std::uint16_t>(100 * r));
+            config.readings.push_back(static_cast<std::uint16_t>(40 * r));
+        }
+        now = QDateTime(QDate(2024, 3, 7), visit.at);
+        TForm1& window = Start(config, /*dbfFormat=*/true);
+        QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+        ClickSite(0);
+        messages.saveAnswers.push_back(PathOf(QStringLiteral("zdar-%1.dbf").arg(visit.records)));
+        QTest::mouseClick(window.UloBtn, Qt::LeftButton);
+        ASSERT_FALSE(window.UloBtn->isEnabled()) << messages.infos.join(u'\n').toStdString();
+    }
+
+    form->Historie1->trigger();
+    auto* history = form->findChild<HistoryForm*>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->SiteList->count(), 1);
+    history->SiteList->setCurrentRow(0);
+
+    EXPECT_EQ(history->DownloadTable->rowCount(), 3);
+    const PlotSeries& series = history->Plot->Series();
+    ASSERT_EQ(series.times.size(), 24u);
+    for (std::size_t i = 1; i < series.times.size(); ++i)
+        EXPECT_EQ(series.times[i] - series.times[i - 1], 600'000);
+    // The newest record at 11:00 local; channel 1 = 245.50 - 12.5 + raw / 100.
+    EXPECT_EQ(series.times.back(), QDateTime(QDate(2024, 3, 7), QTime(11, 0)).toMSecsSinceEpoch());
+    ASSERT_EQ(series.channels.size(), 2u);
+    EXPECT_DOUBLE_EQ(series.channels[0].values.back(), 233.0 + 23.0);
+    EXPECT_TRUE(history->SummaryLabel->text().contains(QStringLiteral("neshod: 0")));
+    EXPECT_TRUE(history->SummaryLabel->text().contains(QStringLiteral("mezer: 0")));
+    EXPECT_EQ(messages.infos, QStringList());
+}
+
+}  // namespace
+}  // namespace vkm
