@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -23,6 +25,7 @@ namespace {
 constexpr QSize kClientSize(299, 351);
 constexpr QPoint kDesignPosition(189, 116);
 constexpr int kReadoutTimerMs = 3000;
+constexpr QRect kReadoutGridPlace(22, 0, 251, 161);
 
 // The form's own font; systems without it get their sans-serif face.
 QFont FormFont(int points, QFont::Weight weight = QFont::Normal) {
@@ -122,6 +125,18 @@ QListWidget* MakeSiteList(QWidget* parent) {
     return list;
 }
 
+// A readout column wide enough for its widest text ("=====", a reading, a header) in the
+// font actually used: a system without the form's face substitutes a wider one.
+int FittedColumnWidth(const QTableWidget& grid, int designedWidth) {
+    const QFontMetrics metrics(grid.font());
+    int widest = 0;
+    for (const char* text : {"=====", "4095", "K-8"})
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1StringView(text)));
+    // The item's text margins each side, and the grid line the cell gives up.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return std::max(designedWidth, widest + 2 * margin + 1);
+}
+
 // The live readout grid: 8 channel columns, a header row and eight reading rows,
 // every cell present and empty.
 QTableWidget* MakeReadoutGrid(QWidget* parent) {
@@ -131,7 +146,7 @@ QTableWidget* MakeReadoutGrid(QWidget* parent) {
     constexpr int kRowHeight = 16;
 
     auto* grid = Named(new QTableWidget(kRows, int(kColumnWidths.size()), parent), "StringGrid1");
-    grid->setGeometry(22, 0, 251, 161);
+    grid->setGeometry(kReadoutGridPlace);
     grid->setFont(FormFont(8));
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
@@ -145,9 +160,13 @@ QTableWidget* MakeReadoutGrid(QWidget* parent) {
     // Four digits fill a narrow column: clip rather than replace them with "...".
     grid->setTextElideMode(Qt::ElideNone);
     grid->setWordWrap(false);
+    int columnsWidth = 0;
     for (int column = 0; column < grid->columnCount(); ++column) {
-        grid->setColumnWidth(column, kColumnWidths[std::size_t(column)]);
+        grid->setColumnWidth(column, FittedColumnWidth(*grid, kColumnWidths[std::size_t(column)]));
+        columnsWidth += grid->columnWidth(column);
     }
+    // Wider columns widen the grid; the window grows to hold it (ArrangeControls).
+    grid->resize(std::max(grid->width(), columnsWidth + 2 * grid->frameWidth()), grid->height());
     grid->verticalHeader()->setMinimumSectionSize(1);
     grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid->setRowHeight(0, kHeaderRowHeight);
@@ -246,6 +265,8 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
       Soubor1(MakeMenu(menuBar(), "Soubor1", QStringLiteral("Soubor"))),
       VKMDBF(MakeAction(Soubor1, "VKMDBF", QStringLiteral("Databáze VKM"))),
       OtevritODB1(MakeAction(Soubor1, "OtevritODB1", QStringLiteral("Otevřít ODB…"))),
+      SlozkaArchivu1(
+          MakeAction(Soubor1, "SlozkaArchivu1", QStringLiteral("Otevřít složku archivu"))),
       Nastaven1(MakeMenu(menuBar(), "Nastaven1", QStringLiteral("Nastavení"))),
       Kanly1(MakeMenu(Nastaven1, "Kanly1", QStringLiteral("Kanály"))),
       N11(MakeAction(Kanly1, "N11", QStringLiteral("1 kanál"))),
@@ -295,8 +316,13 @@ void TForm1::ArrangeControls() {
         control->setEnabled(false);
     }
     RB2->setChecked(true);
-    // The grid lies over the status panel and the gauge while a readout runs.
+    // The grid lies over the status panel and the gauge while a readout runs. Widened for a
+    // substitute font, it keeps the designed margin to the window's right edge.
     StringGrid1->raise();
+    const int gridRightMargin =
+        kClientSize.width() - kReadoutGridPlace.x() - kReadoutGridPlace.width();
+    centralWidget()->setFixedWidth(
+        std::max(kClientSize.width(), StringGrid1->x() + StringGrid1->width() + gridRightMargin));
 
     setTabOrder(PrenosButon, EraseButon);
     setTabOrder(EraseButon, ListBox1);
@@ -330,6 +356,7 @@ void TForm1::ConnectHandlers() {
     new EveryListClick(ListBox1, [this] { ListBox1Click(); });
     connect(UloBtn, &QPushButton::clicked, this, &TForm1::UloBtnClick);
     connect(OtevritODB1, &QAction::triggered, this, &TForm1::OtevritODB1Click);
+    connect(SlozkaArchivu1, &QAction::triggered, this, &TForm1::SlozkaArchivu1Click);
     connect(Graf1, &QAction::triggered, this, &TForm1::Graf1Click);
     connect(Historie1, &QAction::triggered, this, &TForm1::Historie1Click);
     connect(N11, &QAction::triggered, this, &TForm1::N11Click);

@@ -69,11 +69,13 @@ void TForm1::Timer1Timer() {
     readoutTick_.Request();
 }
 
+// The tick runs from the event loop and returns to it: the grid repaints there, and a click
+// on "Stop" queued while the tick waited on the logger is handled then, after the tick's
+// work (the program's pump would drop it).
 void TForm1::RunReadoutTick() {
     if (!StringGrid1->isVisible()) return;  // stopped while the tick waited for the link
     TableWidgetCells cells(*StringGrid1);
     Timer1->setInterval(ReadoutTick(program_.link, program_.status.ChannelCount, cells));
-    pump_.LetWindowRepaint();
 }
 
 void TForm1::ShowReadoutRunning(bool running) {

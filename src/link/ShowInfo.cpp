@@ -27,7 +27,7 @@ QString BatteryLine(int batteryCount) {
         .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-void ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) {
+bool ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) {
     SerialLink& link = logger.link;
     LoggerStatus& status = logger.status;
     const LinkBusy busy(link);
@@ -37,19 +37,25 @@ void ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) 
     panel.ClearPanel();
 
     QueryChannels(link, status);
-    if (status.ChannelCount < 1) {
+    bool whole = status.ChannelCount >= 1;
+    if (!whole) {
         logger.messages.Info(QStringLiteral("Není spojení s VKM"));
     } else {
         const int channels = status.ChannelCount;
         panel.ShowLine(0, ChannelCountLine(channels));
         pump.LetWindowRepaint();
-        panel.ShowLine(1, ReadingCountLine(QueryStoredCount(link) / channels));
+        const auto stored = StoredCountAnswer(link);
+        panel.ShowLine(1, ReadingCountLine(stored.value / channels));
         pump.LetWindowRepaint();
-        panel.ShowLine(2, IntervalLine(QueryInterval(link, status)));
+        const auto interval = IntervalAnswer(link, status);
+        panel.ShowLine(2, IntervalLine(interval.value));
         pump.LetWindowRepaint();
-        panel.ShowLine(3, BatteryLine(QueryBatteryCount(link)));
+        const auto battery = BatteryCountAnswer(link);
+        panel.ShowLine(3, BatteryLine(battery.value));
+        whole = stored.whole && interval.whole && battery.whole;
     }
     pump.LetWindowRepaint();
+    return whole;
 }
 
 }  // namespace vkm

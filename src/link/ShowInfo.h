@@ -15,8 +15,9 @@ class StatusPanel {
     virtual void ShowLine(int line, const QString& text) = 0;  // line 0-3: channels ... battery
 };
 
-// Holds the link for the whole exchange; the window repaints after every line.
-void ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump);
+// Holds the link for the whole exchange; the window repaints after every line. True when
+// the logger answered every query whole.
+bool ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump);
 
 // The panel lines, each a fixed 20-character prefix and the value.
 QString ChannelCountLine(int channelCount);

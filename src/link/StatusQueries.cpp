@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "link/LinkBusy.h"
 
@@ -42,6 +43,12 @@ void Request(SerialLink& link, std::uint8_t command) {
     link.PutByte(command);
 }
 
+// One answer byte (W/R); nullopt when it did not come.
+std::optional<std::uint8_t> AnswerByte(SerialLink& link) {
+    if (!link.AwaitInput(kWaitMs)) return std::nullopt;
+    return link.TakeByte(kReadMs);
+}
+
 }  // namespace
 
 void QueryChannels(SerialLink& link, LoggerStatus& status) {
@@ -59,37 +66,37 @@ void QueryChannels(SerialLink& link, LoggerStatus& status) {
     }
 }
 
-int QueryStoredCount(SerialLink& link) {
+StatusAnswer<int> StoredCountAnswer(SerialLink& link) {
     const LinkBusy busy(link);
     Request(link, kQueryStoredCount);
-    const std::uint8_t marker = link.AnswerByte(kWaitMs, kReadMs);
-    const std::uint8_t low = link.AnswerByte(kWaitMs, kReadMs);
-    if (!link.AwaitInput(kWaitMs)) return 0;
-    const std::uint8_t high = link.TakeByte(kReadMs);
-    const int count = high * 256 + low;
-    return marker == 'H' ? count / 2 : count;
+    const auto marker = AnswerByte(link);
+    const auto low = AnswerByte(link);
+    const auto high = AnswerByte(link);
+    if (!high) return {0, false};
+    const int count = *high * 256 + low.value_or(0);
+    return {marker == 'H' ? count / 2 : count, marker && low};
 }
 
-QString QueryInterval(SerialLink& link, LoggerStatus& status) {
+StatusAnswer<QString> IntervalAnswer(SerialLink& link, LoggerStatus& status) {
     const LinkBusy busy(link);
     status.IntervalSeconds = 3600;
     Request(link, kQueryInterval);
-    const std::uint8_t code = link.AnswerByte(kWaitMs, kReadMs);
+    const auto code = AnswerByte(link);
     for (const IntervalCode& interval : kIntervals) {
-        if (interval.code == code) {
+        if (interval.code == code.value_or(0)) {
             status.IntervalSeconds = interval.seconds;
-            return QString::fromLatin1(interval.text);
+            return {QString::fromLatin1(interval.text), true};
         }
     }
-    return {};
+    return {{}, code.has_value()};
 }
 
-int QueryBatteryCount(SerialLink& link) {
+StatusAnswer<int> BatteryCountAnswer(SerialLink& link) {
     const LinkBusy busy(link);
     Request(link, kQueryBattery);
-    const std::uint8_t low = link.AnswerByte(kWaitMs, kReadMs);
-    const std::uint8_t high = link.AnswerByte(kWaitMs, kReadMs);
-    return (high & 0x0F) * 256 + low;
+    const auto low = AnswerByte(link);
+    const auto high = AnswerByte(link);
+    return {(high.value_or(0) & 0x0F) * 256 + low.value_or(0), low && high};
 }
 
 double QueryBattery(SerialLink& link) {

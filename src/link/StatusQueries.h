@@ -8,12 +8,32 @@
 
 namespace vkm {
 
+// An answer's value as the program uses it, and whether every byte of the answer came
+// (a missing byte counts as 0 in the value).
+template <class T>
+struct StatusAnswer {
+    T value{};
+    bool whole = false;
+};
+
 void QueryChannels(SerialLink& link, LoggerStatus& status);
-int QueryStoredCount(SerialLink& link);
-// Sets IntervalSeconds; returns the interval text, empty for an unknown answer.
-QString QueryInterval(SerialLink& link, LoggerStatus& status);
+// The stored count; 0 when the last byte of the answer does not come.
+StatusAnswer<int> StoredCountAnswer(SerialLink& link);
+// Sets IntervalSeconds; the interval text, empty for an unknown answer.
+StatusAnswer<QString> IntervalAnswer(SerialLink& link, LoggerStatus& status);
 // The battery's raw count, 0-4095 (the upper bits of the high byte ignored).
-int QueryBatteryCount(SerialLink& link);
+StatusAnswer<int> BatteryCountAnswer(SerialLink& link);
+
+// The same, for callers that take the values as they came.
+inline int QueryStoredCount(SerialLink& link) {
+    return StoredCountAnswer(link).value;
+}
+inline QString QueryInterval(SerialLink& link, LoggerStatus& status) {
+    return IntervalAnswer(link, status).value;
+}
+inline int QueryBatteryCount(SerialLink& link) {
+    return BatteryCountAnswer(link).value;
+}
 // The battery voltage: the count × 0.00289 V.
 double QueryBattery(SerialLink& link);
 

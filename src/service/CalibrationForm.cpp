@@ -6,6 +6,7 @@
 
 #include "service/Calibration.h"
 #include "service/TableWidgetCells.h"
+#include "ui/RowBorderDrag.h"
 
 namespace vkm {
 namespace {
@@ -31,6 +32,7 @@ QTableWidget* MakeCalibrationGrid(QWidget* parent) {
     grid->horizontalHeader()->setDefaultSectionSize(64);
     grid->verticalHeader()->setDefaultSectionSize(24);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    new RowBorderDrag(grid);  // the row header is hidden: rows resize at the channel names
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     const QBrush fixedBackground = grid->palette().button();

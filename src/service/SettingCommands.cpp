@@ -13,6 +13,10 @@ constexpr std::array kIntervalSeconds = {10, 30, 60, 120, 300, 600, 1800, 3600};
 constexpr std::uint8_t kEraseCommand = 0xAC;
 constexpr int kDrainWaitMs = 10;
 
+bool KnownEmpty(const StatusAnswer<int>& storedCount) {
+    return storedCount.whole && storedCount.value == 0;
+}
+
 void ShowNoConnection(Messages& messages) {
     messages.Info(QStringLiteral("Není spojení s VKM"));
 }
@@ -39,8 +43,9 @@ void SendSettingCommand(const LoggerSession& logger, StatusPanel& panel, EventPu
         ShowNoConnection(logger.messages);
         return;
     }
-    // Settings are changed only on an empty logger, unless a technician is servicing it.
-    if (!logger.settings.ServiceMode && QueryStoredCount(link) != 0) {
+    // Settings are changed only on an empty logger, unless a technician is servicing it. A
+    // count cut short is not known to be empty: the logger may hold data.
+    if (!logger.settings.ServiceMode && !KnownEmpty(StoredCountAnswer(link))) {
         logger.messages.Info(QStringLiteral("Paměť dat není prázdná!"));
         ShowInfo(logger, panel, pump);
         return;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -359,7 +360,7 @@ TEST_F(MainFormTest, ControlsAtStart) {
         {"Label4", {24, 64, 0, 0}, "", "", true, true},
         {"Label5", {24, 88, 0, 0}, "", "", true, true},
         {"Label1", {72, 64, 0, 0}, "", "", true, true},
-        {"StringGrid1", {22, 0, 251, 161}, "", "", true, false},
+        {"StringGrid1", {22, 0, 0, 0}, "", "", true, false},  // its width fits the font in use
         {"Gauge1", {24, 136, 249, 17}, "", "", true, false},
         {"PmptBtn", {24, 168, 75, 25}, "Odměr", "Okamžitý odměr dat v rozsahu 0-4095", true, true},
         {"InfoButon", {112, 168, 75, 25}, "Info", "", true, true},
@@ -410,8 +411,11 @@ TEST_F(MainFormTest, WindowFrameFontsAndGrid) {
     TForm1& form = Start();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // 299 wide unless a substitute font widened the readout grid (kept 26 from the edge).
+    QTableWidget& grid = *form.StringGrid1;
+    const int clientWidth = std::max(299, grid.x() + grid.width() + 26);
     EXPECT_EQ(form.centralWidget()->geometry(),
-              QRect(QPoint(0, form.menuBar()->height()), QSize(299, 351)));
+              QRect(QPoint(0, form.menuBar()->height()), QSize(clientWidth, 351)));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -427,11 +431,14 @@ TEST_F(MainFormTest, WindowFrameFontsAndGrid) {
             << QString(c).toStdString() << " in " << panelFont.family().toStdString();
     }
 
-    QTableWidget& grid = *form.StringGrid1;
     EXPECT_EQ(grid.rowCount(), 9);
     EXPECT_EQ(grid.columnCount(), 8);
+    // The designed widths, or wider where the font in use needs it (the service tests).
     const int widths[] = {31, 30, 31, 29, 29, 29, 29, 33};
-    for (int column = 0; column < 8; ++column) EXPECT_EQ(grid.columnWidth(column), widths[column]);
+    for (int column = 0; column < 8; ++column) EXPECT_GE(grid.columnWidth(column), widths[column]);
+    EXPECT_EQ(grid.pos(), QPoint(22, 0));
+    EXPECT_EQ(grid.height(), 161);
+    EXPECT_GE(grid.width(), 251);
     EXPECT_EQ(grid.rowHeight(0), 19);
     for (int row = 1; row < 9; ++row) EXPECT_EQ(grid.rowHeight(row), 16);
     ASSERT_NE(grid.item(8, 7), nullptr);
@@ -460,17 +467,31 @@ TEST_F(MainFormTest, MenuHoldsEveryItemInDisplayOrder) {
             }
         };
     walk(form.menuBar()->actions(), QString());
-    EXPECT_EQ(items,
-              (QStringList{
-                  "Soubor1 Soubor",         "  VKMDBF Databáze VKM", "  OtevritODB1 Otevřít ODB…",
-                  "Nastaven1 Nastavení",    "  Kanly1 Kanály",       "    N11 1 kanál",
-                  "    N21 2 kanály",       "  Interval1 Interval",  "    N60min1 60 min",
-                  "    N30min1 30 min",     "    N10min1 10 min",    "    N5min1 5 min",
-                  "    N2min1 2 min",       "    N1min1 1 min",      "    N30sec1 30 sec",
-                  "    N10sec1 10 sec",     "  Port1 Port",          "Servis1 Servis",
-                  "  Kalibrace1 Kalibrace", "  FullMem1 FullMem",    "Graf1 Graf",
-                  "Historie1 Historie",
-              }));
+    EXPECT_EQ(items, (QStringList{
+                         "Soubor1 Soubor",
+                         "  VKMDBF Databáze VKM",
+                         "  OtevritODB1 Otevřít ODB…",
+                         "  SlozkaArchivu1 Otevřít složku archivu",
+                         "Nastaven1 Nastavení",
+                         "  Kanly1 Kanály",
+                         "    N11 1 kanál",
+                         "    N21 2 kanály",
+                         "  Interval1 Interval",
+                         "    N60min1 60 min",
+                         "    N30min1 30 min",
+                         "    N10min1 10 min",
+                         "    N5min1 5 min",
+                         "    N2min1 2 min",
+                         "    N1min1 1 min",
+                         "    N30sec1 30 sec",
+                         "    N10sec1 10 sec",
+                         "  Port1 Port",
+                         "Servis1 Servis",
+                         "  Kalibrace1 Kalibrace",
+                         "  FullMem1 FullMem",
+                         "Graf1 Graf",
+                         "Historie1 Historie",
+                     }));
 }
 
 // A technician used to Windows presses Enter on the button that has the focus.

@@ -2,6 +2,9 @@
 // as the user drives them against the simulated logger.
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
+#include <QStyle>
+#include <utility>
 
 #include "ServiceFixture.h"
 #include "data/DataFixture.h"
@@ -89,6 +92,53 @@ TEST_F(ServiceWindowsTest, ReadoutRunsUntilStop) {
     EXPECT_EQ(GridText(*window.StringGrid1, 8, 0), QStringLiteral("564"));  // kept until a start
 }
 
+// A click on "Stop" that reaches the window while a tick waits on the logger is handled
+// once the tick's work is done, and leaves the button released.
+TEST_F(ServiceWindowsTest, StopClickedDuringATickStopsAfterIt) {
+    sim::LoggerConfig config;
+    config.liveReadings = {0x234, 0x1FFF};
+    TForm1& window = Start(config);
+    QTest::mouseClick(window.PmptBtn, Qt::LeftButton);
+    ASSERT_EQ(window.PmptBtn->text(), QStringLiteral("Stop"));
+    window.Timer1->stop();  // the test runs the tick itself
+
+    QPushButton* button = window.PmptBtn;
+    const QPoint centre = button->rect().center();
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+        QCoreApplication::postEvent(
+            button, new QMouseEvent(type, QPointF(centre), QPointF(button->mapToGlobal(centre)),
+                                    Qt::LeftButton, buttons, Qt::NoModifier));
+    }
+    window.Timer1Timer();
+    EXPECT_EQ(GridText(*window.StringGrid1, 8, 1), QStringLiteral("4095"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->text() == QStringLiteral("Odměr"); }));
+    EXPECT_FALSE(window.StringGrid1->isVisible());
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(window.Label2->text(), QStringLiteral(" Počet kanálů     : 2"));
+}
+
+// Every column shows "=====" and a four-digit reading whole in the font the grid really
+// uses, and every column lies inside the grid and the grid inside the window.
+TEST_F(ServiceWindowsTest, ReadoutColumnsFitTheirTextInTheFontInUse) {
+    TForm1& window = Start({});
+    const QTableWidget& grid = *window.StringGrid1;
+    const QFontMetrics metrics(grid.font());
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    int columnsWidth = 0;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        for (const QString& text : {QStringLiteral("====="), QStringLiteral("4095")}) {
+            EXPECT_LE(metrics.horizontalAdvance(text) + 2 * margin + 1, grid.columnWidth(column))
+                << "column " << column << ": " << text.toStdString();
+        }
+        columnsWidth += grid.columnWidth(column);
+    }
+    EXPECT_LE(columnsWidth, grid.width() - 2 * grid.frameWidth());
+    EXPECT_GE(grid.x(), 0);
+    EXPECT_LE(grid.x() + grid.width(), window.centralWidget()->width());
+}
+
 TEST_F(ServiceWindowsTest, ReadoutWithoutLoggerDoesNotStart) {
     sim::LoggerConfig config;
     config.faults.silent = true;
@@ -111,6 +161,30 @@ TEST_F(ServiceWindowsTest, CalibrationOpensOnlyForType2) {
         window.Kalibrace1->trigger();
         EXPECT_EQ(form5.isVisible(), type == 2) << "type " << type;
         EXPECT_TRUE(messages.infos.isEmpty());
+    }
+}
+
+// The calibration grid's rows follow a drag of their lower border at the channel names; a
+// drag in the numbers does not resize.
+TEST_F(ServiceWindowsTest, CalibrationRowsResizeByDraggingTheirBorder) {
+    const struct {
+        int column;
+        int grownBy;
+    } cases[] = {{0, 12}, {1, 0}};
+    for (const auto& c : cases) {
+        TForm5 form5(program.link);
+        form5.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form5));
+        QTableWidget& grid = *form5.StringGrid1;
+        QWidget* viewport = grid.viewport();
+        const int height = grid.rowHeight(1);
+        const int x = grid.columnViewportPosition(c.column) + grid.columnWidth(c.column) / 2;
+        const QPoint border(x, grid.rowViewportPosition(1) + height);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, border);
+        QTest::mouseMove(viewport, border + QPoint(0, 12));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, border + QPoint(0, 12));
+        EXPECT_EQ(grid.rowHeight(1), height + c.grownBy) << "column " << c.column;
+        EXPECT_EQ(grid.rowHeight(2), height);
     }
 }
 

@@ -70,14 +70,25 @@ TEST_F(SettingCommandsTest, ChannelCommandOfType2CarriesNoPhase) {
     EXPECT_EQ(panel.lines[0], QStringLiteral(" Počet kanálů     : 1"));
 }
 
-TEST_F(SettingCommandsTest, FullMemoryStopsTheCommandOutsideServiceMode) {
-    sim::LoggerConfig config;
-    config.readings.assign(5, 100);
-    StartLogger(config);
-    SendSettingCommand(program->logger, panel, pump, setting::kInterval10m);
-    EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Paměť dat není prázdná!")});
-    EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'H'} + kInfoQueries));
-    EXPECT_EQ(panel.clears, 1);
+// A logger holding data, or one whose stored count came cut short (it may hold data).
+TEST_F(SettingCommandsTest, LoggerNotKnownEmptyStopsTheCommandOutsideServiceMode) {
+    const struct {
+        int stored;
+        std::optional<std::size_t> cutAnswersAfter;
+    } cases[] = {{5, std::nullopt}, {600, 2}, {0, 2}};
+    for (const auto& c : cases) {
+        sim::LoggerConfig config;
+        config.readings.assign(std::size_t(c.stored), 100);
+        config.faults.cutAnswersAfter = c.cutAnswersAfter;
+        StartLogger(config, kFastTimeScale);
+        messages.infos.clear();
+        panel.clears = 0;
+        SendSettingCommand(program->logger, panel, pump, setting::kInterval10m);
+        EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Paměť dat není prázdná!")})
+            << c.stored << " stored";
+        EXPECT_EQ(logger->Received(), (sim::Bytes{'@', 'H'} + kInfoQueries)) << c.stored;
+        EXPECT_EQ(panel.clears, 1);
+    }
 }
 
 TEST_F(SettingCommandsTest, ServiceModeSkipsTheStoredCount) {
