@@ -1,5 +1,6 @@
 // The main window's "Graf": the downloaded records, converted when a site with usable
-// constants is chosen (as the DBF table would hold them), in the window "Graf".
+// constants is chosen (as the DBF table would hold them), in the window "Graf", which
+// follows the data and the site choice while it is open.
 #include "app/MainForm.h"
 #include "app/MainFormDataView.h"
 #include "app/Program.h"
@@ -9,16 +10,32 @@
 namespace vkm {
 
 void TForm1::Graf1Click() {
-    const DownloadStore& store = program_.store;
-    if (RecordCount(store) == 0) {
+    if (RecordCount(program_.store) == 0) {
         program_.messages.Info(QStringLiteral("Nejsou data k zobrazení."));
         return;
     }
+    if (!plotWindow_) {
+        plotWindow_ = new PlotForm(program_.messages, this);
+        plotWindow_->PlaceBeside(*this);
+    }
+    plotWindow_->ShowSeries(CurrentPlotSeries());
+}
+
+void TForm1::RedrawPlot() {
+    if (!plotWindow_ || !plotWindow_->isVisible()) return;
+    if (RecordCount(program_.store) == 0) {
+        plotWindow_->close();
+        return;
+    }
+    plotWindow_->SetSeries(CurrentPlotSeries());
+}
+
+PlotSeries TForm1::CurrentPlotSeries() {
+    const DownloadStore& store = program_.store;
     const Conversion& conversion = program_.conversion;
     const bool siteChosen =
         MainFormDataView(*this).SelectedSite() >= 0 && conversion.Usable(store.DataChannelCount);
-    if (!plotWindow_) plotWindow_ = new PlotForm(program_.messages, this);
-    plotWindow_->ShowSeries(BuildPlotSeries(store, siteChosen ? &conversion : nullptr));
+    return BuildPlotSeries(store, siteChosen ? &conversion : nullptr);
 }
 
 }  // namespace vkm

@@ -8,6 +8,7 @@ namespace vkm {
 namespace {
 
 constexpr qint64 kMsPerSecond = 1000;
+constexpr qint64 kSecondsPerHour = 3600;
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr std::array<qint64, 20> kTimeSteps = {
     1,   2,    5,    10,   15,    30,    60,    120,   300,       600,
@@ -21,19 +22,60 @@ qint64 TimeStep(double span, int pixels, int minSpacing) {
     return kTimeSteps.back();
 }
 
-// The first mark at or after `from`: a whole multiple of `step` in local wall time
-// (local midnight for whole days).
-QDateTime FirstMark(double from, qint64 step) {
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::ceil(from)));
-    if (step >= kSecondsPerDay) {
-        QDateTime midnight(start.date(), QTime(0, 0));
-        return midnight < start ? QDateTime(start.date().addDays(1), QTime(0, 0)) : midnight;
+QDateTime LocalTimeOf(double ms) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::ceil(ms)));
+}
+
+bool Within(const QDateTime& mark, double from, double to) {
+    const auto at = static_cast<double>(mark.toMSecsSinceEpoch());
+    return at >= from && at <= to;
+}
+
+// Local midnights, every `days` days.
+void AddDayMarks(double from, double to, qint64 days, std::vector<QDateTime>& marks) {
+    const QDateTime start = LocalTimeOf(from);
+    QDateTime mark(start.date(), QTime(0, 0));
+    if (mark < start) mark = QDateTime(start.date().addDays(1), QTime(0, 0));
+    for (; Within(mark, from, to); mark = QDateTime(mark.date().addDays(days), QTime(0, 0)))
+        marks.push_back(mark);
+}
+
+// The hours of the day a local clock shows that are multiples of `hours`: across a change of
+// the clock they stay on them (an hour the change skips gets no mark).
+void AddHourMarks(double from, double to, int hours, std::vector<QDateTime>& marks) {
+    const QDate last = LocalTimeOf(to).date();
+    for (QDate day = LocalTimeOf(from).date(); day <= last; day = day.addDays(1)) {
+        for (int hour = 0; hour < 24; hour += hours) {
+            const QDateTime mark(day, QTime(hour, 0));
+            if (mark.isValid() && mark.time() == QTime(hour, 0) && Within(mark, from, to))
+                marks.push_back(mark);
+        }
     }
-    const qint64 startMs = start.toMSecsSinceEpoch();
+}
+
+// Multiples of `seconds` (less than an hour) in local wall time, from the first at or after
+// `from`.
+void AddSecondMarks(double from, double to, qint64 seconds, std::vector<QDateTime>& marks) {
+    const QDateTime start = LocalTimeOf(from);
     const qint64 offsetMs = start.offsetFromUtc() * kMsPerSecond;
-    const qint64 stepMs = step * kMsPerSecond;
-    const qint64 mark = (startMs + offsetMs + stepMs - 1) / stepMs * stepMs;
-    return QDateTime::fromMSecsSinceEpoch(mark - offsetMs);
+    const qint64 stepMs = seconds * kMsPerSecond;
+    const qint64 first = (start.toMSecsSinceEpoch() + offsetMs + stepMs - 1) / stepMs * stepMs;
+    for (QDateTime mark = QDateTime::fromMSecsSinceEpoch(first - offsetMs); Within(mark, from, to);
+         mark = mark.addSecs(seconds))
+        marks.push_back(mark);
+}
+
+// The marks from `from` to `to` at `step` seconds of local wall time.
+std::vector<QDateTime> MarkTimes(double from, double to, qint64 step) {
+    std::vector<QDateTime> marks;
+    if (step >= kSecondsPerDay) {
+        AddDayMarks(from, to, step / kSecondsPerDay, marks);
+    } else if (step >= kSecondsPerHour) {
+        AddHourMarks(from, to, static_cast<int>(step / kSecondsPerHour), marks);
+    } else {
+        AddSecondMarks(from, to, step, marks);
+    }
+    return marks;
 }
 
 }  // namespace
@@ -44,11 +86,7 @@ std::vector<AxisTick> TimeTicks(double from, double to, int pixels, int minSpaci
     const qint64 step = TimeStep(to - from, pixels, minSpacing);
     const QString format = step < 60 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
     QDate shownDate;
-    for (QDateTime mark = FirstMark(from, step);
-         static_cast<double>(mark.toMSecsSinceEpoch()) <= to;
-         mark = step >= kSecondsPerDay
-                    ? QDateTime(mark.date().addDays(step / kSecondsPerDay), QTime(0, 0))
-                    : mark.addSecs(step)) {
+    for (const QDateTime& mark : MarkTimes(from, to, step)) {
         AxisTick tick;
         tick.at = static_cast<double>(mark.toMSecsSinceEpoch());
         if (step < kSecondsPerDay) tick.label = mark.time().toString(format);

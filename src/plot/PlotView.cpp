@@ -1,5 +1,6 @@
 #include "plot/PlotView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -27,6 +28,7 @@ constexpr int kValueMarkSpacing = 28;
 constexpr int kSmallestDrag = 5;        // pixels a drawn rectangle must span to zoom
 constexpr int kRecordsInNarrowest = 4;  // the narrowest time range shows this many intervals
 constexpr double kWheelStep = 0.85;     // span after one notch of the wheel, zooming in
+constexpr double kKeyPanStep = 0.1;     // share of the span one arrow key moves
 constexpr double kFitMargin = 0.05;     // room above and below the values of a fitted lane
 
 const std::array<QColor, 8> kChannelColours = {
@@ -50,6 +52,7 @@ QString ValueTitle(const PlotChannel& channel) {
 
 PlotView::PlotView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
     setMinimumSize(320, 200);
 }
@@ -293,10 +296,41 @@ void PlotView::SetTimeRange(double from, double to) {
 void PlotView::wheelEvent(QWheelEvent* event) {
     const int notches = event->angleDelta().y();
     if (notches == 0 || series_.Empty()) return;
-    const double factor = std::pow(kWheelStep, notches / 120.0);
-    const double anchor = TimeAt(event->position().x(), LayoutFor(size()).plot);
-    SetTimeRange(anchor - (anchor - from_) * factor, anchor + (to_ - anchor) * factor);
+    ZoomAround(TimeAt(event->position().x(), LayoutFor(size()).plot),
+               std::pow(kWheelStep, notches / 120.0));
     PointAt(event->position().toPoint());
+    event->accept();
+}
+
+void PlotView::ZoomAround(double anchor, double factor) {
+    SetTimeRange(anchor - (anchor - from_) * factor, anchor + (to_ - anchor) * factor);
+}
+
+void PlotView::keyPressEvent(QKeyEvent* event) {
+    const double span = to_ - from_;
+    const double middle = (from_ + to_) / 2.0;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            SetTimeRange(from_ - span * kKeyPanStep, to_ - span * kKeyPanStep);
+            break;
+        case Qt::Key_Right:
+            SetTimeRange(from_ + span * kKeyPanStep, to_ + span * kKeyPanStep);
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:  // + without Shift on many layouts
+            ZoomAround(middle, kWheelStep);
+            break;
+        case Qt::Key_Minus:
+            ZoomAround(middle, 1.0 / kWheelStep);
+            break;
+        case Qt::Key_Home:
+            ShowWholeRange();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    ForgetPointer();
     event->accept();
 }
 

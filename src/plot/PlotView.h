@@ -3,6 +3,7 @@
 // zooms the time around the pointer, dragging pans (a lane zoomed in value also up and
 // down), a rectangle drawn with the right button or with Ctrl held zooms into it, a double
 // click shows the whole range again. The record under the pointer is marked and reported.
+// Keys: the arrows pan, + and - zoom around the middle, Home shows the whole range.
 #include <QImage>
 #include <QWidget>
 #include <optional>
@@ -37,6 +38,7 @@ class PlotView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -69,6 +71,8 @@ class PlotView : public QWidget {
     int LaneAt(QPoint place) const;
     // Shows [from, to], kept inside the whole range and no shorter than a few records.
     void SetTimeRange(double from, double to);
+    // Zooms by `factor` of the span around the time `anchor`.
+    void ZoomAround(double anchor, double factor);
     void PointAt(QPoint place);
     void ForgetPointer();
 

@@ -1,5 +1,6 @@
 // "Graf" on the technician's road: download from the simulated logger, see both channels,
 // pick a site and see the values the table would hold, zoom in.
+#include <QAccessible>
 #include <QWheelEvent>
 
 #include "data/DataFixture.h"
@@ -59,6 +60,52 @@ TEST_F(PlotEndToEndTest, DownloadThenGrafShowsBothChannelsRawThenConverted) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(plot->View, &wheel);
     EXPECT_LT(plot->View->To() - plot->View->From(), span);
+}
+
+// "Graf" is a window of its own, follows a site choice and a new download without being
+// asked again, and takes the keyboard.
+TEST_F(PlotEndToEndTest, GrafIsAWindowThatFollowsTheDataAndTakesTheKeyboard) {
+    WriteRegister({{"ZDAR", "Žďár n. S. – jez", "245,50", "12.5", "100", "-3,5", "40"}});
+    sim::LoggerConfig config;
+    config.channels = 2;
+    config.readings.assign(24, 100);
+    TForm1& window = Start(config, /*dbfFormat=*/true);
+    QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    window.Graf1->trigger();
+    auto* plot = window.findChild<PlotForm*>();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
+
+    const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(plot);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Window);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Graf"));
+
+    ClickSite(0);
+    EXPECT_TRUE(plot->View->Series().channels[0].converted);
+    logger->Configure([](sim::LoggerConfig& next) { next.readings.assign(40, 200); });
+    QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    EXPECT_EQ(plot->View->Series().times.size(), 20u);
+
+    PlotView& view = *plot->View;
+    const double wholeFrom = view.From(), wholeTo = view.To();
+    const auto span = [&] { return view.To() - view.From(); };
+    QTest::keyClick(&view, Qt::Key_Plus);
+    EXPECT_LT(span(), wholeTo - wholeFrom);
+    const double zoomedFrom = view.From(), zoomedSpan = span();
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_GT(view.From(), zoomedFrom);
+    EXPECT_DOUBLE_EQ(span(), zoomedSpan);
+    const double pannedFrom = view.From();
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_LT(view.From(), pannedFrom);
+    EXPECT_DOUBLE_EQ(span(), zoomedSpan);
+    QTest::keyClick(&view, Qt::Key_Plus);
+    QTest::keyClick(&view, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(span(), zoomedSpan);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(view.From(), wholeFrom);
+    EXPECT_EQ(view.To(), wholeTo);
 }
 
 }  // namespace

@@ -186,6 +186,38 @@ TEST(PlotAxesTest, TimeMarksFallOnRoundLocalTimesWithTheDateWhereItChanges) {
     }
 }
 
+// Across a change of the clock, marks several hours apart stay on the hours the clock shows.
+TEST(PlotAxesTest, HourMarksStayOnWholeLocalHoursAcrossAClockChange) {
+    const test::ScopedTimeZone prague("CET-1CEST,M3.5.0,M10.5.0/3");
+    const struct {
+        const char* name;
+        QDateTime from, to;
+        int pixels;
+        QStringList marks;
+    } cases[] = {
+        {"spring, two hours",
+         {QDate(2024, 3, 30), QTime(20, 0)},
+         {QDate(2024, 3, 31), QTime(12, 0)},
+         800,
+         {"20:00", "22:00", "00:00", "04:00", "06:00", "08:00", "10:00", "12:00"}},
+        {"autumn, six hours",
+         {QDate(2024, 10, 26), QTime(12, 0)},
+         {QDate(2024, 10, 28), QTime(0, 0)},
+         672,
+         {"12:00", "18:00", "00:00", "06:00", "12:00", "18:00", "00:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList marks;
+        for (const AxisTick& tick :
+             TimeTicks(static_cast<double>(c.from.toMSecsSinceEpoch()),
+                       static_cast<double>(c.to.toMSecsSinceEpoch()), c.pixels, 96)) {
+            marks << tick.label;
+        }
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
 TEST(PlotAxesTest, ValueMarksStepByOneTwoOrFiveAndUseAPoint) {
     const struct {
         double low, high;

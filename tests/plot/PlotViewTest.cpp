@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -176,6 +177,33 @@ TEST_F(PlotViewTest, SavesThePlotAsAPngPicture) {
 
 // "Graf" on the main window: converted values only while a site with usable constants is
 // chosen, raw counts otherwise; a word instead of an empty window when nothing is there.
+// The plot opens beside the main window on the side with more room, narrowed to that room,
+// and never off the screen.
+TEST_F(PlotViewTest, PlacedBesideTheMainWindowOnItsScreen) {
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_GE(screen.width(), 800);
+    const struct {
+        const char* name;
+        QRect main;
+        QRect plot;
+    } cases[] = {
+        {"room on the right",
+         {screen.left(), screen.top(), 300, 300},
+         {screen.left() + 300, screen.top(), screen.width() - 300, 560}},
+        {"room on the left",
+         {screen.right() - 299, screen.top() + 10, 300, 300},
+         {screen.left(), screen.top() + 10, screen.width() - 300, 560}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget main;
+        main.setGeometry(c.main);
+        PlotForm plot(messages);
+        plot.PlaceBeside(main);
+        EXPECT_EQ(plot.geometry(), c.plot);
+    }
+}
+
 TEST(PlotWindowTest, GrafShowsTheDownloadAsTheTableWouldHoldIt) {
     QTemporaryDir dir;
     QFile settings(dir.filePath(QStringLiteral("VKM.set")));
