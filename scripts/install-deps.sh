@@ -10,7 +10,7 @@ packages=(
   python3 python3-dbfread python3-dbf gdal-bin libreoffice-calc-nogui
   xvfb xauth fonts-dejavu-core clang-format
   g++-mingw-w64-x86-64-posix wine64
-  dpkg-dev file git
+  dpkg-dev file git desktop-file-utils
   libqt6sql6-sqlite libqt6sql6-psql postgresql
 )
 missing=()

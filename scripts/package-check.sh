@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package on a fresh machine: builds it (preset "package"), installs it in a
 # minimal Debian 12 chroot with apt, which must find every runtime library it depends on, and
-# runs scripts/installed-program-check.sh there as an ordinary user under Xvfb.
-# Needs root and debootstrap; takes about five minutes.  Usage: scripts/package-check.sh
+# runs scripts/installed-program-check.sh there as an ordinary user under Xvfb; lintian
+# must find no error in the package. Needs root, debootstrap and lintian; takes about five minutes.  Usage: scripts/package-check.sh
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -10,6 +10,8 @@ cmake --preset package >/dev/null
 cmake --build --preset package -j 2 >/dev/null
 deb=$(ls build/package/vkm_*.deb)
 echo "Package: $deb"
+# Debian's package checks: an error fails, the rest is shown.
+lintian --fail-on error "$deb"
 
 source scripts/debian-chroot.sh
 make_debian_chroot package

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `cmake --install` (and so the Debian package) puts in place: exactly the programs, the
-# menu entry naming them and its icon, the README, and the demo register where the installed
-# program looks for it (bin/../share/vkm).  Usage: install-check.sh BUILD-DIR
+# menu entry naming them and its icon, the README, the copyright file and the changelog, and the
+# demo register where the installed program looks for it (bin/../share/vkm).
+# Usage: install-check.sh BUILD-DIR
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -9,6 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected=(bin/vkm bin/vkm-dbf share/applications/vkm.desktop share/doc/vkm/README.md
+  share/doc/vkm/copyright share/doc/vkm/changelog.gz
   share/icons/hicolor/scalable/apps/vkm.svg share/vkm/VKM.DBF)
 [ ! -e "$build/bin/vkm-cli" ] || expected+=(bin/vkm-cli)
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | cut -c3- | sort)
@@ -16,5 +18,9 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f |
 entry=$prefix/share/applications/vkm.desktop
 grep -qx 'Exec=vkm' "$entry"
 grep -qx 'Icon=vkm' "$entry"
-grep -qx 'Categories=Utility;Science;' "$entry"
+grep -qx 'Categories=Science;DataVisualization;' "$entry"
+# Any remark (an error, a warning, a hint) fails.
+remarks=$(desktop-file-validate "$entry" 2>&1) || true
+[ -z "$remarks" ] || { echo "$remarks" >&2; exit 1; }
+gzip -t "$prefix/share/doc/vkm/changelog.gz"
 cmp "$prefix/share/vkm/VKM.DBF" "$(dirname "$0")/../../demo/VKM.DBF"
