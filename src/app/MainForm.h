@@ -17,6 +17,7 @@
 
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "data/PlotSeries.h"
 #include "link/DeferredExchange.h"
 #include "ui/WindowEventPump.h"
 
@@ -70,6 +71,7 @@ class TForm1 : public QMainWindow {
     QMenu* const Soubor1;
     QAction* const VKMDBF;
     QAction* const OtevritODB1;
+    QAction* const SlozkaArchivu1;  // the archive folder in the system's file manager
     QMenu* const Nastaven1;
     QMenu* const Kanly1;
     QAction* const N11;
@@ -112,6 +114,7 @@ class TForm1 : public QMainWindow {
     void ListBox1Click();
     void UloBtnClick();
     void OtevritODB1Click();
+    void SlozkaArchivu1Click();
     // The plot of the download in the window "Graf".
     void Graf1Click();
     // The window "Historie".
@@ -137,6 +140,9 @@ class TForm1 : public QMainWindow {
     void SendSetting(std::uint8_t command);
     void ShowReadoutRunning(bool running);
     void RunReadoutTick();
+    // An open "Graf" shows the data and the site chosen now; without records it closes.
+    void RedrawPlot();
+    PlotSeries CurrentPlotSeries();
 
     Program& program_;
     // What the exchanges started here let the window do between their steps.

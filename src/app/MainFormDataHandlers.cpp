@@ -1,5 +1,9 @@
-// The main window's handlers for download, site choice and export: each hands the
-// window to the data routine that does the work.
+// The main window's handlers for download, site choice, export and the archive folder: each
+// hands the window to the data routine that does the work.
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
 #include "app/MainForm.h"
 #include "app/MainFormDataView.h"
 #include "app/MainFormStatusPanel.h"
@@ -13,21 +17,26 @@ namespace vkm {
 
 void TForm1::PrenosButonClick() {
     MainFormDataView view(*this);
-    const bool done = DownloadReadings(program_.data, view, pump_, DownloadCommand::StoredReadings);
+    const bool done = DownloadReadings(program_.data, view, pump_,
+                                       DownloadCommand::StoredReadings) == DownloadResult::Done;
     program_.history.Keep(program_.store);
     if (done) OfferSites(program_.data, view);
+    RedrawPlot();
 }
 
 void TForm1::FullMem1Click() {
     MainFormDataView view(*this);
-    const bool done = DownloadReadings(program_.data, view, pump_, DownloadCommand::FullMemory);
+    const bool done = DownloadReadings(program_.data, view, pump_, DownloadCommand::FullMemory) ==
+                      DownloadResult::Done;
     program_.history.Keep(program_.store);
     if (done) OfferSites(program_.data, view);
+    RedrawPlot();
 }
 
 void TForm1::ListBox1Click() {
     MainFormDataView view(*this);
     ChooseSite(program_.data, view);
+    RedrawPlot();
 }
 
 void TForm1::UloBtnClick() {
@@ -43,6 +52,16 @@ void TForm1::OtevritODB1Click() {
     MainFormStatusPanel panel(*this);
     OpenSavedReadings(program_.data, view, panel);
     program_.history.Keep(program_.store);
+    RedrawPlot();
+}
+
+// Made first if no download has been kept yet, so that there is something to show.
+void TForm1::SlozkaArchivu1Click() {
+    const QString folder = program_.archive.Folder;
+    if (!QDir().mkpath(folder) || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+        program_.messages.Info(QStringLiteral("Složku archivu %1 nelze ukázat.")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    }
 }
 
 }  // namespace vkm

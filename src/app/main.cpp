@@ -4,7 +4,7 @@
 
 #include "app/MainForm.h"
 #include "app/Program.h"
-#include "app/QtTranslation.h"
+#include "core/QtTranslation.h"
 #include "core/TableReports.h"
 #include "data/RegisterForm.h"
 #include "link/HostPorts.h"

@@ -49,9 +49,9 @@ class Messages {
     // Save dialog that asks before overwriting; the chosen path, ending in the suffix of the
     // type picked, or empty when cancelled.
     virtual QString AskSaveFile(const SaveFileRequest& request) = 0;
-    // Open dialog for an existing file; the chosen path, or empty when cancelled. Where
-    // nobody can be asked, nothing is chosen.
-    virtual QString AskOpenFile(const QString& /*filter*/) { return {}; }
+    // Open dialog for an existing file, showing `folder` first; the chosen path, or empty
+    // when cancelled. Where nobody can be asked, nothing is chosen.
+    virtual QString AskOpenFile(const QString& /*filter*/, const QString& /*folder*/) { return {}; }
     // Error and warning boxes (the table engine's reports, system errors).
     virtual void Error(const QString& text) = 0;
     virtual void Warning(const QString& text) = 0;

@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 #include "core/ProgramFiles.h"
 #include "core/SettingsFile.h"
 
@@ -37,7 +41,30 @@ void CopyRegister(const QString& from, const QString& to) {
     QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// `path` is `root` or lies inside it.
+bool IsWithin(const QString& path, const QString& root, Qt::CaseSensitivity letterCase) {
+    const QString inside = QDir::cleanPath(root) + u'/';
+    return (QDir::cleanPath(path) + u'/').startsWith(inside, letterCase);
+}
+
 }  // namespace
+
+bool IsSystemFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    const QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(folder);
+#ifdef Q_OS_WIN
+    for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const QString root = qEnvironmentVariable(variable);
+        if (!root.isEmpty() && IsWithin(QDir::fromNativeSeparators(path),
+                                        QDir::fromNativeSeparators(root), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+#else
+    return IsWithin(path, QStringLiteral("/usr"), Qt::CaseSensitive) ||
+           (info.exists() && info.ownerId() != geteuid());
+#endif
+}
 
 ProgramFolders InstalledProgramFolders() {
     const QString executableDir = QCoreApplication::applicationDirPath();
@@ -50,11 +77,13 @@ ProgramFolders InstalledProgramFolders() {
 
 QString ChooseProgramDir(const ProgramFolders& folders) {
     const QString executableDir = WithTrailingSlash(folders.executableDir);
-    if (TakesNewFiles(executableDir) || SettingsRewritable(executableDir)) return executableDir;
+    const bool system = IsSystemFolder(executableDir);
+    if (!system && (TakesNewFiles(executableDir) || SettingsRewritable(executableDir)))
+        return executableDir;
 
     const QString userDir = WithTrailingSlash(folders.userDir);
     if (QFileInfo::exists(userDir)) return userDir;
-    if (!QDir().mkpath(userDir)) return executableDir;
+    if (!QDir().mkpath(userDir)) return system ? userDir : executableDir;
     const QString besideProgram = ProgramFilePath(executableDir, kRegisterName);
     CopyRegister(QFileInfo::exists(besideProgram) ? besideProgram : folders.demoRegister,
                  userDir + kRegisterName);

@@ -17,11 +17,17 @@ struct ProgramFolders {
 // register installed in share/vkm beside the executable's bin folder.
 ProgramFolders InstalledProgramFolders();
 
-// The executable's folder when a new file can be created there, or when a VKM.set there
-// may be rewritten (a folder prepared so on purpose); otherwise the user's folder. The
+// A folder of the system, never the program's folder even where it may be written (as
+// root): on Linux one under /usr or not owned by the user, on Windows one under Program Files.
+bool IsSystemFolder(const QString& folder);
+
+// The executable's folder when it is no system folder and a new file can be created there,
+// or a VKM.set there may be rewritten (a folder prepared so on purpose); otherwise the
+// user's folder. The
 // first time the user's folder is made it gets a copy of the register beside the
 // executable, or else of the demo register. When it cannot be made, the executable's
-// folder stays, and writing there fails with the system's reason as it would anyway.
+// folder stays (a system folder: the user's all the same), and writing there fails with the
+// system's reason as it would anyway.
 QString ChooseProgramDir(const ProgramFolders& folders);
 
 // ChooseProgramDir for this run.

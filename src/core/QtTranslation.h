@@ -1,6 +1,6 @@
 #pragma once
-// Qt's own texts (the buttons of the save dialog and of the boxes, "Ano", "Ne", "Uložit")
-// in Czech, as the rest of the program.
+// Qt's own texts (the buttons of the save dialog and of the boxes, "Ano", "Ne", "Uložit";
+// the command line's help and its complaints) in Czech, as the rest of the program.
 class QTranslator;
 
 namespace vkm {

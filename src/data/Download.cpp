@@ -55,8 +55,9 @@ void TransferReadings(const DataSession& session, DataView& view, EventPump& pum
 }
 
 // The exchange itself: status queries, then the readings, the link held throughout. The
-// download takes the channel count, interval and reference time the logger has now.
-void Exchange(const DataSession& session, DataView& view, EventPump& pump, bool fullMemory) {
+// download takes the channel count, interval and reference time the logger has now. False
+// when the stored count came cut short: nothing is transferred then.
+bool Exchange(const DataSession& session, DataView& view, EventPump& pump, bool fullMemory) {
     const LoggerSession& logger = session.logger;
     DownloadStore& store = session.store;
     const LinkBusy busy(logger.link);
@@ -65,15 +66,36 @@ void Exchange(const DataSession& session, DataView& view, EventPump& pump, bool 
     store.LoggerType = logger.status.LoggerType;
     QueryInterval(logger.link, logger.status);
     store.IntervalSeconds = logger.status.IntervalSeconds;
-    store.ExpectedCount = fullMemory ? kFullMemoryReadings : QueryStoredCount(logger.link);
+    const StatusAnswer<int> count =
+        fullMemory ? StatusAnswer<int>{kFullMemoryReadings, true} : StoredCountAnswer(logger.link);
+    store.ExpectedCount = count.value;
     TakeReference(store, logger.now());
 
-    if (store.ExpectedCount > 0 && store.DataChannelCount >= 1 &&
+    if (count.whole && store.ExpectedCount > 0 && store.DataChannelCount >= 1 &&
         store.DataChannelCount <= kMaxDataChannels) {
         view.ShowGauge(fullMemory ? kFullMemoryGaugeMaximum : store.ExpectedCount);
         TransferReadings(session, view, pump,
                          fullMemory ? kFullMemoryCommand : kStoredReadingsCommand);
     }
+    return count.whole;
+}
+
+// Judges what came; says what went wrong.
+DownloadResult Judge(const DataSession& session, bool countWhole) {
+    const DownloadStore& store = session.store;
+    Messages& messages = session.logger.messages;
+    if (store.Complete) return DownloadResult::Done;
+    // Silent from the first query on: no logger, rather than an empty one.
+    if (session.logger.status.ChannelCount < 1 && !countWhole) {
+        messages.Info(QStringLiteral("Není spojení s VKM"));
+        return DownloadResult::NoLogger;
+    }
+    if (countWhole && store.ExpectedCount == 0) {
+        messages.Info(QStringLiteral("Vkm neobsahuje data ke stažení"));
+        return DownloadResult::NoData;
+    }
+    messages.Info(TransferError());
+    return DownloadResult::Failed;
 }
 
 // A new download replaces whatever was downloaded or opened before, whole.
@@ -87,31 +109,26 @@ void StartNewDownload(DownloadStore& store, const QString& portName) {
 
 }  // namespace
 
-bool DownloadReadings(const DataSession& session, DataView& view, EventPump& pump,
-                      DownloadCommand command) {
+DownloadResult DownloadReadings(const DataSession& session, DataView& view, EventPump& pump,
+                                DownloadCommand command) {
     DownloadStore& store = session.store;
-    Messages& messages = session.logger.messages;
     const bool fullMemory = command == DownloadCommand::FullMemory;
 
     StartNewDownload(store, session.logger.settings.PortName);
-    Exchange(session, view, pump, fullMemory);
+    const bool countWhole = Exchange(session, view, pump, fullMemory);
     // "FullMem" reads until the logger falls silent: whatever came is all there was.
-    const bool success = fullMemory
-                             ? store.ReadingCount >= 1
-                             : store.ReadingCount == store.ExpectedCount && store.ReadingCount > 0;
-    store.Complete = success;
+    store.Complete = fullMemory
+                         ? store.ReadingCount >= 1
+                         : store.ReadingCount == store.ExpectedCount && store.ReadingCount > 0;
 
     // Kept before any box is shown: the user may end the program at the box.
-    ArchiveDownload(session.archive, store, messages);
+    ArchiveDownload(session.archive, store, session.logger.messages);
     view.ShowLoadedData(LoadedDataText(store));
-    if (!success) {
-        messages.Info(store.ExpectedCount != 0 ? TransferError()
-                                               : QStringLiteral("Vkm neobsahuje data ke stažení"));
-    }
 
+    const DownloadResult result = Judge(session, countWhole);
     store.SuggestedFileName.clear();
     view.SetSaveEnabled(!view.DbfChosen());
-    return success;
+    return result;
 }
 
 }  // namespace vkm

@@ -183,6 +183,13 @@ OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadS
 }
 
 std::optional<OdbReference> OpenOdb(const QString& path, DownloadStore& store, Messages& messages) {
+    // A pipe or a device would block the open or never end: regular files only.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        messages.Info(QStringLiteral("Soubor %1 nelze otevřít: není to obyčejný soubor")
+                          .arg(info.fileName()));
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         messages.Info(QStringLiteral("Soubor %1 nelze otevřít: %2")

@@ -47,7 +47,9 @@ QString LoadedFileLine(const QString& fileName) {
 
 void OpenSavedReadings(const DataSession& session, DataView& view, StatusPanel& panel) {
     const LoggerSession& logger = session.logger;
-    const QString path = logger.messages.AskOpenFile(QStringLiteral("VkmData (*.odb)"));
+    // The archive keeps a copy of every download, in a folder the user would not find.
+    const QString path =
+        logger.messages.AskOpenFile(QStringLiteral("VkmData (*.odb)"), session.archive.Folder);
     if (path.isEmpty()) return;
     const auto found = OpenOdb(path, session.store, logger.messages);
     if (!found) return;

@@ -84,10 +84,34 @@ std::int64_t DataEnd(const QString& path) {
     return endMark ? size - 1 : size;
 }
 
-std::optional<std::vector<SiteRow>> ReadSites(TqdDBF& table, const QString& path) {
+// Whether the register at `path` exists but cannot be read whole: it is no table, it is
+// cut short, or its header claims more records than the file holds. Asked quietly: the
+// engine's reports about it are not shown.
+bool Damaged(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return false;
+    dbf::TableHeader header;
+    const auto headerSize = static_cast<qint64>(header.bytes.size());
+    if (!file.open(QIODevice::ReadOnly) ||
+        file.read(reinterpret_cast<char*>(header.bytes.data()), headerSize) != headerSize ||
+        file.size() < header.RecordOffset(header.RecordCount())) {
+        return true;
+    }
+    TqdDBF table;
+    table.OnError = [](TqdDBF&, const std::string&) {};
+    table.OnWarn = [](TqdDBF&, const std::string&) {};
     table.SetFileName(path.toStdString());
-    // A register the user may not change is read without writing a byte (not even the date).
-    if (ReadOnlyFile(path)) table.SetOpenMode(dbf::TOpenMode::dbfReadOnlyFile);
+    table.SetOpenMode(dbf::TOpenMode::dbfReadOnlyFile);
+    return !table.Open();
+}
+
+std::optional<std::vector<SiteRow>> ReadSites(TqdDBF& table, const QString& path,
+                                              RegisterAccess access) {
+    table.SetFileName(path.toStdString());
+    // A register the user may not change, or a damaged one, is read without writing a byte
+    // (not even the date): set aside later, it holds what the user had.
+    if (access == RegisterAccess::WriteNothing || ReadOnlyFile(path) || Damaged(path))
+        table.SetOpenMode(dbf::TOpenMode::dbfReadOnlyFile);
     if (!table.Open()) return std::nullopt;
     const std::int64_t dataEnd = DataEnd(path);
     std::vector<SiteRow> sites;
@@ -154,33 +178,12 @@ bool WriteComplete(const QString& workPath, const std::vector<SiteRow>& rows, Me
         if (!WriteSites(workPath.toStdString(), rows, sites, table, reports)) return false;
         TqdDBF check;
         EngineReports checkReports(check, messages);
-        const auto stored = ReadSites(check, workPath);
+        const auto stored = ReadSites(check, workPath, RegisterAccess::Reading);
         return stored && static_cast<int>(stored->size()) == sites && !checkReports.Failed();
     } catch (const std::exception& error) {
         reports.Fail(QString::fromLocal8Bit(error.what()));
         return false;
     }
-}
-
-// Whether the register at `path` exists but cannot be read whole: it is no table, it is
-// cut short, or its header claims more records than the file holds. Asked quietly: the
-// engine's reports about it are not shown.
-bool Damaged(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return false;
-    dbf::TableHeader header;
-    const auto headerSize = static_cast<qint64>(header.bytes.size());
-    if (!file.open(QIODevice::ReadOnly) ||
-        file.read(reinterpret_cast<char*>(header.bytes.data()), headerSize) != headerSize ||
-        file.size() < header.RecordOffset(header.RecordCount())) {
-        return true;
-    }
-    TqdDBF table;
-    table.OnError = [](TqdDBF&, const std::string&) {};
-    table.OnWarn = [](TqdDBF&, const std::string&) {};
-    table.SetFileName(path.toStdString());
-    table.SetOpenMode(dbf::TOpenMode::dbfReadOnlyFile);
-    return !table.Open();
 }
 
 // Moves a damaged register out of the way, under a name that says so and
@@ -276,9 +279,9 @@ std::string RegisterNumberText(const QString& cell) {
     return textOfValue;
 }
 
-std::optional<std::vector<SiteRow>> LoadSites(const QString& path) {
+std::optional<std::vector<SiteRow>> LoadSites(const QString& path, RegisterAccess access) {
     TqdDBF table;
-    return ReadSites(table, path);
+    return ReadSites(table, path, access);
 }
 
 bool SaveSites(const QString& path, const std::vector<SiteRow>& rows, Messages& messages,

@@ -44,10 +44,20 @@ std::optional<double> ParseRegisterNumber(const QString& text);
 // characters ("    1.2500"). A cell that is not a number is stored as 0.
 std::string RegisterNumberText(const QString& cell);
 
+enum class RegisterAccess {
+    // As the program reads it: the engine stamps the date when it closes the table, except
+    // on a register the user may not change or one that cannot be read whole (kept as it
+    // is for "Ulož" to set aside).
+    Reading,
+    // Not a byte of the file written (the command line only reads the register).
+    WriteNothing,
+};
+
 // Every record in file order, each field trimmed; a record cut short by the end of the
 // file shows the fields that are wholly there. Nothing when the table cannot be opened
 // (the table engine has then reported why, if it knows).
-std::optional<std::vector<SiteRow>> LoadSites(const QString& path);
+std::optional<std::vector<SiteRow>> LoadSites(const QString& path,
+                                              RegisterAccess access = RegisterAccess::Reading);
 
 // Writes the rows whose "Objekt" is not blank, in order, as a new register at `path`.
 // The new table is written beside it and replaces it only when complete; on any

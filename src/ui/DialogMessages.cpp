@@ -76,8 +76,8 @@ QString DialogMessages::AskSaveFile(const SaveFileRequest& request) {
     }
 }
 
-QString DialogMessages::AskOpenFile(const QString& filter) {
-    QFileDialog dialog(Owner());
+QString DialogMessages::AskOpenFile(const QString& filter, const QString& folder) {
+    QFileDialog dialog(Owner(), {}, folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(filter);

@@ -15,7 +15,7 @@ class DialogMessages : public Messages {
     void Info(const QString& text) override;
     bool Confirm(const QString& text) override;
     QString AskSaveFile(const SaveFileRequest& request) override;
-    QString AskOpenFile(const QString& filter) override;
+    QString AskOpenFile(const QString& filter, const QString& folder) override;
     void Error(const QString& text) override;
     void Warning(const QString& text) override;
 

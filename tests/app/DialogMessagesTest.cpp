@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/QtTranslation.h"
+#include "core/QtTranslation.h"
 #include "core/TableReports.h"
 #include "dbf/TqdDBF.h"
 #include "support/RecordingMessages.h"

@@ -1,6 +1,8 @@
 // Where the program keeps its files: beside the executable when it may write there, in the
 // user's configuration folder when installed in a folder it may not write.
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,42 @@ TEST_F(ProgramFolderTest, WritableProgramFolderKeepsEverythingBesideTheProgram) 
     EXPECT_EQ(ChooseProgramDir(folders_), BinDir());
     EXPECT_EQ(Entries(BinDir()), QStringList{});  // the probe leaves nothing behind
     EXPECT_FALSE(QFile::exists(UserDir()));
+}
+
+// A folder this user does not own: "/" for an ordinary user; for root (who owns "/") a new
+// folder given away to another user.
+QString ForeignFolder(const QString& inside) {
+    if (geteuid() != 0) return QStringLiteral("/");
+    const QString folder = inside + QStringLiteral("/foreign/");
+    constexpr uid_t kNobody = 65534;
+    if (!QDir().mkpath(folder) || chown(folder.toLocal8Bit().constData(), kNobody, kNobody) != 0)
+        return {};
+    return folder;
+}
+
+TEST_F(ProgramFolderTest, SystemFoldersAreThoseUnderUsrOrOfAnotherUser) {
+    const QString foreign = ForeignFolder(root_.path());
+    ASSERT_FALSE(foreign.isEmpty());
+    const struct {
+        QString folder;
+        bool system;
+    } cases[] = {
+        {QStringLiteral("/usr/bin/"), true},
+        {QStringLiteral("/usr/local/bin"), true},
+        {QStringLiteral("/usrlocal/bin/"), false},  // no such folder, and not under /usr
+        {foreign, true},
+        {BinDir(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSystemFolder(c.folder), c.system) << c.folder.toStdString();
+}
+
+// Run as root, the program would write anywhere: a system folder still never holds its files.
+TEST_F(ProgramFolderTest, SystemFolderIsNeverTheProgramFolderEvenWhenWritable) {
+    folders_.executableDir = ForeignFolder(root_.path());
+    ASSERT_FALSE(folders_.executableDir.isEmpty());
+    EXPECT_EQ(ChooseProgramDir(folders_), UserDir());
+    EXPECT_EQ(ReadBytes(UserDir() + "VKM.DBF"), kDemoRegister);
 }
 
 TEST_F(ProgramFolderTest, ProtectedProgramFolderSendsTheFilesToTheUsersFolder) {

@@ -30,11 +30,24 @@ class CliTest : public test::DataFixture {
         // The per-user data folder, and with it the archive, inside the test's folder.
         environment.insert(QStringLiteral("XDG_DATA_HOME"), PathOf(QStringLiteral("home")));
         environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Prague"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), PathOf(QStringLiteral("config")));
         cli.setProcessEnvironment(environment);
         cli.start(QStringLiteral(VKM_CLI_COMMAND), arguments);
         EXPECT_TRUE(cli.waitForFinished(120'000));
-        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+        rawOut = cli.readAllStandardOutput();
+        return {cli.exitCode(), QString::fromUtf8(rawOut),
                 QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+    // An ODB file of two channels, two records: 800, 400, 0, 40.
+    QString SavedOdb() {
+        const QString odb = PathOf(QStringLiteral("saved.odb"));
+        QFile file(odb);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "2 2024 3 1 0 5 600 \r\n"
+            "\x40\x26\x30\x23  H \r\n");
+        return odb;
     }
 
     QString Port(sim::LoggerConfig config) {
@@ -49,6 +62,8 @@ class CliTest : public test::DataFixture {
             paths << archive.filePath(name);
         return paths;
     }
+
+    QByteArray rawOut;  // the last run's standard output, byte for byte
 
     static std::vector<int> Readings(const QString& odbPath) {
         const OdbParse parse = ParseOdb(test::FileBytes(odbPath));
@@ -88,6 +103,29 @@ TEST_F(CliTest, InfoWithoutALoggerFailsWithTheReason) {
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_TRUE(outcome.err.startsWith(c.firstLine)) << outcome.err.toStdString();
         EXPECT_EQ(outcome.out, QString());
+    }
+}
+
+// A logger that answers '@' and then falls silent, or cuts every answer short, has not
+// told its state: the lines shown are no result.
+TEST_F(CliTest, InfoFailsUnlessEveryAnswerCameWhole) {
+    const struct {
+        const char* name;
+        std::optional<std::size_t> silentAfterBytes, cutAnswersAfter;
+    } cases[] = {
+        {"silent after the channel count", 1, std::nullopt},
+        {"answers cut after one byte", std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::LoggerConfig config;
+        config.readings = kTenReadings;
+        config.faults.silentAfterBytes = c.silentAfterBytes;
+        config.faults.cutAnswersAfter = c.cutAnswersAfter;
+        const Outcome outcome =
+            Cli({QStringLiteral("info"), QStringLiteral("--port"), Port(config)});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.out.startsWith(QStringLiteral(" Počet kanálů     : 2\n")));
     }
 }
 
@@ -138,26 +176,85 @@ TEST_F(CliTest, ALoggerThatStopsLeavesThePartialFileAndFails) {
     }
 }
 
-TEST_F(CliTest, DownloadOfAnEmptyLoggerWritesNothingAndFails) {
-    const Outcome outcome = Cli({QStringLiteral("download"), QStringLiteral("--port"), Port({}),
-                                 QStringLiteral("-o"), PathOf(QStringLiteral("none.odb"))});
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, QStringLiteral("Vkm neobsahuje data ke stažení\n"));
-    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("none.odb"))));
-    EXPECT_TRUE(ArchiveCopies().isEmpty());
+// A script tells an empty logger (exit 3) from a missing one (exit 1).
+TEST_F(CliTest, DownloadOfAnEmptyOrSilentLoggerWritesNothing) {
+    sim::LoggerConfig silent;
+    silent.faults.silent = true;
+    const struct {
+        const char* name;
+        sim::LoggerConfig config;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {"empty", {}, 3, QStringLiteral("Vkm neobsahuje data ke stažení\n")},
+        {"silent", silent, 1, QStringLiteral("Není spojení s VKM\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome =
+            Cli({QStringLiteral("download"), QStringLiteral("--port"), Port(c.config),
+                 QStringLiteral("-o"), PathOf(QStringLiteral("none.odb"))});
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_TRUE(outcome.err.startsWith(c.err)) << outcome.err.toStdString();
+        EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("none.odb"))));
+        EXPECT_TRUE(ArchiveCopies().isEmpty());
+    }
+}
+
+// The output's extension or --format chooses what is written; "-" is standard output.
+TEST_F(CliTest, ExportWritesTheFormatTheOutputNames) {
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
+    const QString odb = SavedOdb();
+    // The readings again, the header's minute rounded down to the interval as on opening.
+    const QByteArray odbBytes(
+        "2 2024 3 1 0 0 600 \r\n"
+        "\x40\x26\x30\x23  H \r\n");
+    const QByteArray csvStart(
+        "\xEF\xBB\xBF"
+        "Datum;Cas;Data1;Data2\r\n");
+    const struct {
+        QString output;
+        QStringList more;
+        QByteArray starts;  // of the file, or of standard output for "-"
+    } cases[] = {
+        {PathOf(QStringLiteral("a.CSV")), {}, csvStart},
+        {PathOf(QStringLiteral("a.odb")), {}, odbBytes},
+        {PathOf(QStringLiteral("a.txt")),
+         {QStringLiteral("--format"), QStringLiteral("csv")},
+         csvStart},
+        {PathOf(QStringLiteral("a.dbf")), {}, QByteArray(1, '\x03')},
+        {QStringLiteral("-"), {}, csvStart},
+        {QStringLiteral("-"), {QStringLiteral("--format"), QStringLiteral("odb")}, odbBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.output + ' ' + c.more.join(' ')).toStdString());
+        const Outcome outcome =
+            Cli(QStringList{QStringLiteral("export"), odb, QStringLiteral("--site"),
+                            QStringLiteral("ZDAR"), QStringLiteral("--register"),
+                            PathOf(QStringLiteral("VKM.DBF")), QStringLiteral("-o"), c.output} +
+                c.more);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        const QByteArray written =
+            c.output == QStringLiteral("-") ? rawOut : test::FileBytes(c.output);
+        EXPECT_TRUE(written.startsWith(c.starts)) << written.left(40).toStdString();
+    }
+}
+
+TEST_F(CliTest, DownloadToStandardOutputWritesTheOdbFile) {
+    sim::LoggerConfig config;
+    config.readings = kTenReadings;
+    const Outcome outcome = Cli({QStringLiteral("download"), QStringLiteral("--port"), Port(config),
+                                 QStringLiteral("-o"), QStringLiteral("-")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    const QStringList copies = ArchiveCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(rawOut, test::FileBytes(copies[0]));
 }
 
 TEST_F(CliTest, ExportConvertsWithTheConstantsOfTheNamedSite) {
     WriteRegister({{"BRNO", "Svratka", "200", "0", "50", "1", "20"},
                    {"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
-    const QString odb = PathOf(QStringLiteral("saved.odb"));
-    QFile file(odb);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // 800, 400, 0, 40
-    file.write(
-        "2 2024 3 1 0 5 600 \r\n"
-        "\x40\x26\x30\x23  H \r\n");
-    file.close();
+    const QString odb = SavedOdb();
     const QString dbf = PathOf(QStringLiteral("saved.dbf"));
 
     const Outcome outcome = Cli({QStringLiteral("export"), odb, QStringLiteral("--site"),
@@ -208,13 +305,27 @@ TEST_F(CliTest, ExportFailuresSayWhatIsWrong) {
     }
 }
 
-TEST_F(CliTest, SitesListsTheRegister) {
+// The command line only reads the register: not a byte of it changes, not even its date.
+TEST_F(CliTest, SitesListsTheRegisterAndLeavesItAsItWas) {
     WriteRegister({{"ZDAR", "Žďár n. S.", "245", "12.5", "100", "0", "40"},
                    {"BRNO", "Svratka", "200", "0", "50", "1", "20"}});
-    const Outcome outcome = Cli(
-        {QStringLiteral("sites"), QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF"))});
+    const QString registerPath = PathOf(QStringLiteral("VKM.DBF"));
+    QByteArray bytes = test::FileBytes(registerPath);
+    bytes.replace(1, 3, QByteArray("\x50\x01\x01", 3));  // a date long past
+    QFile file(registerPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const Outcome outcome =
+        Cli({QStringLiteral("sites"), QStringLiteral("--register"), registerPath});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     EXPECT_EQ(outcome.out, QStringLiteral("ZDAR - Žďár n. S.\nBRNO - Svratka\n"));
+
+    Cli({QStringLiteral("export"), SavedOdb(), QStringLiteral("--site"), QStringLiteral("ZDAR"),
+         QStringLiteral("--register"), registerPath, QStringLiteral("-o"),
+         PathOf(QStringLiteral("out.dbf"))});
+    EXPECT_EQ(test::FileBytes(registerPath), bytes);
 }
 
 TEST_F(CliTest, WrongUseExitsWithTwoAndTouchesNoPort) {
@@ -231,7 +342,15 @@ TEST_F(CliTest, WrongUseExitsWithTwoAndTouchesNoPort) {
          "export čeká právě jeden soubor"},
         {{"info", "--port", "ttyS0", "--full"}, "info nezná volbu full"},
         {{"sites", "extra"}, "sites nečeká žádný soubor"},
-        {{"sites", "--colour"}, "Unknown option 'colour'."},
+        {{"sites", "--colour"}, "Neznámá volba 'colour'."},
+        {{"export", "a.odb", "--site", "A", "-o", "x.txt"},
+         "export nezapisuje soubor s příponou „txt“"},
+        {{"export", "a.odb", "--site", "A", "-o", "x", "--format", "xls"},
+         "export nezapisuje formát xls"},
+        {{"export", "a.odb", "--site", "A", "-o", "-", "--format", "dbf"},
+         "DBF nelze zapsat na standardní výstup"},
+        {{"download", "--port", "ttyS0", "-o", "x.csv"},
+         "download nezapisuje soubor s příponou „csv“"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -243,6 +362,11 @@ TEST_F(CliTest, WrongUseExitsWithTwoAndTouchesNoPort) {
     const Outcome help = Cli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("download --port P [--full] -o F.odb")));
+    EXPECT_TRUE(help.out.contains(PathOf(QStringLiteral("config/vkm/VKM.DBF"))));
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Použití: "))) << help.out.toStdString();
+    const Outcome version = Cli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("vkm-cli "))) << version.out.toStdString();
 }
 
 TEST_F(CliTest, HistoryKeepsOverlappingFilesOnceAndExportsTheSiteAsUlozDoes) {

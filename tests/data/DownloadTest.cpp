@@ -146,16 +146,22 @@ TEST_F(DownloadTest, NoCommandIsSentWithoutReadingsOrWithoutAUsableChannelCount)
         std::optional<std::uint8_t> channelAnswer;
         bool readings;
         QString message;
+        bool silent = false;
+        std::optional<std::size_t> cutAnswersAfter = std::nullopt;
     } cases[] = {
         {"9 channels", 0x68, true, kTransferError},
         {"16 channels", 0x4F, true, kTransferError},
         {"no valid channel answer", 0x00, true, kTransferError},
         {"nothing stored", std::nullopt, false, QStringLiteral("Vkm neobsahuje data ke stažení")},
+        {"stored count cut short", std::nullopt, false, kTransferError, false, 2},
+        {"silent logger", std::nullopt, true, QStringLiteral("Není spojení s VKM"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sim::LoggerConfig config = TenReadings();
         config.channelAnswer = c.channelAnswer;
+        config.faults.silent = c.silent;
+        config.faults.cutAnswersAfter = c.cutAnswersAfter;
         if (!c.readings) config.readings.clear();
         TForm1& window = Start(config);
         messages.infos.clear();

@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "RecordingView.h"
 #include "data/OdbExport.h"
@@ -174,6 +179,26 @@ TEST_F(OdbReaderTest, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
     EXPECT_TRUE(messages.infos[0].startsWith(QStringLiteral("Soubor missing.odb nelze otevřít: ")));
     EXPECT_GT(messages.infos[0].size(),
               QStringLiteral("Soubor missing.odb nelze otevřít: ").size());
+    EXPECT_EQ(store.ReadingCount, 0);
+}
+
+// A folder or a pipe under an ODB name is refused at once: a pipe would block the open.
+TEST_F(OdbReaderTest, OnlyRegularFilesAreOpened) {
+    const QString folder = dir.filePath(QStringLiteral("folder.odb"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QStringList paths{folder};
+#ifdef Q_OS_UNIX
+    const QString pipe = dir.filePath(QStringLiteral("pipe.odb"));
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    paths << pipe;
+#endif
+    for (const QString& path : paths) {
+        messages.infos.clear();
+        EXPECT_FALSE(OpenOdb(path, store, messages));
+        EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Soubor %1 nelze otevřít: není to "
+                                                             "obyčejný soubor")
+                                                  .arg(QFileInfo(path).fileName())});
+    }
     EXPECT_EQ(store.ReadingCount, 0);
 }
 

@@ -286,8 +286,9 @@ TEST_F(RegisterFormTest, RecordCutShortShowsTheFieldsThatAreThere) {
     EXPECT_EQ(sites->size(), 3u);
 }
 
-// Nothing the user had is lost: a register that cannot be read whole is moved aside, under
-// a name that says so and when, before the new one takes its place.
+// Nothing the user had is lost: a register that cannot be read whole is moved aside byte for
+// byte as the user had it, under a name that says so and when, before the new one takes its
+// place.
 TEST_F(RegisterFormTest, RegisterThatCannotBeReadWholeIsKeptAsideBeforeASave) {
     program.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(10, 15, 0)); };
     SaveRegister({{"A", "a", "1", "", "", "", ""},
@@ -314,6 +315,7 @@ TEST_F(RegisterFormTest, RegisterThatCannotBeReadWholeIsKeptAsideBeforeASave) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
+        form.FormActivate();  // the user opens the window on the damaged register first
         messages.infos.clear();
         FillGrid({{"NEW", "", "", "", "", "", ""}});
 

@@ -30,8 +30,9 @@ class RecordingMessages : public Messages {
         saveAnswers.pop_front();
         return answer;
     }
-    QString AskOpenFile(const QString& filter) override {
+    QString AskOpenFile(const QString& filter, const QString& folder) override {
         openFilters << filter;
+        openFolders << folder;
         if (openAnswers.empty()) return {};
         QString answer = openAnswers.front();
         openAnswers.pop_front();
@@ -40,7 +41,7 @@ class RecordingMessages : public Messages {
     void Error(const QString& text) override { errors << text; }
     void Warning(const QString& text) override { warnings << text; }
 
-    QStringList infos, confirms, errors, warnings, openFilters;
+    QStringList infos, confirms, errors, warnings, openFilters, openFolders;
     std::deque<SaveFileRequest> saveRequests;
     std::deque<bool> confirmAnswers;   // answers for Confirm, Yes = true; No when empty
     std::deque<QString> saveAnswers;   // answers for AskSaveFile; cancelled when empty

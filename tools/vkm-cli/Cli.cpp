@@ -1,11 +1,14 @@
 #include "Cli.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <functional>
 #include <map>
 
 #include "Commands.h"
 #include "Console.h"
+#include "core/ProgramFiles.h"
+#include "core/ProgramFolder.h"
 
 namespace vkm::cli {
 namespace {
@@ -14,8 +17,8 @@ const char* const kDescription =
     "Servis záznamníku VKM z příkazové řádky.\n"
     "  info --port P                        stav záznamníku (čtyři řádky)\n"
     "  download --port P [--full] -o F.odb  stažení dat do souboru ODB (a do archivu)\n"
-    "  export F.odb --site OBJEKT [--register VKM.DBF] -o F.dbf\n"
-    "                                       převod na tabulku DBF jako \"Ulož\"\n"
+    "  export F.odb --site OBJEKT [--register VKM.DBF] -o F.dbf|F.csv|F.odb\n"
+    "                                       převod dat jako \"Ulož\"\n"
     "  sites [--register VKM.DBF]           seznam objektů registru\n"
     "  history sites [--db URL]             objekty historie, počty stažení a záznamů\n"
     "  history import [--site OBJEKT] [--register VKM.DBF] [--db URL] SOUBOR|SLOŽKA...\n"
@@ -23,13 +26,20 @@ const char* const kDescription =
     "  history export --site OBJEKT [--from RRRR-MM-DD] [--to RRRR-MM-DD] [--db URL]\n"
     "                 -o F.csv|F.dbf        historie objektu jako \"Ulož\"\n"
     "  history rebuild [--db URL]           historie znovu z archivu stažených dat\n"
-    "Návratový kód: 0 hotovo, 1 chyba záznamníku nebo souboru, 2 chybné použití.";
+    "Formát výstupu download a export určí přípona (.dbf, .csv, .odb) nebo --format.\n"
+    "-o - zapíše CSV nebo ODB na standardní výstup.\n"
+    "Návratový kód: 0 hotovo, 1 chyba záznamníku (i neúplná odpověď) nebo souboru,\n"
+    "2 chybné použití, 3 záznamník odpověděl, že neobsahuje data.";
 
-// What a command needs and allows: its options and how many file arguments follow it.
+const QString kStandardOutput = QStringLiteral("-");
+
+// What a command needs and allows: its options, how many file arguments follow it and the
+// formats it writes (the first one to standard output when --format is not given).
 struct CommandShape {
     QStringList required;
     QStringList allowed;
     int files = 0;  // kOneOrMore: at least one
+    QList<OutputFormat> formats;
     std::function<int(const Options&, Console&)> run;
 };
 
@@ -37,18 +47,37 @@ constexpr int kOneOrMore = -1;
 
 const std::map<QString, CommandShape>& Shapes() {
     static const std::map<QString, CommandShape> shapes = {
-        {QStringLiteral("info"), {{"port"}, {"port"}, 0, Info}},
-        {QStringLiteral("download"), {{"port", "output"}, {"port", "output", "full"}, 0, Download}},
-        {QStringLiteral("export"), {{"site", "output"}, {"site", "output", "register"}, 1, Export}},
-        {QStringLiteral("sites"), {{}, {"register"}, 0, Sites}},
-        {QStringLiteral("history sites"), {{}, {"db"}, 0, HistorySites}},
+        {QStringLiteral("info"), {{"port"}, {"port"}, 0, {}, Info}},
+        {QStringLiteral("download"),
+         {{"port", "output"},
+          {"port", "output", "full", "format"},
+          0,
+          {OutputFormat::Odb},
+          Download}},
+        {QStringLiteral("export"),
+         {{"site", "output"},
+          {"site", "output", "register", "format"},
+          1,
+          {OutputFormat::Csv, OutputFormat::Dbf, OutputFormat::Odb},
+          Export}},
+        {QStringLiteral("sites"), {{}, {"register"}, 0, {}, Sites}},
+        {QStringLiteral("history sites"), {{}, {"db"}, 0, {}, HistorySites}},
         {QStringLiteral("history import"),
-         {{}, {"db", "site", "register"}, kOneOrMore, HistoryImport}},
+         {{}, {"db", "site", "register"}, kOneOrMore, {}, HistoryImport}},
         {QStringLiteral("history export"),
-         {{"site", "output"}, {"db", "site", "from", "to", "output"}, 0, HistoryExport}},
-        {QStringLiteral("history rebuild"), {{}, {"db"}, 0, HistoryRebuild}},
+         {{"site", "output"}, {"db", "site", "from", "to", "output"}, 0, {}, HistoryExport}},
+        {QStringLiteral("history rebuild"), {{}, {"db"}, 0, {}, HistoryRebuild}},
     };
     return shapes;
+}
+
+const std::map<QString, OutputFormat>& FormatNames() {
+    static const std::map<QString, OutputFormat> names = {
+        {QStringLiteral("dbf"), OutputFormat::Dbf},
+        {QStringLiteral("csv"), OutputFormat::Csv},
+        {QStringLiteral("odb"), OutputFormat::Odb},
+    };
+    return names;
 }
 
 int WrongUse(Streams& streams, const QString& why) {
@@ -67,6 +96,43 @@ QString ForeignOption(const QCommandLineParser& parser, const CommandShape& shap
     return {};
 }
 
+// The format the command writes: --format, else the output's extension, else for standard
+// output the command's first format. Empty `why` when it is one the command writes.
+struct FormatChoice {
+    OutputFormat format = OutputFormat::Odb;
+    QString why;
+};
+
+FormatChoice ChooseFormat(const QString& command, const CommandShape& shape, const QString& output,
+                          const QString& formatOption) {
+    const bool standardOutput = output == kStandardOutput;
+    QString name = formatOption.toLower();
+    if (name.isEmpty() && !standardOutput) name = QFileInfo(output).suffix().toLower();
+    if (name.isEmpty()) return {shape.formats.front(), {}};
+    const auto known = FormatNames().find(name);
+    if (known == FormatNames().end() || !shape.formats.contains(known->second)) {
+        return {{},
+                formatOption.isEmpty()
+                    ? QStringLiteral("%1 nezapisuje soubor s příponou „%2“").arg(command, name)
+                    : QStringLiteral("%1 nezapisuje formát %2").arg(command, formatOption)};
+    }
+    if (standardOutput && known->second == OutputFormat::Dbf)
+        return {{}, QStringLiteral("DBF nelze zapsat na standardní výstup")};
+    return {known->second, {}};
+}
+
+// Where the register is looked for when --register is not given: as the window program.
+QString RegisterHelp() {
+    const ProgramFolders folders = InstalledProgramFolders();
+    const QString user = ProgramFilePath(folders.userDir, QStringLiteral("VKM.DBF"));
+    if (IsSystemFolder(folders.executableDir))
+        return QStringLiteral("Registr objektů (jinak %1, jako v okenním programu).").arg(user);
+    return QStringLiteral(
+               "Registr objektů (jinak VKM.DBF ve složce programu jako v okenním programu: %1, "
+               "nelze-li tam psát, %2).")
+        .arg(ProgramFilePath(folders.executableDir, QStringLiteral("VKM.DBF")), user);
+}
+
 }  // namespace
 
 int Run(const QStringList& arguments, Streams streams) {
@@ -74,19 +140,22 @@ int Run(const QStringList& arguments, Streams streams) {
     parser.setApplicationDescription(QString::fromUtf8(kDescription));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Tato nápověda."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Verze programu."));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Sériový port záznamníku (ttyUSB0, COM3)."),
                                   QStringLiteral("P"));
     const QCommandLineOption full(QStringLiteral("full"),
                                   QStringLiteral("Celá paměť (jako \"FullMem\")."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Soubor, který se zapíše."),
+                                    QStringLiteral("Soubor, který se zapíše; - standardní výstup."),
                                     QStringLiteral("FILE"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("Formát výstupu: dbf, csv nebo odb."),
+                                    QStringLiteral("F"));
     const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("Objekt z registru."),
                                   QStringLiteral("OBJEKT"));
-    const QCommandLineOption registerFile(
-        QStringLiteral("register"), QStringLiteral("Registr objektů (VKM.DBF vedle programu)."),
-        QStringLiteral("VKM.DBF"));
+    const QCommandLineOption registerFile(QStringLiteral("register"), RegisterHelp(),
+                                          QStringLiteral("VKM.DBF"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("Historie: soubor SQLite nebo postgresql://..."),
                                 QStringLiteral("URL"));
@@ -94,13 +163,15 @@ int Run(const QStringList& arguments, Streams streams) {
                                   QStringLiteral("RRRR-MM-DD"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Do dne (včetně)."),
                                 QStringLiteral("RRRR-MM-DD"));
-    parser.addOptions({help, port, full, output, site, registerFile, db, from, to});
+    parser.addOptions(
+        {help, version, port, full, output, format, site, registerFile, db, from, to});
     parser.addPositionalArgument(QStringLiteral("příkaz"),
                                  QStringLiteral("info, download, export, sites nebo history"));
 
     if (!parser.parse(arguments)) return WrongUse(streams, parser.errorText());
-    if (parser.isSet(help)) {
-        streams.out << parser.helpText();
+    if (parser.isSet(help) || parser.isSet(version)) {
+        streams.out << (parser.isSet(help) ? parser.helpText()
+                                           : QStringLiteral("vkm-cli " VKM_VERSION "\n"));
         streams.out.flush();
         return kExitOk;
     }
@@ -137,6 +208,13 @@ int Run(const QStringList& arguments, Streams streams) {
     options.port = parser.value(port);
     options.fullMemory = parser.isSet(full);
     options.output = parser.value(output);
+    options.toStandardOutput = options.output == kStandardOutput;
+    if (!shape->second.formats.isEmpty()) {
+        const FormatChoice choice =
+            ChooseFormat(command, shape->second, options.output, parser.value(format));
+        if (!choice.why.isEmpty()) return WrongUse(streams, choice.why);
+        options.format = choice.format;
+    }
     options.odbFile = files.value(0);
     options.files = files;
     options.db = parser.value(db);

@@ -1,17 +1,18 @@
 #pragma once
 // vkm-cli: the main job of the service tool from a script, on the logger core.
-//   vkm-cli info --port P                                    the four status lines
-//   vkm-cli download --port P [--full] -o FILE.odb           readings to an ODB file (and the
-//   archive) vkm-cli export FILE.odb --site OBJEKT [--register VKM.DBF] -o FILE.dbf vkm-cli sites
-//   [--register VKM.DBF]                       the register's sites
+//   vkm-cli info --port P                                 the four status lines
+//   vkm-cli download --port P [--full] -o FILE.odb        readings to an ODB file (and the archive)
+//   vkm-cli export FILE.odb --site OBJEKT [--register VKM.DBF] -o FILE.dbf|.csv|.odb
+//   vkm-cli sites [--register VKM.DBF]                    the register's sites
 #include <QStringList>
 #include <QTextStream>
 
 namespace vkm::cli {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // the logger or a file failed
+inline constexpr int kExitFailed = 1;  // the logger, an answer of it or a file failed
 inline constexpr int kExitUsage = 2;   // wrong use of the command line
+inline constexpr int kExitNoData = 3;  // the logger answered that it holds no readings
 
 struct Streams {
     QTextStream& out;

@@ -1,11 +1,13 @@
 #include "Commands.h"
 
 #include <QFileInfo>
+#include <functional>
 
 #include "Cli.h"
 #include "app/Program.h"
 #include "core/ProgramFolder.h"
 #include "core/TableReports.h"
+#include "data/CsvExport.h"
 #include "data/DbfExport.h"
 #include "data/Download.h"
 #include "data/OdbExport.h"
@@ -21,10 +23,11 @@ QString RegisterPath(const Options& options) {
                                           : options.registerPath;
 }
 
-// The register's rows, or nothing after saying which file could not be read.
+// The register's rows, or nothing after saying which file could not be read. The register
+// is only read: not a byte of it changes.
 std::optional<std::vector<SiteRow>> Register(const Options& options, Console& console) {
     const QString path = RegisterPath(options);
-    auto sites = LoadSites(path);
+    auto sites = LoadSites(path, RegisterAccess::WriteNothing);
     if (!sites) {
         console.Say(QFileInfo::exists(path)
                         ? QStringLiteral("Soubor %1 nelze číst jako registr VKM.DBF").arg(path)
@@ -40,6 +43,12 @@ int LinkFailure(const Program& program, Console& console) {
                         .arg(program.settings.PortName, program.link.LinkErrorText()));
     }
     return kExitFailed;
+}
+
+// The file's bytes to standard output, or the file written in place.
+bool WriteOutput(const Options& options, Console& console, const std::function<QByteArray()>& bytes,
+                 const std::function<bool()>& writeFile) {
+    return options.toStandardOutput ? console.WriteOut(bytes()) : writeFile();
 }
 
 }  // namespace
@@ -61,8 +70,8 @@ std::optional<SiteRow> RegisterSite(const Options& options, Console& console) {
 int Info(const Options& options, Console& console) {
     Program program(console);
     program.settings.PortName = options.port;
-    ShowInfo(program.logger, console, console);
-    return program.status.ChannelCount < 1 ? LinkFailure(program, console) : kExitOk;
+    // A logger that falls silent or cuts its answers short has not told its state.
+    return ShowInfo(program.logger, console, console) ? kExitOk : LinkFailure(program, console);
 }
 
 int Download(const Options& options, Console& console) {
@@ -74,19 +83,22 @@ int Download(const Options& options, Console& console) {
                         .arg(options.port, program.link.LinkErrorText()));
         return kExitFailed;
     }
-    const bool complete = DownloadReadings(
+    const DownloadResult result = DownloadReadings(
         program.data, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
     console.HideGauge();
     const DownloadStore& store = program.store;
+    if (result == DownloadResult::NoData) return kExitNoData;
     if (store.ReadingCount < 1) return LinkFailure(program, console);
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
     program.history.Keep(store);
     // The file is the archive copy's twin: its header holds the download's reference time,
     // so an export of it stamps the records as the download did.
-    const bool written = ExportOdb(options.output, store, store.RefInstant, console, console);
+    const bool written = WriteOutput(
+        options, console, [&] { return OdbText(store, store.RefInstant); },
+        [&] { return ExportOdb(options.output, store, store.RefInstant, console, console); });
     console.HideGauge();
-    if (!complete) return LinkFailure(program, console);
+    if (result != DownloadResult::Done) return LinkFailure(program, console);
     return written ? kExitOk : kExitFailed;
 }
 
@@ -101,8 +113,26 @@ int Export(const Options& options, Console& console) {
                         .arg(options.site));
         return kExitFailed;
     }
-    const bool written =
-        ExportDbf(options.output, program.store, program.conversion, console, console);
+    const DownloadStore& store = program.store;
+    const Conversion& conversion = program.conversion;
+    bool written = false;
+    switch (options.format) {
+        case OutputFormat::Dbf:
+            written = ExportDbf(options.output, store, conversion, console, console);
+            break;
+        case OutputFormat::Csv:
+            written = WriteOutput(
+                options, console, [&] { return CsvText(store, conversion, console); },
+                [&] { return ExportCsv(options.output, store, conversion, console, console); });
+            break;
+        case OutputFormat::Odb:
+            written = WriteOutput(
+                options, console, [&] { return OdbText(store, store.RefInstant); },
+                [&] {
+                    return ExportOdb(options.output, store, store.RefInstant, console, console);
+                });
+            break;
+    }
     console.HideGauge();
     return written ? kExitOk : kExitFailed;
 }

@@ -10,16 +10,20 @@
 
 namespace vkm::cli {
 
+enum class OutputFormat { Dbf, Csv, Odb };
+
 struct Options {
     QString port;             // info, download
     bool fullMemory = false;  // download: the whole memory ("FullMem") instead of the stored count
-    QString output;           // download: the ODB file; export: the DBF table
-    QString odbFile;          // export
-    QString site;             // export: OBJEKT of the register entry
-    QString registerPath;     // export, sites: VKM.DBF beside the program unless given
-    QStringList files;        // history import: ODB files and folders
-    QString db;               // history: where it lives; the user's SQLite file unless given
-    QDate from, to;           // history export: the local days, open where invalid
+    QString output;           // download, export: the file written
+    bool toStandardOutput = false;            // output "-"
+    OutputFormat format = OutputFormat::Odb;  // download, export: what the output holds
+    QString odbFile;                          // export
+    QString site;                             // export: OBJEKT of the register entry
+    QString registerPath;  // export, sites: the window program's register unless given
+    QStringList files;     // history import: ODB files and folders
+    QString db;            // history: where it lives; the user's SQLite file unless given
+    QDate from, to;        // history export: the local days, open where invalid
 };
 
 // The register entry whose OBJEKT is options.site (case aside), or nothing after saying why.

@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include <QFileDevice>
 #include <algorithm>
 
 namespace vkm::cli {
@@ -21,6 +22,16 @@ void Console::Say(const QString& text) {
     EndProgressLine();
     err_ << text << '\n';
     err_.flush();
+}
+
+bool Console::WriteOut(const QByteArray& bytes) {
+    out_.flush();
+    QIODevice* device = out_.device();
+    auto* file = qobject_cast<QFileDevice*>(device);
+    if (device && device->write(bytes) == bytes.size() && (!file || file->flush())) return true;
+    Say(QStringLiteral("Standardní výstup: %1")
+            .arg(device ? device->errorString() : QStringLiteral("není soubor")));
+    return false;
 }
 
 void Console::ShowGauge(int maximum) {

@@ -21,6 +21,8 @@ class Console : public Messages, public DataView, public StatusPanel, public Eve
     void Error(const QString& text) override { Say(text); }
     void Warning(const QString& text) override { Say(text); }
     void Say(const QString& text);
+    // A file's bytes, unchanged, to standard output; false after saying why not.
+    bool WriteOut(const QByteArray& bytes);
 
     // DataView: the gauge is a progress bar; there are no controls.
     void ShowGauge(int maximum) override;

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "Cli.h"
+#include "core/QtTranslation.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
 #define fileno _fileno
@@ -17,6 +19,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     // The same per-user data folder, and so the same download archive, as the window program.
     QCoreApplication::setApplicationName(QStringLiteral("vkm"));
+    // Qt's own words (the help's headings, an unknown option) in Czech, as the program's.
+    vkm::InstallQtTranslation();
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // a file written to standard output stays unchanged
+#endif
     QTextStream out(stdout);
     QTextStream err(stderr);
     return vkm::cli::Run(QCoreApplication::arguments(), {out, err, isatty(fileno(stderr)) != 0});
