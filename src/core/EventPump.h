@@ -8,6 +8,8 @@ class EventPump {
   public:
     virtual ~EventPump() = default;
     virtual void LetWindowRepaint() = 0;
+    // The user asked to stop a download and keep what came (the command line's Ctrl-C).
+    virtual bool StopRequested() const { return false; }
 };
 
 }  // namespace vkm

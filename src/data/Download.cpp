@@ -51,6 +51,7 @@ void TransferReadings(const DataSession& session, DataView& view, EventPump& pum
         store.ReadingCount = k;
         view.SetGaugeProgress(k);
         pump.LetWindowRepaint();
+        if (pump.StopRequested()) return;
     }
 }
 
@@ -116,16 +117,18 @@ DownloadResult DownloadReadings(const DataSession& session, DataView& view, Even
 
     StartNewDownload(store, session.logger.settings.PortName);
     const bool countWhole = Exchange(session, view, pump, fullMemory);
-    // "FullMem" reads until the logger falls silent: whatever came is all there was.
-    store.Complete = fullMemory
-                         ? store.ReadingCount >= 1
-                         : store.ReadingCount == store.ExpectedCount && store.ReadingCount > 0;
+    // "FullMem" reads until the logger falls silent: whatever came is all there was. A
+    // download the user stopped is incomplete whatever came.
+    const bool stopped = pump.StopRequested();
+    store.Complete = !stopped && (fullMemory ? store.ReadingCount >= 1
+                                             : store.ReadingCount == store.ExpectedCount &&
+                                                   store.ReadingCount > 0);
 
     // Kept before any box is shown: the user may end the program at the box.
     ArchiveDownload(session.archive, store, session.logger.messages);
     view.ShowLoadedData(LoadedDataText(store));
 
-    const DownloadResult result = Judge(session, countWhole);
+    const DownloadResult result = stopped ? DownloadResult::Stopped : Judge(session, countWhole);
     store.SuggestedFileName.clear();
     view.SetSaveEnabled(!view.DbfChosen());
     return result;

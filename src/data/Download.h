@@ -16,6 +16,7 @@ enum class DownloadResult {
     NoLogger,  // no answer to the channel count nor a whole stored count: "Není spojení s VKM"
     NoData,    // the logger said whole that it holds no readings
     Failed,    // the transfer broke off, or the stored count came cut short
+    Stopped,   // the user stopped it (EventPump::StopRequested); what came is kept, unjudged
 };
 
 // Queries the logger, fixes the reference time, transfers the readings with the gauge

@@ -1,7 +1,10 @@
 // vkm-cli as a script runs it: the program against the simulated logger, its files, its
 // standard output and error and its exit code.
+#include <sys/types.h>
+
 #include <QDir>
 #include <QProcess>
+#include <csignal>
 
 #include "data/DataFixture.h"
 #include "data/DownloadArchive.h"
@@ -24,15 +27,19 @@ const std::vector<std::uint16_t> kTenReadings = {801, 0, 4095, 1, 2048, 7, 100, 
 
 class CliTest : public test::DataFixture {
   protected:
-    Outcome Cli(const QStringList& arguments) {
-        QProcess cli;
+    // vkm-cli started with its per-user folders (and so the archive) inside the test's folder.
+    void Start(QProcess& cli, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // The per-user data folder, and with it the archive, inside the test's folder.
         environment.insert(QStringLiteral("XDG_DATA_HOME"), PathOf(QStringLiteral("home")));
         environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Prague"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), PathOf(QStringLiteral("config")));
         cli.setProcessEnvironment(environment);
         cli.start(QStringLiteral(VKM_CLI_COMMAND), arguments);
+    }
+
+    Outcome Cli(const QStringList& arguments) {
+        QProcess cli;
+        Start(cli, arguments);
         EXPECT_TRUE(cli.waitForFinished(120'000));
         rawOut = cli.readAllStandardOutput();
         return {cli.exitCode(), QString::fromUtf8(rawOut),
@@ -238,6 +245,33 @@ TEST_F(CliTest, ExportWritesTheFormatTheOutputNames) {
             c.output == QStringLiteral("-") ? rawOut : test::FileBytes(c.output);
         EXPECT_TRUE(written.startsWith(c.starts)) << written.left(40).toStdString();
     }
+}
+
+// Ctrl-C during a long download keeps what came, in the file and in its archive copy.
+TEST_F(CliTest, InterruptedDownloadKeepsWhatCame) {
+    sim::LoggerConfig config;
+    config.readings.assign(2000, 0x123);
+    config.faults.chunkSize = 2;  // one reading at a time, slowly
+    config.faults.chunkGap = sim::Milliseconds(20);
+    const QString path = PathOf(QStringLiteral("part.odb"));
+    QProcess cli;
+    Start(cli, {QStringLiteral("download"), QStringLiteral("--port"), Port(config),
+                QStringLiteral("-o"), path});
+    // Once readings are on their way, as the user presses Ctrl-C.
+    ASSERT_TRUE(logger->WaitForSent(200, sim::Milliseconds(60'000)));
+    ASSERT_EQ(kill(static_cast<pid_t>(cli.processId()), SIGINT), 0);
+    ASSERT_TRUE(cli.waitForFinished(120'000));
+
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
+                    .contains(QStringLiteral("Stahování přerušeno: zapsáno ")));
+    const std::vector<int> kept = Readings(path);
+    EXPECT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), 2000u);
+    EXPECT_EQ(kept, std::vector<int>(kept.size(), 0x123));
+    const QStringList copies = ArchiveCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(test::FileBytes(copies[0]), test::FileBytes(path));
 }
 
 TEST_F(CliTest, DownloadToStandardOutputWritesTheOdbFile) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Cli.h"
+#include "StopSignals.h"
 #include "app/Program.h"
 #include "core/ProgramFolder.h"
 #include "core/TableReports.h"
@@ -83,6 +84,8 @@ int Download(const Options& options, Console& console) {
                         .arg(options.port, program.link.LinkErrorText()));
         return kExitFailed;
     }
+    // Ctrl-C stops the transfer; what came is still written (and kept in the archive).
+    CatchStopSignals();
     const DownloadResult result = DownloadReadings(
         program.data, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
@@ -98,6 +101,11 @@ int Download(const Options& options, Console& console) {
         options, console, [&] { return OdbText(store, store.RefInstant); },
         [&] { return ExportOdb(options.output, store, store.RefInstant, console, console); });
     console.HideGauge();
+    if (result == DownloadResult::Stopped) {
+        console.Say(QStringLiteral("Stahování přerušeno: zapsáno %1 měření, data nejsou úplná.")
+                        .arg(store.ReadingCount));
+        return kExitFailed;
+    }
     if (result != DownloadResult::Done) return LinkFailure(program, console);
     return written ? kExitOk : kExitFailed;
 }

@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <algorithm>
 
+#include "StopSignals.h"
+
 namespace vkm::cli {
 namespace {
 
@@ -32,6 +34,10 @@ bool Console::WriteOut(const QByteArray& bytes) {
     Say(QStringLiteral("Standardní výstup: %1")
             .arg(device ? device->errorString() : QStringLiteral("není soubor")));
     return false;
+}
+
+bool Console::StopRequested() const {
+    return StopSignalled();
 }
 
 void Console::ShowGauge(int maximum) {

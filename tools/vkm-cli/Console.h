@@ -40,8 +40,9 @@ class Console : public Messages, public DataView, public StatusPanel, public Eve
     void ClearPanel() override {}
     void ShowLine(int line, const QString& text) override;
 
-    // EventPump: a terminal has no window to repaint.
+    // EventPump: a terminal has no window to repaint; Ctrl-C asks to stop.
     void LetWindowRepaint() override {}
+    bool StopRequested() const override;
 
   private:
     void EndProgressLine();
