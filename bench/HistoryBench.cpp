@@ -130,20 +130,6 @@ BENCHMARK(BM_LoadAndDrawTenYears)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-class NoView : public DataView {
-  public:
-    void ShowGauge(int) override {}
-    void SetGaugeProgress(int) override {}
-    void HideGauge() override {}
-    void RepaintWindow() override {}
-    void SetSiteEntries(const QStringList&) override {}
-    int SelectedSite() const override { return -1; }
-    void SetExportChoiceEnabled(bool) override {}
-    bool DbfChosen() const override { return false; }
-    void SetSaveEnabled(bool) override {}
-    void SetSaveDefault(bool) override {}
-};
-
 class NoMessages : public Messages {
   public:
     void Info(const QString&) override {}
@@ -156,7 +142,7 @@ class NoMessages : public Messages {
 void BM_ExportTenYearsCsv(benchmark::State& state) {
     HistoryStore& history = TenYears();
     const QTemporaryDir folder;
-    NoView view;
+    NoDataView view;
     NoMessages messages;
     for (auto _ : state) {
         if (!ExportSiteHistory(history, QStringLiteral("Brno"), {0, Whole()},

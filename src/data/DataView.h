@@ -34,4 +34,19 @@ class DataView {
     virtual void ShowLoadedData(const QString& /*text*/) {}
 };
 
+// A view with no window behind it, for writers that show neither gauge nor controls.
+class NoDataView : public DataView {
+  public:
+    void ShowGauge(int) override {}
+    void SetGaugeProgress(int) override {}
+    void HideGauge() override {}
+    void RepaintWindow() override {}
+    void SetSiteEntries(const QStringList&) override {}
+    int SelectedSite() const override { return -1; }
+    void SetExportChoiceEnabled(bool) override {}
+    bool DbfChosen() const override { return false; }
+    void SetSaveEnabled(bool) override {}
+    void SetSaveDefault(bool) override {}
+};
+
 }  // namespace vkm

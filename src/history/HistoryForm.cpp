@@ -13,21 +13,6 @@
 namespace vkm {
 namespace {
 
-// The export's gauge has no place in this window: a range of days is written at once.
-class NoGaugeView : public DataView {
-  public:
-    void ShowGauge(int) override {}
-    void SetGaugeProgress(int) override {}
-    void HideGauge() override {}
-    void RepaintWindow() override {}
-    void SetSiteEntries(const QStringList&) override {}
-    int SelectedSite() const override { return -1; }
-    void SetExportChoiceEnabled(bool) override {}
-    bool DbfChosen() const override { return true; }
-    void SetSaveEnabled(bool) override {}
-    void SetSaveDefault(bool) override {}
-};
-
 QString LoggerText(const DownloadSummary& download) {
     if (download.source == u"file") return QStringLiteral("soubor %1").arg(download.archiveName);
     return QStringLiteral("VKM %1").arg(download.loggerType);
@@ -170,7 +155,7 @@ void HistoryForm::ExportRange() {
         {{QStringLiteral("CSV pro tabulkový procesor (*.csv)"), QStringLiteral("csv")}}};
     const QString chosen = messages_.AskSaveFile(request);
     if (chosen.isEmpty()) return;
-    NoGaugeView view;
+    NoDataView view;  // a range of days is written at once, without the gauge
     ExportSiteHistory(history_, objekt, LocalDaysRange(FromEdit->date(), ToEdit->date()),
                       request.WithTypeSuffix(chosen), messages_, view);
 }
