@@ -182,33 +182,49 @@ OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadS
     return reference.found;
 }
 
-std::optional<OdbReference> OpenOdb(const QString& path, DownloadStore& store, Messages& messages) {
+OdbFile ReadOdbFile(const QString& path) {
+    OdbFile read;
     // A pipe or a device would block the open or never end: regular files only.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
-        messages.Info(QStringLiteral("Soubor %1 nelze otevřít: není to obyčejný soubor")
-                          .arg(info.fileName()));
-        return std::nullopt;
+        read.parse.fault = QStringLiteral("není to obyčejný soubor");
+        read.failedAt = OdbFile::Stage::Open;
+        return read;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        messages.Info(QStringLiteral("Soubor %1 nelze otevřít: %2")
-                          .arg(QFileInfo(path).fileName(), file.errorString()));
-        return std::nullopt;
+        read.parse.fault = file.errorString();
+        read.failedAt = OdbFile::Stage::Open;
+        return read;
     }
     // One byte more than the largest ODB file tells a huge file without reading it all.
     const QByteArray bytes = file.read(MaxOdbFileBytes() + 1);
     if (file.error() != QFileDevice::NoError) {
-        messages.Info(QStringLiteral("Soubor %1 nelze přečíst: %2")
-                          .arg(QFileInfo(path).fileName(), file.errorString()));
-        return std::nullopt;
+        read.parse.fault = file.errorString();
+        read.failedAt = OdbFile::Stage::Read;
+        return read;
     }
-    const OdbParse parse = ParseOdb(bytes);
-    if (!parse.fault.isEmpty()) {
-        messages.Info(NoOdbMessage(path, parse.fault));
-        return std::nullopt;
+    read.parse = ParseOdb(bytes);
+    return read;
+}
+
+std::optional<OdbReference> OpenOdb(const QString& path, DownloadStore& store, Messages& messages) {
+    const OdbFile read = ReadOdbFile(path);
+    const QString& fault = read.parse.fault;
+    if (fault.isEmpty()) return LoadOdb(read.parse.contents, path, store);
+    const QString name = QFileInfo(path).fileName();
+    switch (read.failedAt) {
+        case OdbFile::Stage::Open:
+            messages.Info(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(name, fault));
+            break;
+        case OdbFile::Stage::Read:
+            messages.Info(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(name, fault));
+            break;
+        case OdbFile::Stage::Content:
+            messages.Info(NoOdbMessage(path, fault));
+            break;
     }
-    return LoadOdb(parse.contents, path, store);
+    return std::nullopt;
 }
 
 }  // namespace vkm

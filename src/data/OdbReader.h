@@ -47,6 +47,15 @@ enum class OdbReference {
 // them: channel count, interval, readings, source, completeness and reference time.
 OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadStore& store);
 
+// A file read and parsed; `parse.fault` says why not, in the system's words for a file
+// that could not be opened or read, and `failedAt` where it failed. Regular files only.
+struct OdbFile {
+    enum class Stage { Open, Read, Content };
+    OdbParse parse;
+    Stage failedAt = Stage::Content;
+};
+OdbFile ReadOdbFile(const QString& path);
+
 // Reads and loads the file at `path`. A file that cannot be read or is no ODB file is
 // told in one message and leaves the store as it was; otherwise says how the reference
 // time was found.

@@ -1,7 +1,6 @@
 #include "history/OdbFileImport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
@@ -12,19 +11,14 @@ namespace vkm {
 namespace {
 
 // The file's readings as a download value; empty with `error` set when it is no ODB file.
-std::unique_ptr<DownloadStore> ReadOdbFile(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return nullptr;
-    }
-    const OdbParse parse = ParseOdb(file.read(MaxOdbFileBytes() + 1));
-    if (!parse.fault.isEmpty()) {
-        error = parse.fault;
+std::unique_ptr<DownloadStore> LoadOdbFile(const QString& path, QString& error) {
+    const OdbFile read = ReadOdbFile(path);
+    if (!read.parse.fault.isEmpty()) {
+        error = read.parse.fault;
         return nullptr;
     }
     auto store = std::make_unique<DownloadStore>();
-    LoadOdb(parse.contents, path, *store);
+    LoadOdb(read.parse.contents, path, *store);
     return store;
 }
 
@@ -32,7 +26,7 @@ FileImport ImportOne(HistoryStore& history, const QString& path,
                      const std::optional<SiteRow>& site) {
     FileImport outcome{path, {}};
     QString error;
-    const auto store = ReadOdbFile(path, error);
+    const auto store = LoadOdbFile(path, error);
     if (!store) {
         outcome.result.error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error);
         return outcome;

@@ -10,7 +10,7 @@
 
 namespace vkm::cli {
 
-class Console : public Messages, public DataView, public StatusPanel, public EventPump {
+class Console : public Messages, public NoDataView, public StatusPanel, public EventPump {
   public:
     Console(QTextStream& out, QTextStream& err, bool drawProgress);
 
@@ -28,13 +28,6 @@ class Console : public Messages, public DataView, public StatusPanel, public Eve
     void ShowGauge(int maximum) override;
     void SetGaugeProgress(int value) override;
     void HideGauge() override;
-    void RepaintWindow() override {}
-    void SetSiteEntries(const QStringList&) override {}
-    int SelectedSite() const override { return -1; }
-    void SetExportChoiceEnabled(bool) override {}
-    bool DbfChosen() const override { return false; }
-    void SetSaveEnabled(bool) override {}
-    void SetSaveDefault(bool) override {}
 
     // StatusPanel: each line as it comes.
     void ClearPanel() override {}
