@@ -14,23 +14,43 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The package's maintainer, also the author of its changelog.
 set(VKM_MAINTAINER "VKM service tool developers <vkm@example.com>")
-# Debian's copyright file and the changelog, compressed as Debian keeps it (no name or time
-# in the gzip header, so the package builds the same bytes every time).
+
+# Installs `source` gzip-compressed as Debian keeps documentation (no name or time in the
+# gzip header, so the package builds the same bytes every time).
+function(vkm_install_gzipped source destination)
+  get_filename_component(name "${source}" NAME)
+  set(packed "${CMAKE_CURRENT_BINARY_DIR}/packed/${name}.gz")
+  add_custom_command(OUTPUT "${packed}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/packed"
+    COMMAND gzip -9 -n -c "${source}" > "${packed}"
+    DEPENDS "${source}"
+    COMMENT "Compressing ${name}")
+  string(MAKE_C_IDENTIFIER "vkm_packed_${name}" target)
+  add_custom_target(${target} ALL DEPENDS "${packed}")
+  install(FILES "${packed}" DESTINATION "${destination}")
+endfunction()
+
+# Debian's copyright file, the changelog and the manual pages.
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 configure_file(packaging/debian/changelog.in changelog @ONLY)
-add_custom_command(OUTPUT changelog.gz
-  COMMAND gzip -9 -n -c changelog > changelog.gz
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
-  COMMENT "Compressing the package's changelog")
-add_custom_target(vkm_changelog ALL DEPENDS changelog.gz)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+vkm_install_gzipped("${CMAKE_CURRENT_BINARY_DIR}/changelog" ${CMAKE_INSTALL_DOCDIR})
+foreach(program vkm vkm-cli vkm-dbf)
+  if(TARGET ${program})
+    vkm_install_gzipped("${CMAKE_CURRENT_SOURCE_DIR}/packaging/man/${program}.1" ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vkm)
 set(CPACK_PACKAGE_CONTACT "${VKM_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service tool for the VKM data logger (Czech user interface)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Reads the status of a VKM data logger over a serial port, downloads its memory, converts the readings with the constants of a measuring site and saves them as a dBASE table or an ODB text file; sets the logger up and calibrates it. Includes vkm-dbf, a tool for dBASE tables.")
+# The extended description in lines Debian's tools show unwrapped (under 80 characters with their leading space).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Reads the status of a VKM data logger over a serial port, downloads its"
+  "memory, converts the readings with the constants of a measuring site and"
+  "saves them as a dBASE table or an ODB text file; sets the logger up and"
+  "calibrates it. Keeps every download in an archive and a site's history."
+  "Includes vkm-cli for scripts and vkm-dbf, a tool for dBASE tables.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What `cmake --install` (and so the Debian package) puts in place: exactly the programs, the
-# menu entry naming them and its icon, the README, the copyright file and the changelog, and the
+# menu entry naming them and its icon, the README, the copyright file, the changelog and the manual pages, and the
 # demo register where the installed program looks for it (bin/../share/vkm).
 # Usage: install-check.sh BUILD-DIR
 set -euo pipefail
@@ -11,8 +11,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected=(bin/vkm bin/vkm-dbf share/applications/vkm.desktop share/doc/vkm/README.md
   share/doc/vkm/copyright share/doc/vkm/changelog.gz
+  share/man/man1/vkm.1.gz share/man/man1/vkm-dbf.1.gz
   share/icons/hicolor/scalable/apps/vkm.svg share/vkm/VKM.DBF)
-[ ! -e "$build/bin/vkm-cli" ] || expected+=(bin/vkm-cli)
+[ ! -e "$build/bin/vkm-cli" ] || expected+=(bin/vkm-cli share/man/man1/vkm-cli.1.gz)
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | cut -c3- | sort)
 
 entry=$prefix/share/applications/vkm.desktop
@@ -22,5 +23,5 @@ grep -qx 'Categories=Science;DataVisualization;' "$entry"
 # Any remark (an error, a warning, a hint) fails.
 remarks=$(desktop-file-validate "$entry" 2>&1) || true
 [ -z "$remarks" ] || { echo "$remarks" >&2; exit 1; }
-gzip -t "$prefix/share/doc/vkm/changelog.gz"
+gzip -t "$prefix/share/doc/vkm/changelog.gz" "$prefix"/share/man/man1/*.1.gz
 cmp "$prefix/share/vkm/VKM.DBF" "$(dirname "$0")/../../demo/VKM.DBF"
