@@ -11,6 +11,7 @@
 #include "history/DownloadIdentity.h"
 #include "history/HistorySchema.h"
 #include "history/RecordInsertion.h"
+#include "history/SeriesRecords.h"
 #include "history/SqlTransaction.h"
 
 namespace vkm {
@@ -285,38 +286,14 @@ std::optional<SiteSeries> HistoryStore::Series(const QString& objekt, qint64 fro
     int channels = 0;
     for (const SeriesDownload& download : *downloads)
         channels = std::max(channels, download.channels);
-    QString columns;
-    for (int c = 1; c <= channels; ++c) columns += QStringLiteral(", r.raw%1").arg(c);
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT r.download_id, r.at_utc%1 FROM records r"
-                                 " JOIN site_links l ON l.download_id = r.download_id"
-                                 " JOIN sites s ON s.id = l.site_id"
-                                 " WHERE s.objekt = ? AND r.at_utc >= ? AND r.at_utc <= ?"
-                                 " ORDER BY r.at_utc, r.download_id")
-                      .arg(columns));
-    query.addBindValue(objekt);
-    query.addBindValue(fromUtc);
-    query.addBindValue(toUtc);
-    if (!query.exec()) {
-        error_ = query.lastError().text();
+    std::vector<SeriesPoint> records;
+    try {
+        records = ReadSeriesRecords(db_, *downloads, channels, fromUtc, toUtc);
+    } catch (const SqlFailure& failure) {
+        error_ = failure.error.text();
         return std::nullopt;
     }
-    std::size_t expected = 0;
-    for (const SeriesDownload& download : *downloads)
-        expected += static_cast<std::size_t>(download.records);
-    SeriesMerger merger(std::move(*downloads), expected);
-    SeriesRecord record;
-    while (query.next()) {
-        record.downloadId = query.value(0).toLongLong();
-        record.atUtc = query.value(1).toLongLong();
-        for (int c = 1; c <= channels; ++c) {
-            record.raw[static_cast<std::size_t>(c - 1)] =
-                static_cast<std::uint16_t>(query.value(c + 1).toInt());
-        }
-        merger.Add(record);
-    }
-    return merger.Take();
+    return MergeSeries(std::move(*downloads), std::move(records));
 }
 
 }  // namespace vkm

@@ -4,43 +4,44 @@
 
 namespace vkm {
 
-SeriesMerger::SeriesMerger(std::vector<SeriesDownload> downloads, std::size_t expectedRecords) {
-    series_.downloads = std::move(downloads);
-    for (std::size_t i = 0; i < series_.downloads.size(); ++i) {
-        const SeriesDownload& download = series_.downloads[i];
-        byId_[download.id] = static_cast<std::uint32_t>(i);
-        series_.channels = std::max(series_.channels, download.channels);
-        series_.withSeconds = series_.withSeconds || download.intervalSeconds < 60;
+SiteSeries MergeSeries(std::vector<SeriesDownload> downloads, std::vector<SeriesPoint> records) {
+    SiteSeries series;
+    series.downloads = std::move(downloads);
+    for (const SeriesDownload& download : series.downloads) {
+        series.channels = std::max(series.channels, download.channels);
+        series.withSeconds = series.withSeconds || download.intervalSeconds < 60;
         for (int c = 1; c <= download.channels; ++c) {
-            bool& converted = series_.converted[static_cast<std::size_t>(c - 1)];
+            bool& converted = series.converted[static_cast<std::size_t>(c - 1)];
             converted = converted || download.constants.Changes(c);
         }
     }
-    series_.points.reserve(expectedRecords);
-}
-
-void SeriesMerger::Add(const SeriesRecord& record) {
-    const auto found = byId_.find(record.downloadId);
-    if (found == byId_.end()) return;
-    const int interval = series_.downloads[found->second].intervalSeconds;
-    SeriesPoint point{record.atUtc, found->second, record.raw};
-    auto& points = series_.points;
-    if (instantStart_ < points.size() && points[instantStart_].atUtc == point.atUtc) {
-        const auto sameInstant = points.begin() + static_cast<std::ptrdiff_t>(instantStart_);
-        const auto same = [&](const SeriesPoint& kept) {
-            return kept.raw == point.raw && series_.Channels(kept) == series_.Channels(point);
-        };
-        if (std::any_of(sameInstant, points.end(), same)) return;
-        if (!sameInstant->disputed) ++series_.disagreements;
-        for (auto kept = sameInstant; kept != points.end(); ++kept) kept->disputed = true;
-        point.disputed = true;
-    } else {
-        const int step = std::max(previousInterval_, interval);
-        point.gapBefore = !points.empty() && point.atUtc - points.back().atUtc > step;
-        instantStart_ = points.size();
+    // The points kept are written over the records already read.
+    auto& points = series.points = std::move(records);
+    std::size_t kept = 0;
+    std::size_t instantStart = 0;  // the first point kept at the instant being merged
+    int previousInterval = 0;
+    for (SeriesPoint point : points) {
+        const int interval = series.downloads[point.download].intervalSeconds;
+        if (instantStart < kept && points[instantStart].atUtc == point.atUtc) {
+            const auto sameInstant = points.begin() + static_cast<std::ptrdiff_t>(instantStart);
+            const auto end = points.begin() + static_cast<std::ptrdiff_t>(kept);
+            const auto same = [&](const SeriesPoint& other) {
+                return other.raw == point.raw && series.Channels(other) == series.Channels(point);
+            };
+            if (std::any_of(sameInstant, end, same)) continue;
+            if (!sameInstant->disputed) ++series.disagreements;
+            for (auto other = sameInstant; other != end; ++other) other->disputed = true;
+            point.disputed = true;
+        } else {
+            const int step = std::max(previousInterval, interval);
+            point.gapBefore = kept > 0 && point.atUtc - points[kept - 1].atUtc > step;
+            instantStart = kept;
+        }
+        previousInterval = interval;
+        points[kept++] = point;
     }
-    previousInterval_ = interval;
-    points.push_back(point);
+    points.resize(kept);
+    return series;
 }
 
 }  // namespace vkm

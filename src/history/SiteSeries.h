@@ -5,7 +5,6 @@
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "data/Conversion.h"
@@ -21,13 +20,6 @@ struct SeriesDownload {
     int intervalSeconds = 0;
     int records = 0;
     Conversion constants;  // the site's constants when it was linked
-};
-
-// A stored record: channels beyond the download's hold 0.
-struct SeriesRecord {
-    qint64 downloadId = 0;
-    qint64 atUtc = 0;  // seconds since the epoch
-    std::array<std::uint16_t, kHistoryChannels> raw{};
 };
 
 // A point of the series: one record of one download, kept small (ten years are half a
@@ -60,18 +52,9 @@ struct SiteSeries {
     }
 };
 
-// Builds the series of `downloads` from their records, given in order of instant.
-class SeriesMerger {
-  public:
-    SeriesMerger(std::vector<SeriesDownload> downloads, std::size_t expectedRecords);
-    void Add(const SeriesRecord& record);
-    SiteSeries Take() { return std::move(series_); }
-
-  private:
-    std::unordered_map<qint64, std::uint32_t> byId_;  // download id -> index
-    SiteSeries series_;
-    std::size_t instantStart_ = 0;  // the first point of the instant being merged
-    int previousInterval_ = 0;
-};
+// The series of `downloads` from their records, given in order of instant and, at one
+// instant, in the order of `downloads`. A record is a point whose `download` is the index
+// of its download and whose channels beyond the download's hold 0.
+SiteSeries MergeSeries(std::vector<SeriesDownload> downloads, std::vector<SeriesPoint> records);
 
 }  // namespace vkm

@@ -1,0 +1,18 @@
+#pragma once
+// The stored records of a site's downloads between two instants, read download by download
+// in the order of their key and merged here, so the database never sorts the whole series.
+#include <QSqlDatabase>
+#include <vector>
+
+#include "history/SiteSeries.h"
+
+namespace vkm {
+
+// The records of `downloads` from `fromUtc` to `toUtc` (inclusive) as points in order of
+// instant and, at one instant, in the order of `downloads`; `channels` channels are read.
+// A failure throws SqlFailure.
+std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
+                                           const std::vector<SeriesDownload>& downloads,
+                                           int channels, qint64 fromUtc, qint64 toUtc);
+
+}  // namespace vkm
