@@ -23,10 +23,10 @@ std::vector<NewField> ExportFields(int channels, bool withSeconds) {
 }
 
 void SetRecordFields(TqdDBF& table, const ExportRows& rows, int record) {
-    const QDateTime stamp = rows.Stamp(record);
-    table.SetField("Datum", DatumText(stamp.date()));
-    table.SetField("Cas", CasText(stamp.time()));
-    if (rows.WithSeconds()) table.SetField("Sec", std::to_string(stamp.time().second()));
+    const LocalStamp stamp = rows.Stamp(record);
+    table.SetField("Datum", DatumText(stamp.date));
+    table.SetField("Cas", CasText(stamp.time));
+    if (rows.WithSeconds()) table.SetField("Sec", std::to_string(stamp.time.second()));
     for (int c = 1; c <= rows.Channels(); ++c)
         table.SetField("Data" + std::to_string(c), DataText(rows.Value(record, c)));
 }

@@ -12,8 +12,9 @@ bool DownloadRows::WithSeconds() const {
     return HasSecondsField(store_.IntervalSeconds);
 }
 
-QDateTime DownloadRows::Stamp(int record) const {
-    return RecordStamp(store_, record, records_);
+LocalStamp DownloadRows::Stamp(int record) const {
+    const QDateTime stamp = RecordStamp(store_, record, records_);
+    return {stamp.date(), stamp.time()};
 }
 
 double DownloadRows::Value(int record, int channel) const {

@@ -8,6 +8,12 @@
 
 namespace vkm {
 
+// A record's local date and time, as the files write it.
+struct LocalStamp {
+    QDate date;
+    QTime time;
+};
+
 class ExportRows {
   public:
     virtual ~ExportRows() = default;
@@ -17,7 +23,7 @@ class ExportRows {
     virtual bool WithSeconds() const = 0;
     // Record `record` (counted from 1, oldest first): its local date and time, and the
     // value of channel `channel` (1 ...).
-    virtual QDateTime Stamp(int record) const = 0;
+    virtual LocalStamp Stamp(int record) const = 0;
     virtual double Value(int record, int channel) const = 0;
 };
 
@@ -29,7 +35,7 @@ class DownloadRows : public ExportRows {
     int Count() const override { return records_; }
     int Channels() const override { return store_.DataChannelCount; }
     bool WithSeconds() const override;
-    QDateTime Stamp(int record) const override;
+    LocalStamp Stamp(int record) const override;
     double Value(int record, int channel) const override;
 
   private:

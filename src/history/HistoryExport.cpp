@@ -8,7 +8,7 @@
 
 namespace vkm {
 
-QDateTime SeriesRows::Stamp(int record) const {
+LocalStamp SeriesRows::Stamp(int record) const {
     const qint64 atUtc = series_.points[static_cast<std::size_t>(record - 1)].atUtc;
     // Asking the local clock per record costs more than writing it; its offset changes
     // only at the zone's transitions, so it is looked up again only past one.
@@ -21,7 +21,14 @@ QDateTime SeriesRows::Stamp(int record) const {
         offsetUntil_ = next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch()
                                             : std::numeric_limits<qint64>::max();
     }
-    return QDateTime::fromSecsSinceEpoch(atUtc, Qt::OffsetFromUTC, offset_);
+    // The local clock's reading counted in seconds since its own 1970-01-01 00:00.
+    constexpr qint64 kDay = 86400;
+    constexpr qint64 kJulianDayOf1970 = 2440588;
+    const qint64 local = atUtc + offset_;
+    const qint64 seconds = (local % kDay + kDay) % kDay;
+    const qint64 days = (local - seconds) / kDay;
+    return {QDate::fromJulianDay(kJulianDayOf1970 + days),
+            QTime::fromMSecsSinceStartOfDay(static_cast<int>(seconds * 1000))};
 }
 
 double SeriesRows::Value(int record, int channel) const {

@@ -20,7 +20,7 @@ class SeriesRows : public ExportRows {
     int Count() const override { return static_cast<int>(series_.points.size()); }
     int Channels() const override { return series_.channels; }
     bool WithSeconds() const override { return series_.withSeconds; }
-    QDateTime Stamp(int record) const override;
+    LocalStamp Stamp(int record) const override;
     double Value(int record, int channel) const override;
 
   private:
