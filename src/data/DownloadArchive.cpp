@@ -106,8 +106,7 @@ std::optional<ArchiveName> ReadArchiveName(const QString& fileName) {
     }
     const int minutes = match.captured(3).toInt() * 60 + match.captured(4).toInt();
     const int offset = (match.captured(2) == u'-' ? -60 : 60) * minutes;
-    const qint64 utc = QDateTime(wall.date(), wall.time(), Qt::UTC).toSecsSinceEpoch() - offset;
-    name.reference = QDateTime::fromSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset);
+    name.reference = QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, offset);
     return name;
 }
 

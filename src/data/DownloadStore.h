@@ -30,9 +30,7 @@ struct DownloadStore {
     std::int32_t ReadingCount = 0;   // readings received (or read from the file)
     std::int32_t ExpectedCount = 0;  // readings asked for
     std::uint8_t DataChannelCount = 0;
-    int IntervalSeconds = 0;     // the logger's interval when the data was read
-    ShortDate RefDate;           // local date of the newest record
-    std::int32_t RefSecond = 0;  // its local time of day in seconds, a multiple of the interval
+    int IntervalSeconds = 0;  // the logger's interval when the data was read
     // The newest record's instant with the UTC offset then in force (Qt::OffsetFromUTC).
     // Every stamp is counted back from it in real seconds.
     QDateTime RefInstant;
@@ -42,6 +40,14 @@ struct DownloadStore {
     bool Complete = false;  // every reading asked for came (a file: as it was written)
     QString ArchivePath;    // the archive copy of a download; empty when it has none
     QString SuggestedFileName;
+
+    // The newest record's local date, and its time of day in seconds (a multiple of the
+    // interval), as the logger's clock showed them.
+    ShortDate RefDate() const {
+        const QDate date = RefInstant.date();
+        return {date.day(), date.month(), date.year() % 100};
+    }
+    std::int32_t RefSecond() const { return RefInstant.time().msecsSinceStartOfDay() / 1000; }
 
     // Raw 12-bit reading k (1-based); the upper nibble of the high byte is ignored.
     int Reading(int k) const { return (HighBytes[k] & 0x0F) * 256 + LowBytes[k]; }

@@ -8,8 +8,8 @@
 namespace vkm {
 
 // Fixes the reference of a download taken at `now` with the store's interval: the wall
-// time of day is rounded down to a whole multiple of the interval (RefDate, RefSecond)
-// and the instant of that wall time kept, with its UTC offset, as RefInstant.
+// time of day is rounded down to a whole multiple of the interval and the instant of that
+// wall time kept, with its UTC offset, as RefInstant.
 void TakeReference(DownloadStore& store, const QDateTime& now);
 
 // Local date and time of the record `recordsBack` records before the newest one. It is

@@ -81,10 +81,10 @@ TEST_F(DownloadTest, ReferenceTimeIsTodayRoundedDownToTheInterval) {
         config.intervalCode = c.intervalCode;
         Start(config);
         ClickPrenos();
-        EXPECT_EQ(program.store.RefSecond, c.refSecond);
-        EXPECT_EQ(program.store.RefDate.Day, 31);
-        EXPECT_EQ(program.store.RefDate.Month, 12);
-        EXPECT_EQ(program.store.RefDate.Year, 24);
+        EXPECT_EQ(program.store.RefSecond(), c.refSecond);
+        EXPECT_EQ(program.store.RefDate().Day, 31);
+        EXPECT_EQ(program.store.RefDate().Month, 12);
+        EXPECT_EQ(program.store.RefDate().Year, 24);
         EXPECT_EQ(program.store.RefInstant, now.addSecs(c.refSecond - (14 * 3600 + 37 * 60 + 25)));
     }
 }

@@ -200,7 +200,7 @@ TEST_F(ExportTest, StampsAreRightAcrossADaylightSavingChange) {
         SCOPED_TRACE(c.name);
         Downloaded(std::vector<int>(static_cast<std::size_t>(c.records), 5), 1, 3600,
                    QDateTime::fromSecsSinceEpoch(c.referenceUtc));
-        EXPECT_EQ(program.store.RefSecond, 4 * 3600);
+        EXPECT_EQ(program.store.RefSecond(), 4 * 3600);
         SetChannel(1, 1.0, 0.0);
         EXPECT_EQ(Leading(SavedRecords(), 2), c.stamps);
     }
@@ -215,7 +215,7 @@ TEST_F(ExportTest, ReferenceInTheRepeatedHourIsTheInstantOfItsOwnPass) {
         ASSERT_EQ(half.time(), QTime(2, 30));
         program.store.IntervalSeconds = 3600;
         TakeReference(program.store, half);
-        EXPECT_EQ(program.store.RefSecond, 2 * 3600);
+        EXPECT_EQ(program.store.RefSecond(), 2 * 3600);
         EXPECT_EQ(program.store.RefInstant.toUTC(),
                   QDateTime(QDate(2024, 10, 27), QTime(utcHour, 0), Qt::UTC));
     }

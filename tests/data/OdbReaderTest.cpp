@@ -86,9 +86,9 @@ TEST_F(OdbReaderTest, WhatTheExportWroteComesBackReadingForReading) {
         EXPECT_EQ(store.IntervalSeconds, c.interval);
         EXPECT_EQ(store.Source, DownloadSource::File);
         EXPECT_TRUE(store.Complete);
-        EXPECT_EQ(store.RefDate.Day, 29);
-        EXPECT_EQ(store.RefDate.Month, 2);
-        EXPECT_EQ(store.RefDate.Year, 24);
+        EXPECT_EQ(store.RefDate().Day, 29);
+        EXPECT_EQ(store.RefDate().Month, 2);
+        EXPECT_EQ(store.RefDate().Year, 24);
     }
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();
 }
@@ -102,7 +102,7 @@ TEST_F(OdbReaderTest, ReferenceIsTheHeaderMinuteRoundedDownToTheInterval) {
         SCOPED_TRACE(c.interval);
         const QByteArray header = "1 2031 12 31 14 37 " + QByteArray::number(c.interval) + " \r\n";
         ASSERT_TRUE(OpenOdb(Write(header + "A&\r\n"), store, messages));
-        EXPECT_EQ(store.RefSecond, c.refSecond);
+        EXPECT_EQ(store.RefSecond(), c.refSecond);
         EXPECT_EQ(store.RefInstant,
                   QDateTime(QDate(2031, 12, 31), QTime(0, 0)).addSecs(c.refSecond));
         EXPECT_EQ(StoredReadings(store), std::vector<int>{801});
