@@ -267,6 +267,8 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
       OtevritODB1(MakeAction(Soubor1, "OtevritODB1", QStringLiteral("Otevřít ODB…"))),
       SlozkaArchivu1(
           MakeAction(Soubor1, "SlozkaArchivu1", QStringLiteral("Otevřít složku archivu"))),
+      PriraditKLokalite1(
+          MakeAction(Soubor1, "PriraditKLokalite1", QStringLiteral("Přiřadit k lokalitě"))),
       Nastaven1(MakeMenu(menuBar(), "Nastaven1", QStringLiteral("Nastavení"))),
       Kanly1(MakeMenu(Nastaven1, "Kanly1", QStringLiteral("Kanály"))),
       N11(MakeAction(Kanly1, "N11", QStringLiteral("1 kanál"))),
@@ -281,6 +283,7 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
       N30sec1(MakeAction(Interval1, "N30sec1", QStringLiteral("30 sec"))),
       N10sec1(MakeAction(Interval1, "N10sec1", QStringLiteral("10 sec"))),
       Port1(MakeAction(Nastaven1, "Port1", QStringLiteral("Port"))),
+      NastaveniHistorie1(MakeAction(Nastaven1, "NastaveniHistorie1", QStringLiteral("Historie…"))),
       Servis1(MakeMenu(menuBar(), "Servis1", QStringLiteral("Servis"))),
       Kalibrace1(MakeAction(Servis1, "Kalibrace1", QStringLiteral("Kalibrace"))),
       FullMem1(MakeAction(Servis1, "FullMem1", QStringLiteral("FullMem"))),
@@ -310,6 +313,7 @@ void TForm1::ArrangeControls() {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(kDesignPosition);
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    Soubor1->setToolTipsVisible(true);  // why "Přiřadit k lokalitě" cannot be used now
 
     for (QWidget* control :
          std::initializer_list<QWidget*>{ListBox1, UloBtn, Label6, Label7, RB1, RB2}) {
@@ -335,6 +339,7 @@ void TForm1::ArrangeControls() {
     TabToTheCheckedOne({RB1, RB2});
 
     Timer1->setInterval(kReadoutTimerMs);
+    ShowWhetherSiteAssignable();
 }
 
 // Every control and menu item bound to its handler, one line each.
@@ -359,6 +364,9 @@ void TForm1::ConnectHandlers() {
     connect(SlozkaArchivu1, &QAction::triggered, this, &TForm1::SlozkaArchivu1Click);
     connect(Graf1, &QAction::triggered, this, &TForm1::Graf1Click);
     connect(Historie1, &QAction::triggered, this, &TForm1::Historie1Click);
+    connect(Soubor1, &QMenu::aboutToShow, this, &TForm1::ShowWhetherSiteAssignable);
+    connect(PriraditKLokalite1, &QAction::triggered, this, &TForm1::PriraditKLokalite1Click);
+    connect(NastaveniHistorie1, &QAction::triggered, this, &TForm1::NastaveniHistorie1Click);
     connect(N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(N21, &QAction::triggered, this, &TForm1::N21Click);
     connect(N60min1, &QAction::triggered, this, &TForm1::N60min1Click);

@@ -72,6 +72,9 @@ class TForm1 : public QMainWindow {
     QAction* const VKMDBF;
     QAction* const OtevritODB1;
     QAction* const SlozkaArchivu1;  // the archive folder in the system's file manager
+    // The loaded data linked in the history to the chosen site, without saving a file;
+    // usable only when there is a site to link them to (ShowWhetherSiteAssignable).
+    QAction* const PriraditKLokalite1;
     QMenu* const Nastaven1;
     QMenu* const Kanly1;
     QAction* const N11;
@@ -86,7 +89,8 @@ class TForm1 : public QMainWindow {
     QAction* const N30sec1;
     QAction* const N10sec1;
     QAction* const Port1;
-    QMenu* const Servis1;  // visible only in service mode
+    QAction* const NastaveniHistorie1;  // where the history lives
+    QMenu* const Servis1;               // visible only in service mode
     QAction* const Kalibrace1;
     QAction* const FullMem1;
     QAction* const Graf1;      // the plot of the download
@@ -117,8 +121,13 @@ class TForm1 : public QMainWindow {
     void SlozkaArchivu1Click();
     // The plot of the download in the window "Graf".
     void Graf1Click();
-    // The window "Historie".
+    // The window "Historie", the assignment to a site and where the history lives
+    // (MainFormHistoryHandler.cpp).
     void Historie1Click();
+    void PriraditKLokalite1Click();
+    void NastaveniHistorie1Click();
+    // Enables "Přiřadit k lokalitě" when there is a site to link to, or says why not.
+    void ShowWhetherSiteAssignable();
     // Logger configuration and the live readout (MainFormServiceHandlers.cpp).
     void N11Click();
     void N21Click();
@@ -143,6 +152,11 @@ class TForm1 : public QMainWindow {
     // An open "Graf" shows the data and the site chosen now; without records it closes.
     void RedrawPlot();
     PlotSeries CurrentPlotSeries();
+    // Why the loaded data cannot be linked to a site now, in Czech; empty when they can.
+    QString SiteAssignmentBlocker();
+    // Links the loaded data to register entry `site`, says so on the status line, and an
+    // open "Historie" shows it.
+    void LinkToSite(int site);
 
     Program& program_;
     // What the exchanges started here let the window do between their steps.

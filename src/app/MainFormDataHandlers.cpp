@@ -44,7 +44,7 @@ void TForm1::UloBtnClick() {
     const int site = view.SelectedSite();
     SaveReadings(program_.data, view, SaveDialog1);
     // A finished save locks "Ulož" until the next download.
-    if (!UloBtn->isEnabled()) program_.history.LinkChosenSite(program_.data, site);
+    if (!UloBtn->isEnabled()) LinkToSite(site);
 }
 
 void TForm1::OtevritODB1Click() {

@@ -1,15 +1,92 @@
-// The main window's "Historie": the history of the sites in its own window.
+// The main window's history: the window "Historie", the assignment of the loaded data to
+// the chosen site, and where the history lives.
+#include <QStatusBar>
+
 #include "app/MainForm.h"
+#include "app/MainFormDataView.h"
 #include "app/Program.h"
+#include "data/DownloadRecords.h"
 #include "history/HistoryForm.h"
+#include "history/HistorySettingsForm.h"
+#include "history/HistoryTarget.h"
 
 namespace vkm {
+namespace {
+
+// Long enough to read; then the status line shows what data are loaded again.
+constexpr int kStatusMessageMs = 10000;
+
+const QString kAssignmentHint = QStringLiteral(
+    "Přiřadí načtená data v historii k lokalitě vybrané v seznamu, bez uložení "
+    "souboru");
+
+}  // namespace
 
 void TForm1::Historie1Click() {
     HistoryStore* history = program_.history.Store();
     if (!history) return;
     if (!historyWindow_) historyWindow_ = new HistoryForm(*history, program_.messages, this);
     historyWindow_->ShowSites();
+}
+
+void TForm1::PriraditKLokalite1Click() {
+    const QString blocker = SiteAssignmentBlocker();
+    if (!blocker.isEmpty()) {
+        program_.messages.Info(blocker);
+        return;
+    }
+    LinkToSite(MainFormDataView(*this).SelectedSite());
+}
+
+void TForm1::NastaveniHistorie1Click() {
+    HistorySettingsForm dialog(program_.history, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString location = dialog.Location();
+    const QString error = WriteHistoryLocation(program_.settings.ProgramDir, location);
+    if (!error.isEmpty()) {
+        program_.messages.Error(error);
+        return;
+    }
+    if (location == program_.history.Location) return;
+    HistoryStore* history = program_.history.SwitchTo(location);
+    // The data loaded now belong to the new history too.
+    program_.history.Keep(program_.store);
+    if (historyWindow_) {
+        if (history) {
+            historyWindow_->UseHistory(*history);
+        } else {
+            delete historyWindow_;
+        }
+    }
+    if (history)
+        statusBar()->showMessage(
+            QStringLiteral("Historie je nyní: %1").arg(history->Target().Describe()),
+            kStatusMessageMs);
+}
+
+QString TForm1::SiteAssignmentBlocker() {
+    if (RecordCount(program_.store) < 1)
+        return QStringLiteral("Nejsou načtena žádná data: stáhněte je nebo otevřete soubor ODB.");
+    if (!program_.history.HoldsLoadedDownload())
+        return QStringLiteral("Načtená data nejsou v historii.");
+    if (MainFormDataView(*this).SelectedSite() < 0)
+        return QStringLiteral("Vyberte lokalitu v seznamu.");
+    if (!program_.conversion.Usable(program_.store.DataChannelCount))
+        return QStringLiteral("Konstanty vybrané lokality nelze použít: zesílení je 0.");
+    return {};
+}
+
+void TForm1::ShowWhetherSiteAssignable() {
+    const QString blocker = SiteAssignmentBlocker();
+    PriraditKLokalite1->setEnabled(blocker.isEmpty());
+    PriraditKLokalite1->setToolTip(blocker.isEmpty() ? kAssignmentHint : blocker);
+}
+
+void TForm1::LinkToSite(int site) {
+    const QString outcome = program_.history.LinkChosenSite(program_.data, site);
+    if (outcome.isEmpty()) return;
+    statusBar()->showMessage(outcome, kStatusMessageMs);
+    if (historyWindow_ && historyWindow_->isVisible()) historyWindow_->Refresh();
 }
 
 }  // namespace vkm

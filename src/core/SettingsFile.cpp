@@ -1,14 +1,11 @@
 #include "core/SettingsFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
 
-#include "core/FileReplacement.h"
 #include "core/ProgramFiles.h"
 #include "core/Text1250.h"
-#include "core/WriteAll.h"
 
 namespace vkm {
 namespace {
@@ -36,10 +33,6 @@ class LineReader {
     const QByteArray& bytes_;
     qsizetype pos_ = 0;
 };
-
-QString WriteError(const QString& path, const QString& reason) {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-}
 
 }  // namespace
 
@@ -73,21 +66,7 @@ QByteArray SettingsFileBytes(const Settings& settings) {
 }
 
 QString WriteSettingsFile(const QString& path, const Settings& settings) {
-    const QByteArray bytes = SettingsFileBytes(settings);
-    FileReplacement replacement(path);
-    if (!replacement.WorkPath().isEmpty()) {
-        if (replacement.Replace(bytes)) return {};
-        return WriteError(path, replacement.Error());
-    }
-    // A folder that takes no new file (a protected program folder) may still let the user
-    // rewrite the file itself.
-    if (!QFileInfo::exists(path)) return WriteError(path, replacement.Error());
-    QFile inPlace(path);
-    if (inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
-        WriteAll(inPlace, bytes) && CloseChecked(inPlace)) {
-        return {};
-    }
-    return WriteError(path, inPlace.errorString());
+    return WriteProgramFile(path, SettingsFileBytes(settings));
 }
 
 }  // namespace vkm

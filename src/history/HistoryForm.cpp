@@ -30,7 +30,7 @@ QDate LocalDate(qint64 atUtc) {
 }  // namespace
 
 HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, QWidget* parent)
-    : QWidget(parent, Qt::Window), history_(history), messages_(messages) {
+    : QWidget(parent, Qt::Window), history_(&history), messages_(messages) {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QStringLiteral("Historie"));
     resize(1000, 680);
@@ -85,31 +85,41 @@ HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, QWidget* par
 }
 
 void HistoryForm::ShowSites() {
-    SiteList->clear();
-    if (const auto sites = history_.Sites()) {
-        for (const SiteSummary& site : *sites) {
-            auto* item = new QListWidgetItem(QStringLiteral("%1 (%2 stažení, %3 záznamů)")
-                                                 .arg(site.objekt)
-                                                 .arg(site.downloads)
-                                                 .arg(site.records),
-                                             SiteList);
-            item->setData(Qt::UserRole, site.objekt);
-        }
-    } else {
-        messages_.Info(QStringLiteral("Historii nelze přečíst: ") + history_.Error());
-    }
+    Refresh();
     show();
     raise();
     activateWindow();
 }
 
+void HistoryForm::Refresh() {
+    const QString chosen = ChosenSite();
+    SiteList->clear();
+    const auto sites = history_->Sites();
+    if (!sites) messages_.Info(QStringLiteral("Historii nelze přečíst: ") + history_->Error());
+    for (const SiteSummary& site : sites.value_or(std::vector<SiteSummary>{})) {
+        auto* item = new QListWidgetItem(QStringLiteral("%1 (%2 stažení, %3 záznamů)")
+                                             .arg(site.objekt)
+                                             .arg(site.downloads)
+                                             .arg(site.records),
+                                         SiteList);
+        item->setData(Qt::UserRole, site.objekt);
+        if (site.objekt == chosen) SiteList->setCurrentItem(item);
+    }
+    if (ChosenSite().isEmpty()) ShowNoSite();
+}
+
+void HistoryForm::UseHistory(HistoryStore& history) {
+    history_ = &history;
+    Refresh();
+}
+
 void HistoryForm::ShowSite(const QString& objekt) {
-    const auto downloads = history_.Downloads(objekt);
-    const auto series = history_.Series(objekt, std::numeric_limits<qint64>::min(),
-                                        std::numeric_limits<qint64>::max());
+    const auto downloads = history_->Downloads(objekt);
+    const auto series = history_->Series(objekt, std::numeric_limits<qint64>::min(),
+                                         std::numeric_limits<qint64>::max());
     if (!downloads || !series) {
         messages_.Info(
-            QStringLiteral("Historii objektu %1 nelze přečíst: %2").arg(objekt, history_.Error()));
+            QStringLiteral("Historii objektu %1 nelze přečíst: %2").arg(objekt, history_->Error()));
         return;
     }
     ShowDownloads(*downloads);
@@ -140,6 +150,14 @@ void HistoryForm::ShowDownloads(const std::vector<DownloadSummary>& downloads) {
     DownloadTable->resizeColumnsToContents();
 }
 
+void HistoryForm::ShowNoSite() {
+    DownloadTable->setRowCount(0);
+    Plot->SetSeries({});
+    PointerLabel->clear();
+    SummaryLabel->clear();
+    ExportButton->setEnabled(false);
+}
+
 QString HistoryForm::ChosenSite() const {
     const QListWidgetItem* item = SiteList->currentItem();
     return item ? item->data(Qt::UserRole).toString() : QString();
@@ -156,7 +174,7 @@ void HistoryForm::ExportRange() {
     const QString chosen = messages_.AskSaveFile(request);
     if (chosen.isEmpty()) return;
     NoDataView view;  // a range of days is written at once, without the gauge
-    ExportSiteHistory(history_, objekt, LocalDaysRange(FromEdit->date(), ToEdit->date()),
+    ExportSiteHistory(*history_, objekt, LocalDaysRange(FromEdit->date(), ToEdit->date()),
                       request.WithTypeSuffix(chosen), messages_, view);
 }
 

@@ -23,6 +23,10 @@ class HistoryForm : public QWidget {
 
     // Fills the site list anew and shows the window in front.
     void ShowSites();
+    // Fills the site list anew, the chosen site staying chosen while it is there.
+    void Refresh();
+    // Shows the history `history` from now on, the chosen site staying chosen where it is.
+    void UseHistory(HistoryStore& history);
     // Shows the downloads and the series of the site `objekt`.
     void ShowSite(const QString& objekt);
     // Asks for a file and writes the chosen site's records between the two dates.
@@ -39,9 +43,10 @@ class HistoryForm : public QWidget {
 
   private:
     void ShowDownloads(const std::vector<DownloadSummary>& downloads);
+    void ShowNoSite();
     QString ChosenSite() const;
 
-    HistoryStore& history_;
+    HistoryStore* history_;
     Messages& messages_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "data/DownloadRecords.h"
 #include "data/SiteList.h"
@@ -15,21 +16,63 @@ QString FileBesideArchive(const QString& archiveFolder) {
     return QDir::cleanPath(archiveFolder + QStringLiteral("/../historie.sqlite"));
 }
 
+bool SameConstants(const Conversion& a, const Conversion& b, int channels) {
+    for (int c = 1; c <= std::min(channels, kHistoryChannels); ++c) {
+        if (a.ChannelGain[c] != b.ChannelGain[c] || a.ChannelOffset[c] != b.ChannelOffset[c])
+            return false;
+    }
+    return true;
+}
+
+QString RelinkQuestion(const QString& linkedTo, const QString& objekt) {
+    if (linkedTo == objekt) {
+        return QStringLiteral(
+                   "Data jsou v historii přiřazena k lokalitě %1 s jinými konstantami. "
+                   "Přiřadit je k ní znovu s nynějšími konstantami?")
+            .arg(objekt);
+    }
+    return QStringLiteral(
+               "Data jsou v historii přiřazena k lokalitě %1. Přiřadit je místo toho k lokalitě "
+               "%2?")
+        .arg(linkedTo, objekt);
+}
+
 }  // namespace
+
+HistoryTargetParse HistoryKeeper::TargetOf(const QString& location) const {
+    HistoryTargetParse parse = ParseHistoryTarget(location);
+    if (parse.target && location.isEmpty())
+        parse.target->sqlitePath = FileBesideArchive(archive_.Folder);
+    return parse;
+}
+
+QString HistoryKeeper::Try(const QString& location) const {
+    const HistoryTargetParse parse = TargetOf(location);
+    if (!parse.target) return parse.error;
+    const HistoryStore history(*parse.target);
+    if (!history.IsOpen()) return history.Error();
+    return QStringLiteral("V pořádku: historii %1 lze otevřít.").arg(parse.target->Describe());
+}
 
 HistoryStore* HistoryKeeper::Store() {
     if (store_ || failed_) return store_.get();
-    const HistoryTargetParse parse = ParseHistoryTarget(Location);
+    const HistoryTargetParse parse = TargetOf(Location);
     if (!parse.target) {
         messages_.Info(parse.error);
         failed_ = true;
         return nullptr;
     }
-    HistoryTarget target = *parse.target;
-    if (Location.isEmpty()) target.sqlitePath = FileBesideArchive(archive_.Folder);
-    store_ = OpenHistory(target, archive_.Folder, messages_);
+    store_ = OpenHistory(*parse.target, archive_.Folder, messages_);
     failed_ = !store_;
     return store_.get();
+}
+
+HistoryStore* HistoryKeeper::SwitchTo(const QString& location) {
+    store_.reset();
+    failed_ = false;
+    lastDownload_ = 0;
+    Location = location;
+    return Store();
 }
 
 void HistoryKeeper::Keep(const DownloadStore& store) {
@@ -50,15 +93,36 @@ void HistoryKeeper::Keep(const DownloadStore& store) {
     lastChannels_ = store.DataChannelCount;
 }
 
-void HistoryKeeper::LinkChosenSite(const DataSession& session, int siteIndex) {
-    if (lastDownload_ == 0 || siteIndex < 0 || !store_) return;
+QString HistoryKeeper::LinkChosenSite(const DataSession& session, int siteIndex) {
+    if (lastDownload_ == 0 || siteIndex < 0 || !store_) return {};
     const auto sites = LoadSites(SiteRegisterPath(session.logger.settings.ProgramDir));
-    if (!sites || siteIndex >= static_cast<int>(sites->size())) return;
-    const SiteRow& site = (*sites)[static_cast<std::size_t>(siteIndex)];
-    if (!store_->LinkSite(lastDownload_, SiteName(site), session.conversion, lastChannels_)) {
-        messages_.Info(QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: %2")
-                           .arg(SiteName(site), store_->Error()));
+    if (!sites || siteIndex >= static_cast<int>(sites->size())) return {};
+    const QString& objekt = SiteName((*sites)[static_cast<std::size_t>(siteIndex)]);
+    const auto linked = store_->LinkOf(lastDownload_);
+    if (!linked) {
+        TellLinkFailed(objekt);
+        return {};
     }
+    if (!linked->objekt.isEmpty()) {
+        if (linked->objekt == objekt &&
+            SameConstants(linked->constants, session.conversion, lastChannels_)) {
+            return QStringLiteral("Data už jsou v historii přiřazena k lokalitě %1.").arg(objekt);
+        }
+        if (!messages_.Confirm(RelinkQuestion(linked->objekt, objekt))) {
+            return QStringLiteral("Data zůstávají v historii přiřazena k lokalitě %1.")
+                .arg(linked->objekt);
+        }
+    }
+    if (!store_->LinkSite(lastDownload_, objekt, session.conversion, lastChannels_)) {
+        TellLinkFailed(objekt);
+        return {};
+    }
+    return QStringLiteral("Data jsou v historii přiřazena k lokalitě %1.").arg(objekt);
+}
+
+void HistoryKeeper::TellLinkFailed(const QString& objekt) {
+    messages_.Info(QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: %2")
+                       .arg(objekt, store_->Error()));
 }
 
 }  // namespace vkm

@@ -1,7 +1,7 @@
 #pragma once
 // The history as the program keeps it for its run: opened at first use, every download and
 // opened file stored right after its archive copy, and the download last stored linked to
-// a site when the user saves it with that site chosen.
+// a site when the user saves it with that site chosen or assigns it to the site.
 #include <QString>
 #include <memory>
 
@@ -20,16 +20,31 @@ class HistoryKeeper {
     // A connection string; empty means the SQLite file beside the archive folder.
     QString Location;
 
+    // Where `location` puts the history; empty means the file beside the archive folder.
+    HistoryTargetParse TargetOf(const QString& location) const;
+    // Opens the history at `location` as the program would, making its tables where there
+    // are none, and closes it again; what came of it, in Czech.
+    QString Try(const QString& location) const;
+
     // The history, opened at first use; nothing when it cannot be opened, which is told
     // once for the run.
     HistoryStore* Store();
+    // Closes the history in use and opens the one at `location` instead.
+    HistoryStore* SwitchTo(const QString& location);
     // Stores the complete records of `store`; a failure is told.
     void Keep(const DownloadStore& store);
+    // A download was stored last, so there is one to link.
+    bool HoldsLoadedDownload() const { return lastDownload_ != 0; }
     // Links the download last stored to the register entry `siteIndex` with the constants
-    // now in use.
-    void LinkChosenSite(const DataSession& session, int siteIndex);
+    // now in use. The same link again changes nothing; a link to another site, or to the
+    // same one with other constants, replaces the old one only when the user agrees. What
+    // came of it, for the status line; empty when there was nothing to link or it failed,
+    // which is told.
+    QString LinkChosenSite(const DataSession& session, int siteIndex);
 
   private:
+    void TellLinkFailed(const QString& objekt);
+
     Messages& messages_;
     const DownloadArchive& archive_;
     std::unique_ptr<HistoryStore> store_;

@@ -195,6 +195,30 @@ bool HistoryStore::LinkSite(qint64 downloadId, const QString& objekt, const Conv
     return error_.isEmpty();
 }
 
+std::optional<SiteLink> HistoryStore::LinkOf(qint64 downloadId) {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT s.objekt, c.channel, c.gain, c.shift FROM site_links l"
+                       " JOIN sites s ON s.id = l.site_id"
+                       " LEFT JOIN link_constants c ON c.download_id = l.download_id"
+                       " WHERE l.download_id = ?"));
+    query.addBindValue(downloadId);
+    if (!query.exec()) {
+        error_ = query.lastError().text();
+        return std::nullopt;
+    }
+    SiteLink link;
+    while (query.next()) {
+        link.objekt = query.value(0).toString();
+        const int channel = query.value(1).toInt();
+        if (channel < 1 || channel > kHistoryChannels) continue;
+        link.constants.ChannelGain[channel] = query.value(2).toDouble();
+        link.constants.ChannelOffset[channel] = query.value(3).toDouble();
+    }
+    return link;
+}
+
 std::optional<std::vector<SiteSummary>> HistoryStore::Sites() {
     QSqlQuery query(db_);
     query.setForwardOnly(true);

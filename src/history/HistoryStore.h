@@ -29,6 +29,12 @@ struct SiteSummary {
     qint64 records = 0;  // instants of its series
 };
 
+// The site a download is linked to and the constants it is converted with.
+struct SiteLink {
+    QString objekt;  // empty: linked to no site
+    Conversion constants;
+};
+
 struct DownloadSummary {
     qint64 id = 0;
     QDateTime reference;  // the newest record, with the UTC offset then in force
@@ -66,6 +72,8 @@ class HistoryStore {
     // channels, replacing an earlier link. False on failure (see Error()).
     bool LinkSite(qint64 downloadId, const QString& objekt, const Conversion& constants,
                   int channels);
+    // The site of the download and its constants; nothing on failure (see Error()).
+    std::optional<SiteLink> LinkOf(qint64 downloadId);
 
     std::optional<std::vector<SiteSummary>> Sites();
     std::optional<std::vector<DownloadSummary>> Downloads(const QString& objekt);

@@ -5,8 +5,15 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "core/ProgramFiles.h"
+
 namespace vkm {
 namespace {
+
+const QString kLocationFileName = QStringLiteral("VKMHistorie.set");
+
+const QString kPasswordRefused = QStringLiteral(
+    "heslo do adresy nepatří; zadejte je v ~/.pgpass, PGPASSWORD nebo souboru služby");
 
 // The libpq keywords a connection string may carry besides host, port, user and database.
 const QStringList& PassedKeywords() {
@@ -33,12 +40,23 @@ HistoryTargetParse Refused(const QString& why) {
     return {std::nullopt, QStringLiteral("Chybné umístění historie: ") + why};
 }
 
+// "user:password@" before the host, found also where the rest of the address is wrong.
+bool CarriesPassword(const QString& text) {
+    const qsizetype start = text.indexOf(QStringLiteral("://")) + 3;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#') ++end;
+    const QString authority = text.mid(start, end - start);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    return at > 0 && authority.left(at).contains(u':');
+}
+
 HistoryTargetParse ParsePostgres(const QString& text) {
+    if (CarriesPassword(text)) return Refused(kPasswordRefused);
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid()) return Refused(url.errorString());
-    if (!url.password().isEmpty()) {
+    // Qt's own reason quotes the whole address, which may hold a secret in its options.
+    if (!url.isValid()) {
         return Refused(QStringLiteral(
-            "heslo do adresy nepatří; zadejte je v ~/.pgpass, PGPASSWORD nebo souboru služby"));
+            "adresa serveru má tvar postgresql://[uživatel@]server[:port]/databáze"));
     }
     HistoryTarget target;
     target.kind = HistoryTarget::Kind::Postgres;
@@ -58,8 +76,7 @@ HistoryTargetParse ParsePostgres(const QString& text) {
         } else if (key == u"user") {
             target.user = value;
         } else if (key == u"password") {
-            return Refused(QStringLiteral(
-                "heslo do adresy nepatří; zadejte je v ~/.pgpass, PGPASSWORD nebo souboru služby"));
+            return Refused(kPasswordRefused);
         } else if (PassedKeywords().contains(key) && PlainValue(value)) {
             options << key + u'=' + value;
         } else {
@@ -83,9 +100,19 @@ QString HistoryTarget::Describe() const {
 }
 
 QString ReadHistoryLocation(const QString& programDir) {
-    QFile file(programDir + QStringLiteral("VKMHistorie.set"));
+    QFile file(ProgramFilePath(programDir, kLocationFileName));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readLine()).trimmed();
+}
+
+QString WriteHistoryLocation(const QString& programDir, const QString& location) {
+    return WriteProgramFile(ProgramFilePath(programDir, kLocationFileName),
+                            location.isEmpty() ? QByteArray() : location.toUtf8() + "\r\n");
+}
+
+bool IsServerLocation(const QString& text) {
+    return text.startsWith(u"postgresql://", Qt::CaseInsensitive) ||
+           text.startsWith(u"postgres://", Qt::CaseInsensitive);
 }
 
 QString DefaultHistoryPath() {
@@ -94,8 +121,7 @@ QString DefaultHistoryPath() {
 }
 
 HistoryTargetParse ParseHistoryTarget(const QString& text) {
-    if (text.startsWith(u"postgresql://") || text.startsWith(u"postgres://"))
-        return ParsePostgres(text);
+    if (IsServerLocation(text)) return ParsePostgres(text);
     HistoryTarget target;
     target.sqlitePath = text.isEmpty() ? DefaultHistoryPath() : text;
     return {target, {}};

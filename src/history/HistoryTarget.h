@@ -26,6 +26,12 @@ struct HistoryTarget {
 // The history's connection string kept in "VKMHistorie.set" in the program's folder (its
 // first line, UTF-8), beside VKM.set; empty when there is none.
 QString ReadHistoryLocation(const QString& programDir);
+// Replaces that file with `location` as its one line (an empty file for the default).
+// Empty on success, else the path and the system's reason.
+QString WriteHistoryLocation(const QString& programDir, const QString& location);
+
+// `text` names a PostgreSQL server ("postgresql://" or "postgres://", in any letter case).
+bool IsServerLocation(const QString& text);
 
 // The SQLite file of the user: the application's data folder + "historie.sqlite".
 QString DefaultHistoryPath();

@@ -21,24 +21,13 @@
 #include "core/TableReports.h"
 #include "dbf/TqdDBF.h"
 #include "support/RecordingMessages.h"
+#include "support/WhenShown.h"
 #include "ui/DialogMessages.h"
 
 namespace vkm {
 namespace {
 
-// Hands the next modal dialog of its kind to `act` once it is on screen; `act` must end it.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog&)> act) {
-    auto* poll = new QTimer(QCoreApplication::instance());
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-    });
-    poll->start(10);
-}
+using test::WhenShown;
 
 class DialogMessagesTest : public ::testing::Test {
   protected:

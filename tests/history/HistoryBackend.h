@@ -17,6 +17,24 @@ inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
+// A new, empty database on the test server `server` (host and user); its name.
+inline QString NewTestDatabase(const HistoryTarget& server) {
+    static int counter = 0;
+    const QString name = QStringLiteral("history_test_%1").arg(++counter);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "admin");
+        admin.setHostName(server.host);
+        admin.setUserName(server.user);
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        EXPECT_TRUE(admin.open());
+        QSqlQuery query(admin);
+        EXPECT_TRUE(query.exec(QStringLiteral("CREATE DATABASE ") + name));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return name;
+}
+
 class HistoryBackendTest : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
@@ -30,7 +48,7 @@ class HistoryBackendTest : public ::testing::TestWithParam<Backend> {
         target_.kind = HistoryTarget::Kind::Postgres;
         target_.host = host;
         target_.user = qEnvironmentVariable("VKM_TEST_PGUSER");
-        target_.database = NewDatabase(target_);
+        target_.database = NewTestDatabase(target_);
     }
 
     // A connection of the test's own, to look at the tables directly.
@@ -62,24 +80,6 @@ class HistoryBackendTest : public ::testing::TestWithParam<Backend> {
 
     QTemporaryDir folder_;
     HistoryTarget target_;
-
-  private:
-    static QString NewDatabase(const HistoryTarget& server) {
-        static int counter = 0;
-        const QString name = QStringLiteral("history_test_%1").arg(++counter);
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "admin");
-            admin.setHostName(server.host);
-            admin.setUserName(server.user);
-            admin.setDatabaseName(QStringLiteral("postgres"));
-            EXPECT_TRUE(admin.open());
-            QSqlQuery query(admin);
-            EXPECT_TRUE(query.exec(QStringLiteral("CREATE DATABASE ") + name));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-        return name;
-    }
 };
 
 }  // namespace vkm::test

@@ -35,7 +35,11 @@ TEST(HistoryTargetTest, ConnectionStringsAreReadAndPasswordsRefused) {
          "tech", "vkm", "sslmode=require"},
         {"postgres:///vkm?host=/run/postgresql", true, Kind::Postgres, "/run/postgresql", -1, "",
          "vkm", ""},
+        {"PostgreSQL://tech@server/vkm", true, Kind::Postgres, "server", -1, "tech", "vkm", ""},
         {"postgresql://tech:tajne@server/vkm", false, Kind::Postgres, "", -1, "", "", ""},
+        // Wrong elsewhere too: the reason must not quote the address.
+        {"postgresql://tech:tajne@ser ver/vkm", false, Kind::Postgres, "", -1, "", "", ""},
+        {"postgresql://server:99999/vkm?sslkey=tajne", false, Kind::Postgres, "", -1, "", "", ""},
         {"postgresql://server/vkm?password=tajne", false, Kind::Postgres, "", -1, "", "", ""},
         {"postgresql://server/vkm?sslmode=require%20host=jinam", false, Kind::Postgres, "", -1, "",
          "", ""},
