@@ -157,6 +157,9 @@ class TForm1 : public QMainWindow {
     // Links the loaded data to register entry `site`, says so on the status line, and an
     // open "Historie" shows it.
     void LinkToSite(int site);
+    // Closes the history in use and opens the one at `location`; the loaded data go into
+    // it and an open "Historie" follows.
+    void SwitchHistoryTo(const QString& location);
 
     Program& program_;
     // What the exchanges started here let the window do between their steps.

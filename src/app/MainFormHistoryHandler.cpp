@@ -41,27 +41,26 @@ void TForm1::PriraditKLokalite1Click() {
 void TForm1::NastaveniHistorie1Click() {
     HistorySettingsForm dialog(program_.history, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    const QString location = dialog.Location();
-    const QString error = WriteHistoryLocation(program_.settings.ProgramDir, location);
+    const QString error = WriteHistoryLocation(program_.settings.ProgramDir, dialog.Location());
     if (!error.isEmpty()) {
         program_.messages.Error(error);
         return;
     }
-    if (location == program_.history.Location) return;
+    SwitchHistoryTo(dialog.Location());
+}
+
+// Also for the same location: a history that could not be opened is tried again.
+void TForm1::SwitchHistoryTo(const QString& location) {
     HistoryStore* history = program_.history.SwitchTo(location);
     // The data loaded now belong to the new history too.
     program_.history.Keep(program_.store);
-    if (historyWindow_) {
-        if (history) {
-            historyWindow_->UseHistory(*history);
-        } else {
-            delete historyWindow_;
-        }
-    }
-    if (history)
+    if (historyWindow_ && history) historyWindow_->UseHistory(*history);
+    if (historyWindow_ && !history) delete historyWindow_;
+    if (history) {
         statusBar()->showMessage(
             QStringLiteral("Historie je nyní: %1").arg(history->Target().Describe()),
             kStatusMessageMs);
+    }
 }
 
 QString TForm1::SiteAssignmentBlocker() {
