@@ -168,6 +168,11 @@ TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
     emit window.Soubor1->aboutToShow();
     window.PriraditKLokalite1->trigger();
     EXPECT_EQ(HistorySites(), linked);
+    // The constants come back from the server as they went in: the same link again is no
+    // other link.
+    window.PriraditKLokalite1->trigger();
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QStringLiteral("Data už jsou v historii přiřazena k lokalitě ZDAR."));
 
     ChooseLocation([](HistorySettingsForm& dialog) {
         dialog.LocalButton->click();
@@ -177,6 +182,7 @@ TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
     EXPECT_EQ(program.history.Store()->Target().sqlitePath,
               PathOf(QStringLiteral("historie.sqlite")));
     EXPECT_EQ(HistorySites(), linked);
+    EXPECT_EQ(messages.confirms, QStringList());
     EXPECT_EQ(messages.infos, QStringList());
 }
 

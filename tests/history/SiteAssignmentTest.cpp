@@ -81,6 +81,24 @@ TEST_F(SiteAssignmentTest, LinksWithoutSavingOnceAndMovesToAnotherSiteOnlyWhenCo
     EXPECT_EQ(messages.infos, QStringList());
 }
 
+// The register's constants changed since the link: asked first, the link takes the new ones.
+TEST_F(SiteAssignmentTest, NewConstantsOfTheSameSiteAskBeforeReplacingTheOld) {
+    Download();
+    ClickSite(0);
+    Assign();
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "200", "-3,5", "40"}});
+    ClickSite(0);
+    messages.confirmAnswers = {true};
+    EXPECT_EQ(Assign(), QStringLiteral("Data jsou v historii přiřazena k lokalitě ZDAR."));
+    EXPECT_EQ(messages.confirms,
+              QStringList{"Data jsou v historii přiřazena k lokalitě ZDAR s jinými konstantami. "
+                          "Přiřadit je k ní znovu s nynějšími konstantami?"});
+    const auto link = program.history.Store()->LinkOf(1);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->constants.ChannelGain[1], 200.0);
+    EXPECT_EQ(link->constants.ChannelOffset[1], 233.0);
+}
+
 // One path for both: "Ulož" with another site chosen asks the same question.
 TEST_F(SiteAssignmentTest, SavingForAnotherSiteAsksBeforeMovingTheLink) {
     TForm1& window = Download();
