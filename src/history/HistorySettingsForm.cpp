@@ -99,13 +99,19 @@ void HistorySettingsForm::TryClick() {
         result = history_.Try(Location());
         QApplication::restoreOverrideCursor();
     }
-    ResultLabel->setText(result);
+    ShowResult(result);
 }
 
 void HistorySettingsForm::SaveClick() {
     const QString problem = Problem();
-    ResultLabel->setText(problem);
+    ShowResult(problem);
     if (problem.isEmpty()) accept();
+}
+
+// A reason of several lines makes the dialog taller rather than being cut off.
+void HistorySettingsForm::ShowResult(const QString& text) {
+    ResultLabel->setText(text);
+    adjustSize();
 }
 
 }  // namespace vkm

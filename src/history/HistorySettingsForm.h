@@ -37,6 +37,7 @@ class HistorySettingsForm : public QDialog {
   private:
     // Why the chosen location cannot be used, in Czech; empty when it can.
     QString Problem() const;
+    void ShowResult(const QString& text);
 
     const HistoryKeeper& history_;
     // The local choice: the default file, or a file the setting names.
