@@ -10,8 +10,9 @@
 namespace vkm {
 namespace {
 
-// Bound values per statement for SQLite: below its oldest limit of 999.
-constexpr int kSqliteValuesPerStatement = 990;
+// Bound values per statement for SQLite: below its oldest limit of 999, and few enough that
+// preparing the statement stays cheap (SQLite looks its value names up one after another).
+constexpr int kSqliteValuesPerStatement = 256;
 // Records per statement for PostgreSQL, whose arrays have no such limit.
 constexpr int kPostgresRecordsPerStatement = 8192;
 
@@ -33,30 +34,41 @@ QString Columns(int channels) {
     return columns;
 }
 
-// "INSERT INTO records (...) VALUES (?, ?, ...), ..." for `rows` records.
-QString ValuesInsert(int rows, int channels) {
-    const QString row = QStringLiteral("(?, ?%1)").arg(QStringLiteral(", ?").repeated(channels));
+// The names of `count` values. Values are bound by name: Qt names a positional value anew
+// for every bind, which costs more than storing it.
+QStringList ValueNames(int count) {
+    QStringList names;
+    for (int v = 0; v < count; ++v) names << QStringLiteral(":v%1").arg(v);
+    return names;
+}
+
+// "INSERT INTO records (...) SELECT :d, * FROM (VALUES (:v0, ...), ...)" for `rows`
+// records: the download once, each record's instant and readings.
+QString ValuesInsert(int rows, int channels, const QStringList& names) {
     QStringList rowList;
-    for (int r = 0; r < rows; ++r) rowList << row;
-    return QStringLiteral("INSERT INTO records (%1) VALUES %2")
+    for (int r = 0; r < rows; ++r)
+        rowList << u'(' + names.mid(r * (1 + channels), 1 + channels).join(u", ") + u')';
+    return QStringLiteral("INSERT INTO records (%1) SELECT :d, * FROM (VALUES %2)")
         .arg(Columns(channels), rowList.join(u','));
 }
 
 void InsertBySqliteRows(QSqlDatabase& db, qint64 downloadId, const Records& records,
                         const ImportProgress& progress) {
-    const int perStatement = kSqliteValuesPerStatement / (2 + records.channels);
+    const int perStatement = (kSqliteValuesPerStatement - 1) / (1 + records.channels);
+    const QStringList names = ValueNames(perStatement * (1 + records.channels));
     QSqlQuery full(db);
-    Prepare(full, ValuesInsert(perStatement, records.channels));
+    Prepare(full, ValuesInsert(perStatement, records.channels, names));
     for (int first = 1; first <= records.count; first += perStatement) {
         const int rows = std::min(perStatement, records.count - first + 1);
         QSqlQuery shorter(db);
         QSqlQuery& query = rows == perStatement ? full : shorter;
-        if (rows != perStatement) Prepare(shorter, ValuesInsert(rows, records.channels));
+        if (rows != perStatement) Prepare(shorter, ValuesInsert(rows, records.channels, names));
+        query.bindValue(QStringLiteral(":d"), downloadId);
+        auto name = names.cbegin();
         for (int r = first; r < first + rows; ++r) {
-            query.addBindValue(downloadId);
-            query.addBindValue(records.AtUtc(r));
+            query.bindValue(*name++, records.AtUtc(r));
             for (int c = 1; c <= records.channels; ++c)
-                query.addBindValue(RecordReading(records.store, r, c));
+                query.bindValue(*name++, RecordReading(records.store, r, c));
         }
         Exec(query);
         if (progress) progress(first + rows - 1);

@@ -107,6 +107,35 @@ TEST_P(HistoryStoreTest, ASiteSeriesHoldsEveryInstantOnceUnlessDownloadsDisagree
     }
 }
 
+// Records go in by batches whose size depends on the channel count; 300 records fill
+// several and leave a part of one for every count.
+TEST_P(HistoryStoreTest, EveryReadingOfEveryChannelCountComesBackAsStored) {
+    constexpr int kRecords = 300;
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    for (int channels = 1; channels <= kHistoryChannels; ++channels) {
+        SCOPED_TRACE(channels);
+        const qint64 first = kMonday + channels * 86400;
+        const ImportResult result =
+            history.Import(*MakeDownload(first, kRecords, 600, channels), {});
+        ASSERT_TRUE(result.added) << result.error.toStdString();
+        const QString site = QString::number(channels);
+        ASSERT_TRUE(history.LinkSite(result.downloadId, site, {}, channels));
+
+        const auto series = history.Series(site, 0, kMonday * 2);
+        ASSERT_TRUE(series) << history.Error().toStdString();
+        ASSERT_EQ(series->points.size(), std::size_t{kRecords});
+        for (int r = 0; r < kRecords; ++r) {
+            const SeriesPoint& point = series->points[static_cast<std::size_t>(r)];
+            EXPECT_EQ(point.atUtc, first + r * 600);
+            for (int c = 1; c <= kHistoryChannels; ++c) {
+                const int stored = c <= channels ? SteadyReading(point.atUtc, c) : 0;
+                EXPECT_EQ(point.raw[static_cast<std::size_t>(c - 1)], stored) << r << ' ' << c;
+            }
+        }
+    }
+}
+
 TEST_P(HistoryStoreTest, RecordsAcrossAClockChangeStayAnIntervalApart) {
     // The newest record at 03:30 CET on 25 October 2026, an hour after the clocks went
     // back: the thirty records before it cover the hour 02:00-03:00 shown twice.
