@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 #include "history/SqlTransaction.h"
@@ -9,11 +10,22 @@
 namespace vkm {
 namespace {
 
+enum class Servers { Both, PostgresOnly };
+
+struct Statement {
+    Statement(QString statement, Servers on = Servers::Both)  // NOLINT: a step lists texts
+        : text(std::move(statement)), servers(on) {}
+    QString text;
+    Servers servers;
+};
+
+using Step = std::vector<Statement>;
+
 // "{id}" stands for the generated key column, which the two servers spell differently;
 // "{records}" lets SQLite keep the records in their key's order alone.
 // A record keeps the raw reading of each channel the download has (raw1 ... raw8).
-const std::vector<QStringList>& Migrations() {
-    static const std::vector<QStringList> steps = {
+const std::vector<Step>& Migrations() {
+    static const std::vector<Step> steps = {
         // 0 -> 1
         {
             QStringLiteral("CREATE TABLE history_schema (version INTEGER NOT NULL)"),
@@ -56,12 +68,25 @@ const std::vector<QStringList>& Migrations() {
                            " shift DOUBLE PRECISION NOT NULL,"
                            " PRIMARY KEY (download_id, channel))"),
         },
+        // 1 -> 2: PostgreSQL checked the reference and filed a key for every record, which
+        // took most of an import's time. A download's records are written only with it, in
+        // its transaction, at distinct instants; they lie together as written, so a
+        // block-range index finds them.
+        {
+            {QStringLiteral("ALTER TABLE records"
+                            " DROP CONSTRAINT IF EXISTS records_download_id_fkey"),
+             Servers::PostgresOnly},
+            {QStringLiteral("ALTER TABLE records DROP CONSTRAINT IF EXISTS records_pkey"),
+             Servers::PostgresOnly},
+            {QStringLiteral("CREATE INDEX records_by_download ON records"
+                            " USING brin (download_id, at_utc) WITH (autosummarize = on)"),
+             Servers::PostgresOnly},
+        },
     };
     return steps;
 }
 
-QString Dialect(QString statement, const QSqlDatabase& db) {
-    const bool postgres = db.driverName() == u"QPSQL";
+QString Dialect(QString statement, bool postgres) {
     return statement
         .replace(QStringLiteral("{id}"), postgres ? QStringLiteral("BIGSERIAL PRIMARY KEY")
                                                   : QStringLiteral("INTEGER PRIMARY KEY"))
@@ -73,8 +98,11 @@ QString Dialect(QString statement, const QSqlDatabase& db) {
 void RunStep(QSqlDatabase& db, int from) {
     if (HistorySchemaVersion(db) != from) return;
     QSqlQuery query(db);
-    for (const QString& statement : Migrations()[static_cast<std::size_t>(from)])
-        Exec(query, Dialect(statement, db));
+    const bool postgres = db.driverName() == u"QPSQL";
+    for (const Statement& statement : Migrations()[static_cast<std::size_t>(from)]) {
+        if (statement.servers == Servers::Both || postgres)
+            Exec(query, Dialect(statement.text, postgres));
+    }
     Prepare(query, QStringLiteral("UPDATE history_schema SET version = ?"));
     query.addBindValue(from + 1);
     Exec(query);

@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "data/DownloadRecords.h"
 #include "history/SqlTransaction.h"
@@ -16,7 +18,8 @@ constexpr int kSqliteValuesPerStatement = 256;
 // Records per statement for PostgreSQL, whose arrays have no such limit.
 constexpr int kPostgresRecordsPerStatement = 8192;
 
-// The records of a download counted from 1, oldest first, with their instants.
+// The records of a download counted from 1, oldest first, each an interval after the one
+// before, the newest at the reference instant.
 struct Records {
     const DownloadStore& store;
     int count = RecordCount(store);
@@ -26,6 +29,7 @@ struct Records {
     qint64 AtUtc(int record) const {
         return newestUtc - static_cast<qint64>(count - record) * store.IntervalSeconds;
     }
+    int Reading(int record, int channel) const { return RecordReading(store, record, channel); }
 };
 
 QString Columns(int channels) {
@@ -68,39 +72,57 @@ void InsertBySqliteRows(QSqlDatabase& db, qint64 downloadId, const Records& reco
         for (int r = first; r < first + rows; ++r) {
             query.bindValue(*name++, records.AtUtc(r));
             for (int c = 1; c <= records.channels; ++c)
-                query.bindValue(*name++, RecordReading(records.store, r, c));
+                query.bindValue(*name++, records.Reading(r, c));
         }
         Exec(query);
         if (progress) progress(first + rows - 1);
     }
 }
 
-// Array literals "{1,2,3}" of the instants and of each channel's readings.
-QStringList ArrayTexts(const Records& records, int first, int rows) {
-    QStringList arrays;
-    QString instants = QStringLiteral("{");
-    for (int r = first; r < first + rows; ++r) instants += QString::number(records.AtUtc(r)) + u',';
-    arrays << instants.left(instants.size() - 1) + u'}';
-    for (int c = 1; c <= records.channels; ++c) {
-        QString readings = QStringLiteral("{");
-        for (int r = first; r < first + rows; ++r)
-            readings += QString::number(RecordReading(records.store, r, c)) + u',';
-        arrays << readings.left(readings.size() - 1) + u'}';
+// An array literal of one channel's readings in records `first` ... `first + rows - 1`:
+// "{1,3}".
+QString ChannelArray(const Records& records, int first, int rows, int channel) {
+    std::string text = "{";
+    char digits[12];
+    for (int r = first; r < first + rows; ++r) {
+        if (r > first) text += ',';
+        text.append(digits,
+                    std::to_chars(digits, digits + sizeof digits, records.Reading(r, channel)).ptr);
     }
-    return arrays;
+    text += '}';
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Takes the download, the first record's instant, the interval and an array per channel;
+// the instants follow from the records' places, so only readings travel.
+QString UnnestInsert(int channels) {
+    QStringList arrays;
+    QStringList names;
+    for (int c = 1; c <= channels; ++c) {
+        arrays << QStringLiteral("CAST(? AS INTEGER[])");
+        names << QStringLiteral("raw%1").arg(c);
+    }
+    return QStringLiteral(
+               "INSERT INTO records (%1) SELECT ?, ? + (t.n - 1) * ?, t.%2"
+               " FROM unnest(%3) WITH ORDINALITY AS t(%4, n)")
+        .arg(Columns(channels), names.join(QStringLiteral(", t.")), arrays.join(u", "),
+             names.join(u", "));
 }
 
 void InsertByPostgresArrays(QSqlDatabase& db, qint64 downloadId, const Records& records,
                             const ImportProgress& progress) {
     QSqlQuery query(db);
-    Prepare(query, QStringLiteral("INSERT INTO records (%1) SELECT ?, t.* FROM unnest("
-                                  "CAST(? AS BIGINT[])%2) AS t")
-                       .arg(Columns(records.channels),
-                            QStringLiteral(", CAST(? AS INTEGER[])").repeated(records.channels)));
+    // As SQLite's synchronous=NORMAL: a server crash may lose the last imports, which the
+    // archive still holds, but never keeps half of one.
+    Exec(query, QStringLiteral("SET LOCAL synchronous_commit = off"));
+    Prepare(query, UnnestInsert(records.channels));
     for (int first = 1; first <= records.count; first += kPostgresRecordsPerStatement) {
         const int rows = std::min(kPostgresRecordsPerStatement, records.count - first + 1);
         query.addBindValue(downloadId);
-        for (const QString& array : ArrayTexts(records, first, rows)) query.addBindValue(array);
+        query.addBindValue(records.AtUtc(first));
+        query.addBindValue(records.store.IntervalSeconds);
+        for (int c = 1; c <= records.channels; ++c)
+            query.addBindValue(ChannelArray(records, first, rows, c));
         Exec(query);
         if (progress) progress(first + rows - 1);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The records of a download going into the table "records", in batches: many rows per
-// statement for SQLite, arrays unnested by the server for PostgreSQL. Values are bound.
+// statement for SQLite, an array per channel unnested by the server for PostgreSQL. Values
+// are bound.
 #include <QSqlDatabase>
 #include <functional>
 

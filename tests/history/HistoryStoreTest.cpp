@@ -1,8 +1,10 @@
 // The history on SQLite and on PostgreSQL: a download once however often it comes, a
 // site's series from overlapping downloads, clock changes, concurrent importers, imports
-// cut short, site names that look like SQL, and a schema newer than the program.
+// cut short, site names that look like SQL, a schema newer than the program and one of
+// the first version.
 #include <gtest/gtest.h>
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <latch>
 #include <thread>
@@ -244,6 +246,44 @@ TEST_P(HistoryStoreTest, ANewerSchemaIsRefusedAndTheCurrentOneKept) {
     HistoryStore newer(target_);
     EXPECT_FALSE(newer.IsOpen());
     EXPECT_TRUE(newer.Error().contains(QStringLiteral("novější"))) << newer.Error().toStdString();
+}
+
+// The first version's records kept a key and a reference, which PostgreSQL checked row by
+// row; bringing such a database up to date keeps every record and drops them.
+TEST_P(HistoryStoreTest, AFirstVersionHistoryIsBroughtUpToDateWithItsRecords) {
+    {
+        HistoryStore history(target_);
+        const ImportResult first = history.Import(*MakeDownload(kMonday, 10, 600), {});
+        ASSERT_TRUE(history.LinkSite(first.downloadId, QStringLiteral("Brno"), {}, 2));
+    }
+    QSqlQuery peek(Peek());
+    QStringList firstVersion = {QStringLiteral("UPDATE history_schema SET version = 1")};
+    if (GetParam() == Backend::Postgres) {
+        firstVersion << QStringLiteral("DROP INDEX records_by_download")
+                     << QStringLiteral("ALTER TABLE records ADD PRIMARY KEY (download_id, at_utc)")
+                     << QStringLiteral(
+                            "ALTER TABLE records ADD FOREIGN KEY (download_id)"
+                            " REFERENCES downloads (id) ON DELETE CASCADE");
+    }
+    for (const QString& statement : firstVersion)
+        ASSERT_TRUE(peek.exec(statement)) << peek.lastError().text().toStdString();
+
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    ASSERT_TRUE(peek.exec(QStringLiteral("SELECT version FROM history_schema")) && peek.next());
+    EXPECT_EQ(peek.value(0).toInt(), 2);
+    const ImportResult later = history.Import(*MakeDownload(kMonday + 5 * 600, 10, 600), {});
+    ASSERT_TRUE(later.added) << later.error.toStdString();
+    ASSERT_TRUE(history.LinkSite(later.downloadId, QStringLiteral("Brno"), {}, 2));
+    const auto series = history.Series(QStringLiteral("Brno"), 0, kMonday * 2);
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->points.size(), 15u);
+    if (GetParam() == Backend::Postgres) {
+        ASSERT_TRUE(peek.exec(QStringLiteral("SELECT COUNT(*) FROM pg_constraint"
+                                             " WHERE conrelid = 'records'::regclass")) &&
+                    peek.next());
+        EXPECT_EQ(peek.value(0).toInt(), 0);
+    }
 }
 
 TEST_P(HistoryStoreTest, ARebuildFromTheArchiveHoldsEveryDownloadAsImported) {
