@@ -68,18 +68,12 @@ const std::vector<Step>& Migrations() {
                            " shift DOUBLE PRECISION NOT NULL,"
                            " PRIMARY KEY (download_id, channel))"),
         },
-        // 1 -> 2: PostgreSQL checked the reference and filed a key for every record, which
-        // took most of an import's time. A download's records are written only with it, in
-        // its transaction, at distinct instants; they lie together as written, so a
-        // block-range index finds them.
+        // 1 -> 2: PostgreSQL checked every record's reference to its download, which took
+        // most of an import's time. A download's records are written only with it, in its
+        // transaction, and downloads are never deleted.
         {
             {QStringLiteral("ALTER TABLE records"
                             " DROP CONSTRAINT IF EXISTS records_download_id_fkey"),
-             Servers::PostgresOnly},
-            {QStringLiteral("ALTER TABLE records DROP CONSTRAINT IF EXISTS records_pkey"),
-             Servers::PostgresOnly},
-            {QStringLiteral("CREATE INDEX records_by_download ON records"
-                            " USING brin (download_id, at_utc) WITH (autosummarize = on)"),
              Servers::PostgresOnly},
         },
     };

@@ -248,8 +248,8 @@ TEST_P(HistoryStoreTest, ANewerSchemaIsRefusedAndTheCurrentOneKept) {
     EXPECT_TRUE(newer.Error().contains(QStringLiteral("novější"))) << newer.Error().toStdString();
 }
 
-// The first version's records kept a key and a reference, which PostgreSQL checked row by
-// row; bringing such a database up to date keeps every record and drops them.
+// The first version's records kept a reference to their download, which PostgreSQL checked
+// row by row; bringing such a database up to date keeps every record and drops it.
 TEST_P(HistoryStoreTest, AFirstVersionHistoryIsBroughtUpToDateWithItsRecords) {
     {
         HistoryStore history(target_);
@@ -259,11 +259,9 @@ TEST_P(HistoryStoreTest, AFirstVersionHistoryIsBroughtUpToDateWithItsRecords) {
     QSqlQuery peek(Peek());
     QStringList firstVersion = {QStringLiteral("UPDATE history_schema SET version = 1")};
     if (GetParam() == Backend::Postgres) {
-        firstVersion << QStringLiteral("DROP INDEX records_by_download")
-                     << QStringLiteral("ALTER TABLE records ADD PRIMARY KEY (download_id, at_utc)")
-                     << QStringLiteral(
-                            "ALTER TABLE records ADD FOREIGN KEY (download_id)"
-                            " REFERENCES downloads (id) ON DELETE CASCADE");
+        firstVersion << QStringLiteral(
+            "ALTER TABLE records ADD FOREIGN KEY (download_id)"
+            " REFERENCES downloads (id) ON DELETE CASCADE");
     }
     for (const QString& statement : firstVersion)
         ASSERT_TRUE(peek.exec(statement)) << peek.lastError().text().toStdString();
@@ -280,7 +278,8 @@ TEST_P(HistoryStoreTest, AFirstVersionHistoryIsBroughtUpToDateWithItsRecords) {
     EXPECT_EQ(series->points.size(), 15u);
     if (GetParam() == Backend::Postgres) {
         ASSERT_TRUE(peek.exec(QStringLiteral("SELECT COUNT(*) FROM pg_constraint"
-                                             " WHERE conrelid = 'records'::regclass")) &&
+                                             " WHERE conrelid = 'records'::regclass"
+                                             " AND contype = 'f'")) &&
                     peek.next());
         EXPECT_EQ(peek.value(0).toInt(), 0);
     }
