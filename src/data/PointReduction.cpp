@@ -65,23 +65,23 @@ std::vector<QPointF> ReducePoints(const std::vector<qint64>& times,
     }
     points.reserve(static_cast<std::size_t>(kPointsPerColumn * (columns + 2)));
     const double perColumn = (to - from) / columns;
-    auto columnOf = [&](std::size_t i) {
-        return static_cast<long long>(
-            std::floor((static_cast<double>(times[i]) - from) / perColumn));
+    auto columnOf = [&](qint64 time) {
+        return static_cast<long long>(std::floor((static_cast<double>(time) - from) / perColumn));
     };
-    Column column(begin, values);
-    long long current = columnOf(begin);
-    for (std::size_t i = begin + 1; i < end; ++i) {
-        const long long c = columnOf(i);
-        if (c != current) {
-            column.AppendTo(points, times, values);
-            column = Column(i, values);
-            current = c;
-        } else {
-            column.Add(i, values);
-        }
+    // Times ascend, so a column's points follow each other: its end is found by halving
+    // rather than by placing every point.
+    for (std::size_t first = begin; first < end;) {
+        const long long current = columnOf(times[first]);
+        const auto beyond =
+            std::partition_point(times.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                                 times.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [&](qint64 time) { return columnOf(time) == current; });
+        const auto next = static_cast<std::size_t>(beyond - times.begin());
+        Column column(first, values);
+        for (std::size_t i = first + 1; i < next; ++i) column.Add(i, values);
+        column.AppendTo(points, times, values);
+        first = next;
     }
-    column.AppendTo(points, times, values);
     return points;
 }
 

@@ -307,12 +307,9 @@ std::optional<SiteSeries> HistoryStore::Series(const QString& objekt, qint64 fro
                                                qint64 toUtc) {
     auto downloads = SeriesDownloads(objekt);
     if (!downloads) return std::nullopt;
-    int channels = 0;
-    for (const SeriesDownload& download : *downloads)
-        channels = std::max(channels, download.channels);
     std::vector<SeriesPoint> records;
     try {
-        records = ReadSeriesRecords(db_, *downloads, channels, fromUtc, toUtc);
+        records = ReadSeriesRecords(db_, *downloads, fromUtc, toUtc);
     } catch (const SqlFailure& failure) {
         error_ = failure.error.text();
         return std::nullopt;

@@ -8,14 +8,43 @@
 namespace vkm {
 namespace {
 
+// The readings of a record come packed three channels to a 64-bit value, 16 bits each:
+// fetching a value costs more than the database spends on the whole record, so a record of
+// two channels is read as two values instead of three.
+constexpr int kChannelsPerPack = 3;
+constexpr int kBitsPerReading = 16;
+
+// Channels `first` to `first` + 2 (at most `channels`) as one value, channel `first` lowest:
+// "raw3 * CAST(4294967296 AS BIGINT) + raw2 * CAST(65536 AS BIGINT) + raw1". The factors are
+// cast so that PostgreSQL multiplies its 32-bit columns in 64 bits.
+QString PackedReadings(int first, int channels) {
+    const int last = std::min(channels, first + kChannelsPerPack - 1);
+    QString packed;
+    for (int c = last; c > first; --c) {
+        packed += QStringLiteral("raw%1 * CAST(%2 AS BIGINT) + ")
+                      .arg(c)
+                      .arg(qint64{1} << ((c - first) * kBitsPerReading));
+    }
+    return packed + QStringLiteral("raw%1").arg(first);
+}
+
 QString RecordsOfDownload(int channels) {
     QString columns;
-    for (int c = 1; c <= channels; ++c) columns += QStringLiteral(", raw%1").arg(c);
+    for (int first = 1; first <= channels; first += kChannelsPerPack)
+        columns += QStringLiteral(", ") + PackedReadings(first, channels);
     return QStringLiteral(
                "SELECT at_utc%1 FROM records"
                " WHERE download_id = ? AND at_utc >= ? AND at_utc <= ?"
                " ORDER BY at_utc")
         .arg(columns);
+}
+
+void Unpack(qint64 packed, int first, int channels, SeriesPoint& point) {
+    const auto bits = static_cast<quint64>(packed);
+    for (int c = first; c < first + kChannelsPerPack && c <= channels; ++c) {
+        point.raw[static_cast<std::size_t>(c - 1)] =
+            static_cast<std::uint16_t>(bits >> ((c - first) * kBitsPerReading));
+    }
 }
 
 void AppendRecords(QSqlQuery& query, std::uint32_t download, int channels,
@@ -24,9 +53,9 @@ void AppendRecords(QSqlQuery& query, std::uint32_t download, int channels,
     point.download = download;
     while (query.next()) {
         point.atUtc = query.value(0).toLongLong();
-        for (int c = 1; c <= channels; ++c)
-            point.raw[static_cast<std::size_t>(c - 1)] =
-                static_cast<std::uint16_t>(query.value(c).toLongLong());
+        int column = 1;
+        for (int first = 1; first <= channels; first += kChannelsPerPack)
+            Unpack(query.value(column++).toLongLong(), first, channels, point);
         points.push_back(point);
     }
 }
@@ -35,7 +64,7 @@ void AppendRecords(QSqlQuery& query, std::uint32_t download, int channels,
 
 std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
                                            const std::vector<SeriesDownload>& downloads,
-                                           int channels, qint64 fromUtc, qint64 toUtc) {
+                                           qint64 fromUtc, qint64 toUtc) {
     std::size_t expected = 0;
     for (const SeriesDownload& download : downloads)
         expected += static_cast<std::size_t>(download.records);
@@ -43,11 +72,16 @@ std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
     points.reserve(expected);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    Prepare(query, RecordsOfDownload(channels));
+    int preparedChannels = 0;
     const auto byInstant = [](const SeriesPoint& a, const SeriesPoint& b) {
         return a.atUtc < b.atUtc;
     };
     for (std::size_t d = 0; d < downloads.size(); ++d) {
+        const int channels = downloads[d].channels;
+        if (channels != preparedChannels) {
+            Prepare(query, RecordsOfDownload(channels));
+            preparedChannels = channels;
+        }
         query.bindValue(0, downloads[d].id);
         query.bindValue(1, fromUtc);
         query.bindValue(2, toUtc);

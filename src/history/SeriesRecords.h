@@ -9,10 +9,10 @@
 namespace vkm {
 
 // The records of `downloads` from `fromUtc` to `toUtc` (inclusive) as points in order of
-// instant and, at one instant, in the order of `downloads`; `channels` channels are read.
-// A failure throws SqlFailure.
+// instant and, at one instant, in the order of `downloads`; each holds the channels of its
+// download and 0 on the others. A failure throws SqlFailure.
 std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
                                            const std::vector<SeriesDownload>& downloads,
-                                           int channels, qint64 fromUtc, qint64 toUtc);
+                                           qint64 fromUtc, qint64 toUtc);
 
 }  // namespace vkm
