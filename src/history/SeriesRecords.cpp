@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 
 #include "history/SqlTransaction.h"
 
@@ -28,15 +29,16 @@ QString PackedReadings(int first, int channels) {
     return packed + QStringLiteral("raw%1").arg(first);
 }
 
-QString RecordsOfDownload(int channels) {
+// Without `upTo` the records run to the newest, and no record is compared with an end.
+QString RecordsOfDownload(int channels, bool upTo) {
     QString columns;
     for (int first = 1; first <= channels; first += kChannelsPerPack)
         columns += QStringLiteral(", ") + PackedReadings(first, channels);
     return QStringLiteral(
                "SELECT at_utc%1 FROM records"
-               " WHERE download_id = ? AND at_utc >= ? AND at_utc <= ?"
+               " WHERE download_id = ? AND at_utc >= ?%2"
                " ORDER BY at_utc")
-        .arg(columns);
+        .arg(columns, upTo ? QStringLiteral(" AND at_utc <= ?") : QString());
 }
 
 void Unpack(qint64 packed, int first, int channels, SeriesPoint& point) {
@@ -73,18 +75,19 @@ std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
     QSqlQuery query(db);
     query.setForwardOnly(true);
     int preparedChannels = 0;
+    const bool upTo = toUtc < std::numeric_limits<qint64>::max();
     const auto byInstant = [](const SeriesPoint& a, const SeriesPoint& b) {
         return a.atUtc < b.atUtc;
     };
     for (std::size_t d = 0; d < downloads.size(); ++d) {
         const int channels = downloads[d].channels;
         if (channels != preparedChannels) {
-            Prepare(query, RecordsOfDownload(channels));
+            Prepare(query, RecordsOfDownload(channels, upTo));
             preparedChannels = channels;
         }
         query.bindValue(0, downloads[d].id);
         query.bindValue(1, fromUtc);
-        query.bindValue(2, toUtc);
+        if (upTo) query.bindValue(2, toUtc);
         Exec(query);
         const auto start = static_cast<std::ptrdiff_t>(points.size());
         AppendRecords(query, static_cast<std::uint32_t>(d), channels, points);

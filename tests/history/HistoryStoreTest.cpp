@@ -109,6 +109,14 @@ TEST_P(HistoryStoreTest, ASiteSeriesHoldsEveryInstantOnceUnlessDownloadsDisagree
     }
 }
 
+// Readings over their whole 12 bits, the lowest and highest among them.
+int FullRangeReading(qint64 atUtc, int channel) {
+    const qint64 record = atUtc / 600;
+    if (record % 7 == 0) return 4095;
+    if (record % 11 == 0) return 0;
+    return static_cast<int>((record * 769 + channel * 1031) % 4096);
+}
+
 // Records go in by batches whose size depends on the channel count; 300 records fill
 // several and leave a part of one for every count.
 TEST_P(HistoryStoreTest, EveryReadingOfEveryChannelCountComesBackAsStored) {
@@ -118,8 +126,8 @@ TEST_P(HistoryStoreTest, EveryReadingOfEveryChannelCountComesBackAsStored) {
     for (int channels = 1; channels <= kHistoryChannels; ++channels) {
         SCOPED_TRACE(channels);
         const qint64 first = kMonday + channels * 86400;
-        const ImportResult result =
-            history.Import(*MakeDownload(first, kRecords, 600, channels), {});
+        const ImportResult result = history.Import(
+            *MakeDownload(first, kRecords, 600, channels, 3600, FullRangeReading), {});
         ASSERT_TRUE(result.added) << result.error.toStdString();
         const QString site = QString::number(channels);
         ASSERT_TRUE(history.LinkSite(result.downloadId, site, {}, channels));
@@ -131,9 +139,40 @@ TEST_P(HistoryStoreTest, EveryReadingOfEveryChannelCountComesBackAsStored) {
             const SeriesPoint& point = series->points[static_cast<std::size_t>(r)];
             EXPECT_EQ(point.atUtc, first + r * 600);
             for (int c = 1; c <= kHistoryChannels; ++c) {
-                const int stored = c <= channels ? SteadyReading(point.atUtc, c) : 0;
+                const int stored = c <= channels ? FullRangeReading(point.atUtc, c) : 0;
                 EXPECT_EQ(point.raw[static_cast<std::size_t>(c - 1)], stored) << r << ' ' << c;
             }
+        }
+    }
+}
+
+// A site whose downloads have different channel counts: each point holds its own
+// download's channels and 0 on the others.
+TEST_P(HistoryStoreTest, ASiteOfDifferentChannelCountsKeepsEachDownloadsReadings) {
+    constexpr int kRecords = 20;
+    const std::vector<int> channelCounts = {1, 4, 2, 8, 3};
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    for (std::size_t d = 0; d < channelCounts.size(); ++d) {
+        const auto download = MakeDownload(kMonday + static_cast<qint64>(d) * kRecords * 600,
+                                           kRecords, 600, channelCounts[d], 3600, FullRangeReading);
+        const ImportResult result = history.Import(*download, {});
+        ASSERT_TRUE(result.added) << result.error.toStdString();
+        ASSERT_TRUE(
+            history.LinkSite(result.downloadId, QStringLiteral("Brno"), {}, channelCounts[d]));
+    }
+
+    const auto series = history.Series(QStringLiteral("Brno"), 0, kMonday * 2);
+    ASSERT_TRUE(series) << history.Error().toStdString();
+    EXPECT_EQ(series->channels, 8);
+    ASSERT_EQ(series->points.size(), channelCounts.size() * kRecords);
+    for (std::size_t i = 0; i < series->points.size(); ++i) {
+        const SeriesPoint& point = series->points[i];
+        const int channels = channelCounts[i / kRecords];
+        EXPECT_EQ(series->Channels(point), channels);
+        for (int c = 1; c <= kHistoryChannels; ++c) {
+            const int stored = c <= channels ? FullRangeReading(point.atUtc, c) : 0;
+            EXPECT_EQ(point.raw[static_cast<std::size_t>(c - 1)], stored) << i << ' ' << c;
         }
     }
 }
