@@ -1,6 +1,7 @@
 #include "history/SeriesRecords.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <algorithm>
 #include <limits>
 
@@ -9,55 +10,75 @@
 namespace vkm {
 namespace {
 
-// The readings of a record come packed three channels to a 64-bit value, 16 bits each:
-// fetching a value costs more than the database spends on the whole record, so a record of
-// two channels is read as two values instead of three.
-constexpr int kChannelsPerPack = 3;
-constexpr int kBitsPerReading = 16;
+// A record comes as few 64-bit values: fetching a value through Qt costs more than SQLite
+// spends on the whole record. A reading takes 12 bits (0-4095). The first value holds the
+// instant above two readings, which leaves the instant 40 bits (17,000 years of seconds
+// either way); each further value holds five readings. A lower channel takes lower bits.
+constexpr int kReadingBits = 12;
+constexpr int kReadingsWithInstant = 2;
+constexpr int kReadingsPerValue = 5;
 
-// Channels `first` to `first` + 2 (at most `channels`) as one value, channel `first` lowest:
-// "raw3 * CAST(4294967296 AS BIGINT) + raw2 * CAST(65536 AS BIGINT) + raw1". The factors are
-// cast so that PostgreSQL multiplies its 32-bit columns in 64 bits.
-QString PackedReadings(int first, int channels) {
-    const int last = std::min(channels, first + kChannelsPerPack - 1);
-    QString packed;
-    for (int c = last; c > first; --c) {
-        packed += QStringLiteral("raw%1 * CAST(%2 AS BIGINT) + ")
-                      .arg(c)
-                      .arg(qint64{1} << ((c - first) * kBitsPerReading));
+// The channels one value of a record holds, `first` to `last`.
+struct HeldChannels {
+    int first = 1;
+    int last = 0;
+};
+
+// What each value of a record of `channels` channels holds.
+std::vector<HeldChannels> ValuesOfRecord(int channels) {
+    std::vector<HeldChannels> values = {{1, std::min(channels, kReadingsWithInstant)}};
+    for (int first = kReadingsWithInstant + 1; first <= channels; first += kReadingsPerValue)
+        values.push_back({first, std::min(channels, first + kReadingsPerValue - 1)});
+    return values;
+}
+
+// " * CAST(4096 AS BIGINT)" to move a term above `readings` readings; cast so that
+// PostgreSQL multiplies its 32-bit columns in 64 bits.
+QString Above(int readings) {
+    return QStringLiteral(" * CAST(%1 AS BIGINT)").arg(qint64{1} << (readings * kReadingBits));
+}
+
+// "at_utc * CAST(16777216 AS BIGINT) + raw2 * CAST(4096 AS BIGINT) + raw1".
+QString PackedValue(const HeldChannels& held, bool withInstant) {
+    QStringList terms;
+    if (withInstant) terms << QStringLiteral("at_utc") + Above(kReadingsWithInstant);
+    for (int c = held.last; c >= held.first; --c) {
+        const QString raw = QStringLiteral("raw%1").arg(c);
+        terms << (c == held.first ? raw : raw + Above(c - held.first));
     }
-    return packed + QStringLiteral("raw%1").arg(first);
+    return terms.join(QStringLiteral(" + "));
 }
 
 // Without `upTo` the records run to the newest, and no record is compared with an end.
-QString RecordsOfDownload(int channels, bool upTo) {
-    QString columns;
-    for (int first = 1; first <= channels; first += kChannelsPerPack)
-        columns += QStringLiteral(", ") + PackedReadings(first, channels);
+QString RecordsOfDownload(const std::vector<HeldChannels>& values, bool upTo) {
+    QStringList columns;
+    for (std::size_t v = 0; v < values.size(); ++v) columns << PackedValue(values[v], v == 0);
     return QStringLiteral(
-               "SELECT at_utc%1 FROM records"
+               "SELECT %1 FROM records"
                " WHERE download_id = ? AND at_utc >= ?%2"
                " ORDER BY at_utc")
-        .arg(columns, upTo ? QStringLiteral(" AND at_utc <= ?") : QString());
+        .arg(columns.join(QStringLiteral(", ")),
+             upTo ? QStringLiteral(" AND at_utc <= ?") : QString());
 }
 
-void Unpack(qint64 packed, int first, int channels, SeriesPoint& point) {
-    const auto bits = static_cast<quint64>(packed);
-    for (int c = first; c < first + kChannelsPerPack && c <= channels; ++c) {
+void Unpack(qint64 value, const HeldChannels& held, SeriesPoint& point) {
+    constexpr qint64 kReadingMask = (qint64{1} << kReadingBits) - 1;
+    for (int c = held.first; c <= held.last; ++c) {
         point.raw[static_cast<std::size_t>(c - 1)] =
-            static_cast<std::uint16_t>(bits >> ((c - first) * kBitsPerReading));
+            static_cast<std::uint16_t>((value >> ((c - held.first) * kReadingBits)) & kReadingMask);
     }
 }
 
-void AppendRecords(QSqlQuery& query, std::uint32_t download, int channels,
-                   std::vector<SeriesPoint>& points) {
+void AppendRecords(QSqlQuery& query, std::uint32_t download,
+                   const std::vector<HeldChannels>& values, std::vector<SeriesPoint>& points) {
     SeriesPoint point;
     point.download = download;
     while (query.next()) {
-        point.atUtc = query.value(0).toLongLong();
-        int column = 1;
-        for (int first = 1; first <= channels; first += kChannelsPerPack)
-            Unpack(query.value(column++).toLongLong(), first, channels, point);
+        const qint64 first = query.value(0).toLongLong();
+        point.atUtc = first >> (kReadingsWithInstant * kReadingBits);
+        Unpack(first, values[0], point);
+        for (std::size_t v = 1; v < values.size(); ++v)
+            Unpack(query.value(static_cast<int>(v)).toLongLong(), values[v], point);
         points.push_back(point);
     }
 }
@@ -74,7 +95,8 @@ std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
     points.reserve(expected);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    int preparedChannels = 0;
+    int preparedChannels = -1;
+    std::vector<HeldChannels> values;
     const bool upTo = toUtc < std::numeric_limits<qint64>::max();
     const auto byInstant = [](const SeriesPoint& a, const SeriesPoint& b) {
         return a.atUtc < b.atUtc;
@@ -82,7 +104,8 @@ std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
     for (std::size_t d = 0; d < downloads.size(); ++d) {
         const int channels = downloads[d].channels;
         if (channels != preparedChannels) {
-            Prepare(query, RecordsOfDownload(channels, upTo));
+            values = ValuesOfRecord(channels);
+            Prepare(query, RecordsOfDownload(values, upTo));
             preparedChannels = channels;
         }
         query.bindValue(0, downloads[d].id);
@@ -90,7 +113,7 @@ std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
         if (upTo) query.bindValue(2, toUtc);
         Exec(query);
         const auto start = static_cast<std::ptrdiff_t>(points.size());
-        AppendRecords(query, static_cast<std::uint32_t>(d), channels, points);
+        AppendRecords(query, static_cast<std::uint32_t>(d), values, points);
         query.finish();
         // Downloads mostly follow each other; one that overlaps an earlier one is merged
         // in, after the earlier one's records at the same instants.
