@@ -14,12 +14,25 @@ constexpr std::array<qint64, 20> kTimeSteps = {
     1,   2,    5,    10,   15,    30,    60,    120,   300,       600,
     900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 2 * 86400, 7 * 86400};
 
-qint64 TimeStep(double span, int pixels, int minSpacing) {
+// Beyond a week, marks go on the first days of months, so that they stay few over years.
+constexpr std::array<int, 9> kMonthSteps = {1, 2, 3, 6, 12, 24, 60, 120, 240};
+constexpr double kAverageMonthMs = 365.2425 / 12 * kSecondsPerDay * kMsPerSecond;
+
+// A step of `seconds` of local wall time, or of `months` months.
+struct TimeStep {
+    qint64 seconds = 0;
+    int months = 0;
+};
+
+TimeStep StepFor(double span, int pixels, int minSpacing) {
     const double fit = std::max(1, pixels / std::max(1, minSpacing));
     for (const qint64 step : kTimeSteps) {
-        if (span / (static_cast<double>(step * kMsPerSecond)) <= fit) return step;
+        if (span / (static_cast<double>(step * kMsPerSecond)) <= fit) return {step, 0};
     }
-    return kTimeSteps.back();
+    for (const int months : kMonthSteps) {
+        if (span / (months * kAverageMonthMs) <= fit) return {0, months};
+    }
+    return {0, kMonthSteps.back()};
 }
 
 QDateTime LocalTimeOf(double ms) {
@@ -38,6 +51,18 @@ void AddDayMarks(double from, double to, qint64 days, std::vector<QDateTime>& ma
     if (mark < start) mark = QDateTime(start.date().addDays(1), QTime(0, 0));
     for (; Within(mark, from, to); mark = QDateTime(mark.date().addDays(days), QTime(0, 0)))
         marks.push_back(mark);
+}
+
+// Local midnights starting the months whose number since year 0 is a multiple of `months`:
+// quarters start in January, April, July and October.
+void AddMonthMarks(double from, double to, int months, std::vector<QDateTime>& marks) {
+    const QDate start = LocalTimeOf(from).date();
+    const int first = (start.year() * 12 + start.month() - 1 + months - 1) / months * months;
+    for (int month = first;; month += months) {
+        const QDateTime mark(QDate(month / 12, month % 12 + 1, 1), QTime(0, 0));
+        if (static_cast<double>(mark.toMSecsSinceEpoch()) > to) break;
+        if (Within(mark, from, to)) marks.push_back(mark);
+    }
 }
 
 // The hours of the day a local clock shows that are multiples of `hours`: across a change of
@@ -65,10 +90,13 @@ void AddSecondMarks(double from, double to, qint64 seconds, std::vector<QDateTim
         marks.push_back(mark);
 }
 
-// The marks from `from` to `to` at `step` seconds of local wall time.
-std::vector<QDateTime> MarkTimes(double from, double to, qint64 step) {
+// The marks from `from` to `to` at `step` of local wall time.
+std::vector<QDateTime> MarkTimes(double from, double to, TimeStep timeStep) {
     std::vector<QDateTime> marks;
-    if (step >= kSecondsPerDay) {
+    const qint64 step = timeStep.seconds;
+    if (timeStep.months > 0) {
+        AddMonthMarks(from, to, timeStep.months, marks);
+    } else if (step >= kSecondsPerDay) {
         AddDayMarks(from, to, step / kSecondsPerDay, marks);
     } else if (step >= kSecondsPerHour) {
         AddHourMarks(from, to, static_cast<int>(step / kSecondsPerHour), marks);
@@ -83,14 +111,15 @@ std::vector<QDateTime> MarkTimes(double from, double to, qint64 step) {
 std::vector<AxisTick> TimeTicks(double from, double to, int pixels, int minSpacing) {
     std::vector<AxisTick> ticks;
     if (!(to > from) || pixels <= 0) return ticks;
-    const qint64 step = TimeStep(to - from, pixels, minSpacing);
-    const QString format = step < 60 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+    const TimeStep step = StepFor(to - from, pixels, minSpacing);
+    const bool withTime = step.months == 0 && step.seconds < kSecondsPerDay;
+    const QString format = step.seconds < 60 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
     QDate shownDate;
     for (const QDateTime& mark : MarkTimes(from, to, step)) {
         AxisTick tick;
         tick.at = static_cast<double>(mark.toMSecsSinceEpoch());
-        if (step < kSecondsPerDay) tick.label = mark.time().toString(format);
-        if (mark.date() != shownDate || step >= kSecondsPerDay) {
+        if (withTime) tick.label = mark.time().toString(format);
+        if (mark.date() != shownDate || !withTime) {
             tick.dateLabel = mark.date().toString(QStringLiteral("d.M.yyyy"));
             shownDate = mark.date();
         }

@@ -13,7 +13,8 @@ struct AxisTick {
 };
 
 // Marks on the time axis from `from` to `to` (ms since the epoch), at least `minSpacing`
-// pixels apart on an axis `pixels` wide, on round steps of local time (10 s ... 7 days).
+// pixels apart on an axis `pixels` wide, on round steps of local time (1 s ... 7 days, then
+// the first days of 1 ... 240 months).
 std::vector<AxisTick> TimeTicks(double from, double to, int pixels, int minSpacing);
 
 // Marks on a value axis from `low` to `high`, at least `minSpacing` pixels apart on an axis

@@ -173,6 +173,17 @@ TEST(PlotAxesTest, TimeMarksFallOnRoundLocalTimesWithTheDateWhereItChanges) {
          {QDate(2024, 3, 2), QTime(1, 0)},
          500,
          {" 28.2.2024", " 29.2.2024", " 1.3.2024", " 2.3.2024"}},
+        {"quarters",
+         {QDate(2024, 2, 10), QTime(8, 0)},
+         {QDate(2025, 1, 1), QTime(0, 0)},
+         500,
+         {" 1.4.2024", " 1.7.2024", " 1.10.2024", " 1.1.2025"}},
+        {"years",
+         {QDate(2016, 3, 2), QTime(0, 0)},
+         {QDate(2026, 3, 2), QTime(0, 0)},
+         1200,
+         {" 1.1.2017", " 1.1.2018", " 1.1.2019", " 1.1.2020", " 1.1.2021", " 1.1.2022", " 1.1.2023",
+          " 1.1.2024", " 1.1.2025", " 1.1.2026"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
