@@ -72,6 +72,15 @@ qint64 SiteId(QSqlDatabase& db, const QString& objekt) {
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
+// A row of link_constants read from column `first` on (channel, gain, shift) into
+// `constants`; a row without a channel (a link with no constants) changes nothing.
+void TakeChannelConstants(const QSqlQuery& query, int first, Conversion& constants) {
+    const int channel = query.value(first).toInt();
+    if (channel < 1 || channel > kHistoryChannels) return;
+    constants.ChannelGain[channel] = query.value(first + 1).toDouble();
+    constants.ChannelOffset[channel] = query.value(first + 2).toDouble();
+}
+
 // Runs a statement with one bound value per entry of `values`.
 void Run(QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery query(db);
@@ -211,10 +220,7 @@ std::optional<SiteLink> HistoryStore::LinkOf(qint64 downloadId) {
     SiteLink link;
     while (query.next()) {
         link.objekt = query.value(0).toString();
-        const int channel = query.value(1).toInt();
-        if (channel < 1 || channel > kHistoryChannels) continue;
-        link.constants.ChannelGain[channel] = query.value(2).toDouble();
-        link.constants.ChannelOffset[channel] = query.value(3).toDouble();
+        TakeChannelConstants(query, 1, link.constants);
     }
     return link;
 }
@@ -294,11 +300,7 @@ std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const Q
         if (downloads.empty() || downloads.back().id != id)
             downloads.push_back(
                 {id, query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt(), {}});
-        const int channel = query.value(4).toInt();
-        if (channel >= 1 && channel <= kHistoryChannels) {
-            downloads.back().constants.ChannelGain[channel] = query.value(5).toDouble();
-            downloads.back().constants.ChannelOffset[channel] = query.value(6).toDouble();
-        }
+        TakeChannelConstants(query, 4, downloads.back().constants);
     }
     return downloads;
 }
