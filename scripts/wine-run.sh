@@ -4,20 +4,29 @@
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
-export WINEPREFIX=$prefix WINEDEBUG=-all
+# Wine's errors stay on (they say why a program did not start); its notes on what it
+# lacks go.
+export WINEPREFIX=$prefix WINEDEBUG=fixme-all
 # Wine maps non-ASCII file names through the Unix locale: UTF-8, also when ctest runs alone.
 export LC_ALL=C.UTF-8
 # No Mono or Gecko: the prefix is made offline and without asking.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 # Debian's wine64 package keeps its programs out of PATH.
-wine=/usr/lib/wine/wine64
+wine=(/usr/lib/wine/wine64)
+# With the address space laid out at random, now and then something lands on the page
+# Windows keeps at a fixed address and Wine fails before the program starts ("failed to
+# map the shared user data"): no randomising, where the system lets us. Programs the
+# program starts inherit it.
+if setarch -R true 2>/dev/null; then
+  wine=(setarch -R "${wine[@]}")
+fi
 wineserver=/usr/lib/wine/wineserver64
 mkdir -p "$(dirname "$prefix")"
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
-    "$wine" wineboot --init >/dev/null 2>&1
+    "${wine[@]}" wineboot --init >/dev/null 2>&1
     "$wineserver" -w
   fi
 ) 9>"$prefix.lock"
@@ -32,7 +41,7 @@ out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 status=0
-"$wine" "$@" >"$out" 2>"$err" || status=$?
+"${wine[@]}" "$@" >"$out" 2>"$err" || status=$?
 cat "$out"
 cat "$err" >&2
 exit "$status"
