@@ -23,6 +23,9 @@ const QString kAssignmentHint = QStringLiteral(
 }  // namespace
 
 void TForm1::Historie1Click() {
+    // The user asks for the history now: one that could not be opened is tried again, and
+    // says why when it still cannot be.
+    if (!program_.history.Store()) SwitchHistoryTo(program_.history.Location);
     HistoryStore* history = program_.history.Store();
     if (!history) return;
     if (!historyWindow_) historyWindow_ = new HistoryForm(*history, program_.messages, this);

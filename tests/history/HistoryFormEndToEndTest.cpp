@@ -1,7 +1,11 @@
 // "Historie" on the technician's road: the same logger downloaded three times without
-// being erased, each download saved for its site, gives one series without doubled records.
+// being erased, each download saved for its site, gives one series without doubled records;
+// a history that could not be opened is tried again when the technician asks for it.
+#include <QFile>
+
 #include "data/DataFixture.h"
 #include "history/HistoryForm.h"
+#include "history/HistoryTarget.h"
 #include "sim/LoggerConfig.h"
 
 namespace vkm {
@@ -51,6 +55,35 @@ TEST_F(HistoryFormEndToEndTest, ThreeOverlappingDownloadsMakeOneSeries) {
     EXPECT_TRUE(history->SummaryLabel->text().contains(QStringLiteral("neshod: 0")));
     EXPECT_TRUE(history->SummaryLabel->text().contains(QStringLiteral("mezer: 0")));
     EXPECT_EQ(messages.infos, QStringList());
+}
+
+TEST_F(HistoryFormEndToEndTest, AHistoryThatCouldNotBeOpenedIsTriedAgainWhenAskedFor) {
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "-3,5", "40"}});
+    // A file stands where the history's folder should be: the download's storing says so.
+    const QString folder = PathOf(QStringLiteral("sdilena"));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_EQ(WriteHistoryLocation(ProgramDir(), folder + QStringLiteral("/historie.sqlite")),
+              QString());
+    sim::LoggerConfig config;
+    config.readings = {1, 1, 2, 2, 3, 3};
+    TForm1& window = Start(config);
+    QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join(u'\n').toStdString();
+    EXPECT_FALSE(program.history.HoldsLoadedDownload());
+
+    window.Historie1->trigger();
+    ASSERT_EQ(messages.infos.size(), 2) << "still not there, and told again";
+    EXPECT_EQ(messages.infos[1], messages.infos[0]);
+    EXPECT_EQ(window.findChild<HistoryForm*>(), nullptr);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    window.Historie1->trigger();
+    EXPECT_NE(window.findChild<HistoryForm*>(), nullptr);
+    EXPECT_EQ(messages.infos.size(), 2);
+    // The data loaded meanwhile are in it, ready for a site.
+    EXPECT_TRUE(program.history.HoldsLoadedDownload());
 }
 
 }  // namespace
