@@ -46,22 +46,6 @@ HistoryTargetParse HistoryKeeper::TargetOf(const QString& location) const {
     return parse;
 }
 
-QString HistoryKeeper::Try(const QString& location) const {
-    const HistoryTargetParse parse = TargetOf(location);
-    if (!parse.target) return parse.error;
-    HistoryTarget target = *parse.target;
-    // A server that does not answer is told within seconds, not when the system gives up.
-    if (target.kind == HistoryTarget::Kind::Postgres &&
-        !target.options.contains(u"connect_timeout")) {
-        QStringList options = target.options.split(u';', Qt::SkipEmptyParts);
-        options << QStringLiteral("connect_timeout=10");
-        target.options = options.join(u';');
-    }
-    const HistoryStore history(target);
-    if (!history.IsOpen()) return history.Error();
-    return QStringLiteral("V pořádku: historii %1 lze otevřít.").arg(target.Describe());
-}
-
 HistoryStore* HistoryKeeper::Store() {
     if (store_ || failed_) return store_.get();
     const HistoryTargetParse parse = TargetOf(Location);

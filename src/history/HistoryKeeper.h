@@ -22,9 +22,6 @@ class HistoryKeeper {
 
     // Where `location` puts the history; empty means the file beside the archive folder.
     HistoryTargetParse TargetOf(const QString& location) const;
-    // Opens the history at `location` as the program would, making its tables where there
-    // are none, and closes it again; what came of it, in Czech.
-    QString Try(const QString& location) const;
 
     // The history, opened at first use; nothing when it cannot be opened, which is told
     // once for the run.

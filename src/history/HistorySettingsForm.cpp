@@ -1,8 +1,12 @@
 #include "history/HistorySettingsForm.h"
 
-#include <QApplication>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+#include <memory>
+
+#include "history/HistoryOpening.h"
 
 namespace vkm {
 namespace {
@@ -81,31 +85,41 @@ QString HistorySettingsForm::Location() const {
     return LocalButton->isChecked() ? localLocation_ : ServerEdit->text().trimmed();
 }
 
-QString HistorySettingsForm::Problem() const {
+HistoryTargetParse HistorySettingsForm::Chosen() const {
     const QString location = Location();
-    if (LocalButton->isChecked()) return {};
-    if (!IsServerLocation(location)) {
-        return QStringLiteral(
-            "Adresa serveru začíná postgresql://, například "
-            "postgresql://technik@server/vkm.");
+    if (ServerButton->isChecked() && !IsServerLocation(location)) {
+        return {std::nullopt, QStringLiteral("Adresa serveru začíná postgresql://, například "
+                                             "postgresql://technik@server/vkm.")};
     }
-    return history_.TargetOf(location).error;
+    return history_.TargetOf(location);
 }
 
 void HistorySettingsForm::TryClick() {
-    QString result = Problem();
-    if (result.isEmpty()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        result = history_.Try(Location());
-        QApplication::restoreOverrideCursor();
+    const HistoryTargetParse chosen = Chosen();
+    if (!chosen.target) {
+        ShowResult(chosen.error);
+        return;
     }
-    ShowResult(result);
+    ShowResult(QStringLiteral("Zkouším otevřít historii…"));
+    TryButton->setEnabled(false);
+    // The attempt owns what it uses: the dialog may be closed before a silent server gives up.
+    auto result = std::make_shared<QString>();
+    QThread* attempt =
+        QThread::create([target = *chosen.target, result] { *result = TryHistory(target); });
+    connect(attempt, &QThread::finished, this, [this, result] {
+        ShowResult(*result);
+        TryButton->setEnabled(true);
+    });
+    connect(attempt, &QThread::finished, attempt, &QObject::deleteLater);
+    // Quitting meanwhile waits for it rather than pulling the database away under it.
+    connect(qApp, &QCoreApplication::aboutToQuit, attempt, [attempt] { attempt->wait(); });
+    attempt->start();
 }
 
 void HistorySettingsForm::SaveClick() {
-    const QString problem = Problem();
-    ShowResult(problem);
-    if (problem.isEmpty()) accept();
+    const HistoryTargetParse chosen = Chosen();
+    ShowResult(chosen.error);
+    if (chosen.target) accept();
 }
 
 // A reason of several lines makes the dialog taller rather than being cut off.

@@ -20,7 +20,8 @@ class HistorySettingsForm : public QDialog {
 
     // The location chosen, as VKMHistorie.set holds it.
     QString Location() const;
-    // "Vyzkoušet": opens the chosen history and says whether it worked.
+    // "Vyzkoušet": opens the chosen history beside the dialog, which stays in use, and says
+    // whether it worked.
     void TryClick();
     // "Ulož": closes the dialog accepted, unless the chosen location cannot be read.
     void SaveClick();
@@ -35,8 +36,8 @@ class HistorySettingsForm : public QDialog {
     QPushButton* CancelButton = nullptr;
 
   private:
-    // Why the chosen location cannot be used, in Czech; empty when it can.
-    QString Problem() const;
+    // Where the chosen location puts the history, or why it cannot be used.
+    HistoryTargetParse Chosen() const;
     void ShowResult(const QString& text);
 
     const HistoryKeeper& history_;

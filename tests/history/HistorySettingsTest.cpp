@@ -1,5 +1,10 @@
 // Where the history lives, chosen in the program: the setting VKMHistorie.set, the dialog
 // "Umístění historie" with its "Vyzkoušet", and the switch to the history chosen.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QStatusBar>
 
@@ -17,6 +22,13 @@ namespace {
 QString LocationOf(const HistoryTarget& target) {
     return QStringLiteral("postgresql:///%1?host=%2&user=%3")
         .arg(target.database, target.host, target.user);
+}
+
+// "Vyzkoušet": what the dialog says once the attempt beside it is over.
+QString TriedResult(HistorySettingsForm& dialog) {
+    dialog.TryButton->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.TryButton->isEnabled(); }, 60'000));
+    return dialog.ResultLabel->text();
 }
 
 TEST(HistoryLocationTest, TheSettingHoldsTheLocationAsItsLineAndNothingForTheDefault) {
@@ -45,7 +57,11 @@ TEST(HistorySettingsFormTest, ShowsWhereTheHistoryIsAndRefusesAServerWithAPasswo
     EXPECT_EQ(dialog.LocalButton->text(), QStringLiteral("Místní soubor: ") + file);
     EXPECT_TRUE(dialog.LocalButton->isChecked());
     EXPECT_FALSE(dialog.ServerEdit->isEnabled());
+    // The history is opened beside the dialog, which answers meanwhile.
     dialog.TryButton->click();
+    EXPECT_EQ(dialog.ResultLabel->text(), QStringLiteral("Zkouším otevřít historii…"));
+    EXPECT_FALSE(dialog.TryButton->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.TryButton->isEnabled(); }, 60'000));
     EXPECT_EQ(dialog.ResultLabel->text(),
               QStringLiteral("V pořádku: historii %1 lze otevřít.")
                   .arg(folder.filePath(QStringLiteral("historie.sqlite"))));
@@ -81,6 +97,36 @@ TEST(HistorySettingsFormTest, ShowsWhereTheHistoryIsAndRefusesAServerWithAPasswo
     HistorySettingsForm named(keeper);
     EXPECT_TRUE(named.LocalButton->text().endsWith(QStringLiteral("vlastni.sqlite")));
     EXPECT_EQ(named.Location(), keeper.Location);
+}
+
+TEST(HistorySettingsFormTest, AServerThatNeverAnswersIsToldWhileTheDialogStaysInUse) {
+    // Takes connections (the system does, for the listening socket) and never answers.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    QTemporaryDir folder;
+    RecordingMessages messages;
+    DownloadArchive archive{folder.filePath(QStringLiteral("archiv/"))};
+    HistoryKeeper keeper(messages, archive);
+    HistorySettingsForm dialog(keeper);
+    dialog.ServerButton->click();
+    dialog.ServerEdit->setText(
+        QStringLiteral("postgresql://technik@127.0.0.1:%1/vkm?connect_timeout=2")
+            .arg(ntohs(address.sin_port)));
+    dialog.TryButton->click();
+    // Meanwhile the dialog takes the user's choices.
+    dialog.LocalButton->click();
+    EXPECT_FALSE(dialog.ServerEdit->isEnabled());
+    const QString said = TriedResult(dialog);
+    EXPECT_TRUE(said.contains(u"nelze otevřít")) << said.toStdString();
+    close(silent);
 }
 
 // The main window with a PostgreSQL server beside it: the dialog's "Vyzkoušet", and its
@@ -128,8 +174,7 @@ TEST_F(HistorySwitchTest, TryingSaysWhetherTheServerAnswersAndChangesNothing) {
         ChooseLocation([&](HistorySettingsForm& dialog) {
             dialog.ServerButton->click();
             dialog.ServerEdit->setText(location);
-            dialog.TryButton->click();
-            said << dialog.ResultLabel->text();
+            said << TriedResult(dialog);
             dialog.CancelButton->click();
         });
     }
