@@ -4,9 +4,10 @@
 set -euo pipefail
 prefix=$(realpath -m "$1")
 shift
-# Wine's errors stay on (they say why a program did not start); its notes on what it
-# lacks go.
-export WINEPREFIX=$prefix WINEDEBUG=fixme-all
+# Wine's errors stay on (they say why a program did not start). Its notes on what it
+# lacks go, and so do the errors of running headless: no display for its desktop program,
+# no address for the host name.
+export WINEPREFIX=$prefix WINEDEBUG=fixme-all,err-winediag,err-systray
 # Wine maps non-ASCII file names through the Unix locale: UTF-8, also when ctest runs alone.
 export LC_ALL=C.UTF-8
 # No Mono or Gecko: the prefix is made offline and without asking.
