@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the README's promise on a fresh machine: a minimal Debian 12 in a chroot,
 # where the test command must install what it needs, build and pass every test.
-# Needs root and debootstrap; builds everything from nothing, about an hour on two cores.  Usage: scripts/fresh-machine-check.sh
+# Needs root and debootstrap; builds everything from nothing: 20 minutes to an hour on two
+# cores.  Usage: scripts/fresh-machine-check.sh
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/debian-chroot.sh"
