@@ -4,6 +4,7 @@
 
 #include "DataFixture.h"
 #include "sim/LoggerConfig.h"
+#include "support/ReceivedBytes.h"
 
 namespace vkm {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(DownloadTest, NoCommandIsSentWithoutReadingsOrWithoutAUsableChannelCount)
 
         ClickPrenos();
 
-        EXPECT_EQ(logger->Received(), (Bytes{'@', 0x96, 'H'}));
+        EXPECT_EQ(test::ReceivedOnceThere(*logger, 3), (Bytes{'@', 0x96, 'H'}));
         EXPECT_EQ(messages.infos, QStringList{c.message});
         EXPECT_EQ(program.store.ReadingCount, 0);
         EXPECT_FALSE(window.Gauge1->isVisible());

@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "link/ShowInfo.h"
 #include "support/CountingPump.h"
+#include "support/ReceivedBytes.h"
 #include "support/RecordingMessages.h"
 #include "support/RecordingPanel.h"
 
@@ -70,7 +71,7 @@ TEST_F(ShowInfoTest, SilentLoggerSaysNoConnectionAndAsksNothingMore) {
     config.faults.silent = true;
     Run(config);
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
-    EXPECT_EQ(logger->Received(), sim::Bytes{'@'});
+    EXPECT_EQ(ReceivedOnceThere(*logger, 1), sim::Bytes{'@'});
     EXPECT_EQ(panel.lines, QStringList(4));
     EXPECT_EQ(panel.clears, 1);
 }

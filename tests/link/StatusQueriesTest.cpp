@@ -2,6 +2,7 @@
 
 #include "LinkFixture.h"
 #include "link/StatusQueries.h"
+#include "support/ReceivedBytes.h"
 
 namespace vkm::test {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(StatusQueriesTest, ChannelAnswerSetsCountAndType) {
         QueryChannels(link, status);
         EXPECT_EQ(status.ChannelCount, c.channels) << std::hex << int(c.answer);
         EXPECT_EQ(status.LoggerType, c.type) << std::hex << int(c.answer);
-        EXPECT_EQ(logger->Received(), sim::Bytes{'@'});
+        EXPECT_EQ(ReceivedOnceThere(*logger, 1), sim::Bytes{'@'});
     }
 }
 

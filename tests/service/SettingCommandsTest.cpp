@@ -2,6 +2,7 @@
 
 #include "ServiceFixture.h"
 #include "service/SettingCommands.h"
+#include "support/ReceivedBytes.h"
 
 namespace vkm::test {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(SettingCommandsTest, SilentLoggerGetsNothingMore) {
     StartLogger(config, kFastTimeScale);
     SendSettingCommand(program->logger, panel, pump, setting::kInterval10m);
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
-    EXPECT_EQ(logger->Received(), sim::Bytes{'@'});
+    EXPECT_EQ(ReceivedOnceThere(*logger, 1), sim::Bytes{'@'});
     EXPECT_EQ(panel.clears, 0);
 }
 
@@ -134,7 +135,7 @@ TEST_F(SettingCommandsTest, EraseSendsOnlyWhenConfirmed) {
         EraseLoggerMemory(program->logger, program->archive, panel, pump);
         EXPECT_EQ(messages.confirms,
                   QStringList{QStringLiteral("Skutečně chcete vymazat data v VKM ?")});
-        EXPECT_EQ(logger->Received(), c.sent) << c.confirmed << c.silent;
+        EXPECT_EQ(ReceivedOnceThere(*logger, c.sent.size()), c.sent) << c.confirmed << c.silent;
         EXPECT_EQ(messages.infos, c.infos) << c.confirmed << c.silent;
         EXPECT_EQ(logger->Snapshot().readings.empty(), c.confirmed && !c.silent);
     }
