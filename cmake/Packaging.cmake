@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place, and the Debian package CPack builds from it:
-# the programs, the menu entry with its icon, the demo register and the README.
+# the programs, the menu entry with its icon, the demo register, the README and the docs it links.
 include(GNUInstallDirs)
 
 install(TARGETS vkm vkm-dbf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -11,6 +11,7 @@ install(FILES packaging/vkm.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicol
 # Offered to each user the first time the installed program starts (bin/../share/vkm).
 install(FILES demo/VKM.DBF DESTINATION ${CMAKE_INSTALL_DATADIR}/vkm)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The package's maintainer, also the author of its changelog.
 set(VKM_MAINTAINER "VKM service tool developers <vkm@example.com>")
