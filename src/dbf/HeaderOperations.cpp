@@ -88,7 +88,12 @@ bool TqdDBF::IsLocked() {
 
 bool TqdDBF::Lock() {
     const WriterTurn turn(*this);
-    return turn.SameFile() && !FileReadOnly() && !IsLocked() && SetLockFlag();
+    if (!turn.SameFile() || FileReadOnly()) return false;
+    const auto onFile = HeaderOnFile();
+    if (!onFile || onFile->LockFlag() || !SetLockFlag()) return false;
+    // Writers before us may have added records since Open: the holder goes by their count.
+    header_.SetRecordCount(onFile->RecordCount());
+    return true;
 }
 
 bool TqdDBF::SetLockFlag() {

@@ -205,6 +205,8 @@ class TqdDBF {
 
     // --- Header operations through a second open of FileName ---
     virtual bool IsLocked();
+    // Sets the lock flag when it is clear, and takes the record count as it is on file
+    // then: records other writers added since Open are the lock holder's to see.
     virtual bool Lock();
     virtual void Unlock();
     // Raises the record count in the file and in Header; false when it could not.

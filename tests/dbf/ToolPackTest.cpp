@@ -3,10 +3,19 @@
 // another table's index.
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "TableFixture.h"
 #include "ToolRun.h"
 #include "dbf/DbfLayout.h"
 #ifndef _WIN32
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
 #include "support/FileSizeLimit.h"
 #endif
 
@@ -58,6 +67,70 @@ TEST_F(ToolPackTest, PackReplacesTableAndIndexTogether) {
     EXPECT_EQ(ReadBytes(Path("K.IX")).size(), 29u * 5);
     EXPECT_EQ(Names(), (std::vector<std::string>{"K.IX", "T.DBF"}));
 }
+
+#ifndef _WIN32
+// Waits until some handle waits for the writers' lock of `file` (a blocked request shows in
+// /proc/locks as "->" with the file's inode number).
+void AwaitWriterWaiting(const std::filesystem::path& file) {
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos)
+                return;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "pack never waited";
+        std::this_thread::yield();
+    }
+}
+
+// A pack started while an append holds the writers' turn waits for it, and the record it
+// added is in the packed table.
+TEST_F(ToolPackTest, PackKeepsARecordAppendedBeforeItsTurn) {
+    const auto file = Table(",a\n*,b\n");
+    TqdDBF appender;
+    appender.SetFileName(Utf8(file));
+    ASSERT_TRUE(appender.Open());
+    Outcome packed{};
+    std::thread pack;
+    appender.OnActualize = [&](TqdDBF&, TPostAct) {
+        pack = std::thread([&] { packed = RunTool({"pack", file.string()}); });
+        AwaitWriterWaiting(file);
+    };
+    appender.SetField("K", "c");
+    appender.Append();
+    appender.Close();
+    pack.join();
+    ASSERT_EQ(packed.code, dbftool::kExitOk) << packed.err;
+    EXPECT_EQ(packed.out, "2 records kept, 1 deleted records removed\n");
+    EXPECT_EQ(RunTool({"dump", file.string()}).out, "deleted,K\n,a\n,c\n");
+}
+
+// The table and its index keep their names all through a pack: each new file is renamed
+// over the old one, so an appender or a crash never finds the name missing.
+TEST_F(ToolPackTest, PackNeverTakesTheTableOrIndexAway) {
+    const auto file = Table(",a\n*,b\n");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+    const Outcome packed = RunTool({"pack", file.string()});
+    ASSERT_EQ(packed.code, dbftool::kExitOk) << packed.err;
+    std::vector<std::string> gone;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0) gone.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    ::close(watch);
+    EXPECT_THAT(gone, ::testing::Not(::testing::Contains("T.DBF")));
+    EXPECT_THAT(gone, ::testing::Not(::testing::Contains("K.IX")));
+    EXPECT_EQ(RunTool({"dump", file.string()}).out, "deleted,K\n,a\n");
+}
+#endif
 
 TEST_F(ToolPackTest, PackOfOnlyDeletedRecordsEmptiesTheIndex) {
     const auto file = Table("*,a\n*,b\n");

@@ -101,6 +101,7 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     if (!OpenToWrite(file, source, reports)) return kExitFailed;
     if (!IndexFilesAllowed(source, source.FieldCount(), file, reports)) return kExitFailed;
     source.SetReadOnly(true);
+    // Locking takes the count as it is then: an append that finished before is kept.
     if (!source.Lock()) {
         reports.Error(kLockedMessage);
         return kExitFailed;

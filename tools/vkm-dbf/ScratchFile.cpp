@@ -57,30 +57,46 @@ ScratchFolder::ScratchFolder(const std::filesystem::path& folder, const std::str
     }
 }
 
+namespace {
+
+// A second name for the file `from`: a hard link where the file system has them, else a copy.
+void KeepAs(const std::filesystem::path& from, const std::filesystem::path& to,
+            std::error_code& error) {
+    std::filesystem::create_hard_link(from, to, error);
+    if (error) std::filesystem::copy_file(from, to, error);
+}
+
+}  // namespace
+
 bool ScratchFolder::MoveAllTo(const std::filesystem::path& folder,
                               const std::vector<std::filesystem::path>& names, std::string& error) {
-    const std::filesystem::path aside = path_ / ".replaced";
-    std::vector<std::filesystem::path> setAside;
-    std::vector<std::filesystem::path> movedIn;
+    const std::filesystem::path kept = path_ / ".replaced";
+    struct Moved {
+        std::filesystem::path name;
+        bool replaced;  // an old file of that name is kept in `kept`
+    };
+    std::vector<Moved> movedIn;
     std::error_code code;
-    std::filesystem::create_directory(aside, code);
+    std::filesystem::create_directory(kept, code);
+    // Each new file is renamed over the old one, never after it: the name always reaches
+    // one of them, for a writer and after a crash.
     for (const auto& name : names) {
         if (code) break;
-        if (std::filesystem::exists(folder / name, code))
-            std::filesystem::rename(folder / name, aside / name, code);
-        if (code) break;
-        setAside.push_back(name);
-        if (dbf::ReplaceDurably(path_ / name, folder / name, code)) movedIn.push_back(name);
+        const bool replaced = std::filesystem::exists(folder / name, code);
+        if (replaced) KeepAs(folder / name, kept / name, code);
+        if (code || !dbf::ReplaceDurably(path_ / name, folder / name, code)) break;
+        movedIn.push_back({name, replaced});
     }
     if (!code) return true;
     error = code.message();
-    // Back as they were: the new files return here, the old ones to their places.
+    // Back as they were: each old file over the new one, a file that was not there removed.
     std::error_code ignored;
-    for (auto it = movedIn.rbegin(); it != movedIn.rend(); ++it)
-        std::filesystem::rename(folder / *it, path_ / *it, ignored);
-    for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
-        if (std::filesystem::exists(aside / *it, ignored))
-            std::filesystem::rename(aside / *it, folder / *it, ignored);
+    for (auto it = movedIn.rbegin(); it != movedIn.rend(); ++it) {
+        if (it->replaced)
+            dbf::ReplaceDurably(kept / it->name, folder / it->name, ignored);
+        else
+            std::filesystem::remove(folder / it->name, ignored);
+    }
     return false;
 }
 

@@ -39,8 +39,9 @@ class ScratchFolder {
     bool Made() const { return made_; }
     const std::filesystem::path& Path() const { return path_; }
     // Puts the files `names` held here in place of the files of those names in `folder`,
-    // in that order, all or none: a file replaced is set aside here first, and put back
-    // when a later move fails. False with `error` set when they are not in place.
+    // in that order, all or none: each is renamed over the old file, which is kept here
+    // first and put back when a later move fails. False with `error` set when they are
+    // not in place.
     bool MoveAllTo(const std::filesystem::path& folder,
                    const std::vector<std::filesystem::path>& names, std::string& error);
 
