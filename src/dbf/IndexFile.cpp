@@ -8,24 +8,13 @@
 #include "dbf/IndexLayout.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
+#include "dbf/TemporaryFile.h"
 
 namespace vkm::dbf {
 namespace {
 
 // How much of an index file one read takes.
 constexpr std::size_t kPieceBytes = 1 << 20;
-
-std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
-    std::filesystem::path temporary = path;
-    temporary.replace_extension(indexlayout::kTemporaryExtension);
-    if (temporary == path) temporary += indexlayout::kTemporaryExtension;
-    return temporary;
-}
-
-std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 }  // namespace
 
@@ -80,13 +69,13 @@ bool IndexFile::Replace(const std::vector<IndexEntry>& entries) const {
         bytes.append(text::FitToField('C', keyLength_, entry.key));
     }
     const std::filesystem::path target = PathFromUtf8(path_);
-    const std::filesystem::path temporary = TemporaryBeside(target);
-    auto file = TableFile::Open(Utf8Of(temporary), TableFile::Mode::kCreate);
-    if (!file) return false;
-    const bool written = file->WriteAt(0, bytes.data(), bytes.size()) && file->Close();
+    auto temporary = CreateTemporaryBeside(target);
+    if (!temporary) return false;
+    const bool written =
+        temporary->file->WriteAt(0, bytes.data(), bytes.size()) && temporary->file->Close();
     std::error_code error;
-    if (!written || !ReplaceDurably(temporary, target, error)) {
-        std::filesystem::remove(temporary, error);  // ours: it was just created
+    if (!written || !ReplaceDurably(temporary->path, target, error)) {
+        std::filesystem::remove(temporary->path, error);  // ours: it was just created
         return false;
     }
     return true;

@@ -21,7 +21,7 @@ constexpr std::size_t EntrySize(std::size_t keyLength) {
 inline constexpr char kItemLead = ' ';
 inline constexpr char kItemSeparator = 0x01;
 
-// Temporary beside an index file while it is rewritten: its extension replaced.
+// Temporary beside an index file while it is rewritten: its name, a random part and this.
 inline constexpr const char* kTemporaryExtension = ".$$$";
 
 }  // namespace vkm::dbf::indexlayout

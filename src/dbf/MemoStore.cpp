@@ -13,6 +13,7 @@
 #include "dbf/DbfLayout.h"
 #include "dbf/MemoLayout.h"
 #include "dbf/TableFile.h"
+#include "dbf/TemporaryFile.h"
 
 namespace vkm::dbf {
 namespace {
@@ -215,20 +216,18 @@ MemoResult MemoStore::Extract(std::int32_t id, std::string& destination,
     destination = WithExtension(destination, ext).substr(0, capacity);
 
     const fs::path target = PathFromUtf8(destination);
-    fs::path temporary = target;
-    temporary += ".$$$";
-    auto output = TableFile::Open(Utf8Of(temporary), TableFile::Mode::kCreate);
-    if (!output) return MemoResult::kOutputFailed;
+    auto temporary = CreateTemporaryBeside(target);
+    if (!temporary) return MemoResult::kOutputFailed;
     const bool written =
         CopyBytes(*store, found.offset + static_cast<std::int64_t>(memolayout::kHeaderSize),
-                  *output, 0, found.header.Size());
-    output.reset();
+                  *temporary->file, 0, found.header.Size());
+    temporary->file.reset();
     std::error_code error;
     if (const auto time = FileTimeOf(found.header.Days()); written && time)
-        fs::last_write_time(temporary, *time, error);
-    if (written) fs::rename(temporary, target, error);
+        fs::last_write_time(temporary->path, *time, error);
+    if (written) fs::rename(temporary->path, target, error);
     if (!written || error) {
-        fs::remove(temporary, error);
+        fs::remove(temporary->path, error);
         return MemoResult::kOutputFailed;
     }
     return MemoResult::kDone;

@@ -34,8 +34,10 @@ std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mod
     const std::filesystem::path path = PathFromUtf8(utf8Path);
     const DWORD access = mode == Mode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = CreateFileW(path.c_str(), access, sharing, nullptr,
-                                mode == Mode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING,
+    const DWORD disposition = mode == Mode::kCreate      ? CREATE_ALWAYS
+                              : mode == Mode::kCreateNew ? CREATE_NEW
+                                                         : OPEN_EXISTING;
+    HANDLE handle = CreateFileW(path.c_str(), access, sharing, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     return std::unique_ptr<TableFile>(new TableFile(handle));
@@ -137,7 +139,8 @@ bool TableFile::IsRemote() {
 std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mode) {
     const int flags = mode == Mode::kRead        ? O_RDONLY
                       : mode == Mode::kReadWrite ? O_RDWR
-                                                 : O_RDWR | O_CREAT | O_TRUNC;
+                      : mode == Mode::kCreate    ? O_RDWR | O_CREAT | O_TRUNC
+                                                 : O_RDWR | O_CREAT | O_EXCL;
     const int fd = ::open(PathFromUtf8(utf8Path).c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     return std::unique_ptr<TableFile>(new TableFile(fd));

@@ -23,9 +23,9 @@ struct FileIdentity {
 
 class TableFile {
   public:
-    enum class Mode { kRead, kReadWrite, kCreate };
+    enum class Mode { kRead, kReadWrite, kCreate, kCreateNew };
     // nullptr when the file cannot be opened (kRead, kReadWrite) or created (kCreate,
-    // replaces).
+    // replaces; kCreateNew, only where no file has the name).
     static std::unique_ptr<TableFile> Open(const std::string& utf8Path, Mode mode);
 
     ~TableFile();

@@ -10,6 +10,9 @@
 #include "dbf/Cp1250.h"
 #include "dbf/DbfLayout.h"
 #include "dbf/KeyOrder.h"
+#ifndef _WIN32
+#include "support/FileSizeLimit.h"
+#endif
 
 namespace vkm::dbf::testing {
 namespace {
@@ -73,6 +76,14 @@ class IndexTest : public TableTest {
         log_.clear();
     }
     std::filesystem::path table() const { return Path("table.dbf"); }
+    // The names of the files of the folder that end as temporaries do.
+    Log Temporaries() const {
+        Log names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            if (entry.path().string().ends_with(".$$$"))
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
     // Appends rows of one field each, without index upkeep.
     void AppendKeys(const std::string& field, const std::vector<std::string>& keys) {
         for (const auto& key : keys) {
@@ -219,7 +230,7 @@ TEST_F(IndexTest, FirstPostCreatesTheIndexAndLaterOnesRefileTheRecord) {
     EXPECT_EQ(EntriesOf(Path("K.IDX"), 4),
               (std::vector<Entry>{{2, "aa  "}, {1, "bb  "}, {0, "mm  "}}));
     EXPECT_TRUE(Reports().empty());
-    EXPECT_FALSE(std::filesystem::exists(Path("K.$$$")));
+    EXPECT_EQ(Temporaries(), Log{});
 }
 
 // A unique index that refuses the record changes nothing: not the record, not any index,
@@ -349,7 +360,7 @@ TEST_F(IndexTest, DeleteRemovesTheRecordFromEveryIndex) {
     EXPECT_EQ(table_.Delete(1), kRecordWritten);
     EXPECT_EQ(EntriesOf(Path("A.IDX"), 2), (std::vector<Entry>{{0, "x "}, {2, "z "}}));
     EXPECT_EQ(EntriesOf(Path("B.IX"), 2).size(), 2u);
-    EXPECT_FALSE(std::filesystem::exists(Path("A.$$$")));
+    EXPECT_EQ(Temporaries(), Log{});
     EXPECT_TRUE(Reports().empty());
 
     // Without index files, Delete reports each one it cannot open.
@@ -363,19 +374,38 @@ TEST_F(IndexTest, DeleteRemovesTheRecordFromEveryIndex) {
 
 // An index file that cannot be rewritten stays as it was; no temporary is left.
 TEST_F(IndexTest, FailedRewriteKeepsTheOldIndex) {
+#ifdef _WIN32
+    GTEST_SKIP() << "writes fail as on a full disk only under a cap on file sizes";
+#else
     CreateIndexed({{"K", 2, "k"}});
     table_.SetStoreByIndex(true);
-    AppendKeys("K", {"x", "y"});
+    // 30 records of 3 bytes: the table is 156 bytes long, its index 180.
+    AppendKeys("K", std::vector<std::string>(30, "x"));
     const std::string before = ReadBytes(Path("K.IDX"));
-    std::filesystem::create_directory(Path("K.$$$"));  // the temporary cannot be made
     log_.clear();
-    table_.GoToRecord(0);
-    table_.SetField("K", "a");
-    EXPECT_EQ(table_.Post(0), kRecordWritten);
-    EXPECT_EQ(table_.Delete(1), kRecordWritten);
+    {
+        test::FileSizeLimit limit(170);  // the table can be written, its index not
+        table_.GoToRecord(0);
+        table_.SetField("K", "a");
+        EXPECT_EQ(table_.Post(0), kRecordWritten);
+        EXPECT_EQ(table_.Delete(1), kRecordWritten);
+    }
     EXPECT_EQ(Reports(), (Log{"Error: Cannot open IDX \"K.IDX\"", "Warning: Cannot create IDX"}));
     EXPECT_EQ(ReadBytes(Path("K.IDX")), before);
-    EXPECT_TRUE(std::filesystem::is_directory(Path("K.$$$")));
+    EXPECT_EQ(Temporaries(), Log{});
+#endif
+}
+
+// A rewrite makes a temporary of its own: a file of the name another index of the same
+// base name, or another writer, would use is neither overwritten nor moved.
+TEST_F(IndexTest, RewriteLeavesOtherTemporariesAlone) {
+    CreateIndexed({{"K", 2, "k.ix"}});
+    table_.SetStoreByIndex(true);
+    WriteBytes(Path("K.$$$"), "another writer's");
+    AppendKeys("K", {"y", "x"});
+    EXPECT_EQ(EntriesOf(Path("K.IX"), 2), (std::vector<Entry>{{1, "x "}, {0, "y "}}));
+    EXPECT_EQ(ReadBytes(Path("K.$$$")), "another writer's");
+    EXPECT_EQ(Temporaries(), Log{"K.$$$"});
 }
 
 // Index files are outside input: a damaged one is reported and left alone, and a name
