@@ -1,5 +1,7 @@
 // Which index files a table may write: each field's own file in the table's folder, never
 // the table, its file store, another table, or a file another field or table writes.
+#include "dbf/IndexNames.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -91,7 +93,27 @@ std::vector<std::pair<std::string, std::string>> OtherTablesIndexes(
     return names;
 }
 
+std::string CannotUse(const std::string& name, const std::string& why) {
+    return "Cannot use IDX \"" + name + "\": " + why;
+}
+
 }  // namespace
+
+std::string IndexPathRefusal(const std::string& IdxPath, const std::string& TableName) {
+    const auto index = PathFromUtf8(IdxPath);
+    const auto table = PathFromUtf8(TableName);
+    auto store = table;
+    store.replace_extension(memolayout::kExtension);
+    std::error_code error;
+    const std::string name = Utf8Of(index.filename());
+    if (std::filesystem::equivalent(index, table, error))
+        return CannotUse(IdxPath, "it is the table itself");
+    if (std::filesystem::equivalent(index, store, error))
+        return CannotUse(IdxPath, "it is the table's file store");
+    if (HasExtension(name, kTableExtension) || HasExtension(name, memolayout::kExtension))
+        return CannotUse(IdxPath, "it is named as a table or a file store");
+    return {};
+}
 
 std::vector<std::string> IndexFileRefusals(const std::string& TableName,
                                            const std::vector<FieldDescriptor>& Fields) {
@@ -127,8 +149,7 @@ std::vector<std::string> IndexFileRefusals(const std::string& TableName,
                 why = "table " + otherTable + " names it too";
     }
     for (std::size_t i = 0; i < Fields.size(); ++i)
-        if (!refusals[i].empty())
-            refusals[i] = "Cannot use IDX \"" + Fields[i].IndexFileName() + "\": " + refusals[i];
+        if (!refusals[i].empty()) refusals[i] = CannotUse(Fields[i].IndexFileName(), refusals[i]);
     return refusals;
 }
 

@@ -2,16 +2,14 @@
 // index from the whole table, and walking one to pick records by key.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <optional>
-#include <system_error>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/IndexFile.h"
 #include "dbf/IndexLayout.h"
 #include "dbf/IndexList.h"
-#include "dbf/MemoLayout.h"
+#include "dbf/IndexNames.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
@@ -30,17 +28,6 @@ std::string CannotOpen(const std::string& name) {
 // one elsewhere: a damaged or hostile table cannot make us write outside that folder.
 bool NamesAFileInTheFolder(const std::string& name) {
     return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
-}
-
-// An index file given by its path must not be the table or its file store, under any of
-// their names.
-bool IsTheTableOrItsStore(const std::string& path, const std::string& table) {
-    const auto index = PathFromUtf8(path);
-    auto store = PathFromUtf8(table);
-    store.replace_extension(memolayout::kExtension);
-    std::error_code error;
-    return std::filesystem::equivalent(index, PathFromUtf8(table), error) ||
-           std::filesystem::equivalent(index, store, error);
 }
 
 // The key length of the field SearchByKey reads: the first whose trimmed stored name is
@@ -214,8 +201,8 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
         ReportError(kCannotCreate);
         return;
     }
-    if (IsTheTableOrItsStore(IdxFileName, fileName_)) {
-        ReportError("Cannot use IDX \"" + IdxFileName + "\": it is the table or its file store");
+    if (const std::string refusal = IndexPathRefusal(IdxFileName, fileName_); !refusal.empty()) {
+        ReportError(refusal);
         return;
     }
     const FieldDescriptor& def = FieldDef(field);

@@ -261,7 +261,9 @@ class TqdDBF {
     virtual void RemoveFromIndexes(std::int32_t RecNo);
     // Builds the index file IdxFileName (full path) of the field whose trimmed stored name
     // is FieldName exactly, from all records; the last record is current afterwards.
-    // A FieldName that matches no field reports "Cannot create IDX" and writes nothing.
+    // A FieldName that matches no field reports "Cannot create IDX" and writes nothing;
+    // so does, with "Cannot use IDX", a file that is the table or its file store or is
+    // named as a table or a file store.
     virtual void MakeIndex(const std::string& IdxFileName, const std::string& FieldName);
     // Rebuilds every field's index under the lock flag; false when the table is locked.
     // A table without records gets empty index files.

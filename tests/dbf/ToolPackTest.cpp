@@ -180,26 +180,39 @@ TEST_F(ToolPackTest, IndexNamesThatReachAnotherFileAreRefused) {
         EXPECT_EQ(Names(), (std::vector<std::string>{"O.DBF", "SHARED.IDX", "T.DBF"}));
     }
 
-    // A table that names itself as its index, as a damaged or hostile one may.
+    // A table whose descriptor names the table itself or another table as its index, as a
+    // damaged or hostile one may: no command writes an index there.
     std::filesystem::remove(table);
     ASSERT_EQ(RunTool({"create", table.string(), "K:C:1:idx=k"}, "deleted,K\n,a\n").code,
               dbftool::kExitOk);
-    const std::string idxName = "       TDBF";  // base right-aligned, then the extension
-    for (std::size_t i = 0; i < idxName.size(); ++i)
-        PokeByte(table, layout::kHeaderSize + layout::kIdxName + i,
-                 static_cast<std::uint8_t>(idxName[i]));
-    const std::string before = Undated(ReadBytes(table));
-    const std::vector<std::string> commands[] = {
-        {"reindex", table.string()},
-        {"pack", table.string()},
-        {"index", table.string(), "K", table.string()},  // the index file given by path
+    const std::string other = ReadBytes(Path("O.DBF"));
+    const struct {
+        std::string idxName;  // base right-aligned, then the extension
+        std::string message;
+    } names[] = {
+        {"       TDBF", "\": it is the table itself"},
+        {"       ODBF", "\": it is named as a table or a file store"},
     };
-    for (const auto& command : commands) {
-        SCOPED_TRACE(command[0]);
-        const Outcome refused = RunTool(command);
-        EXPECT_EQ(refused.code, dbftool::kExitFailed);
-        EXPECT_THAT(refused.err, HasSubstr("\": it is the table"));
-        EXPECT_EQ(Undated(ReadBytes(table)), before);
+    for (const auto& name : names) {
+        for (std::size_t i = 0; i < name.idxName.size(); ++i)
+            PokeByte(table, layout::kHeaderSize + layout::kIdxName + i,
+                     static_cast<std::uint8_t>(name.idxName[i]));
+        const std::string before = Undated(ReadBytes(table));
+        const auto named = Path(name.idxName.substr(7, 1) + ".DBF").string();
+        const std::vector<std::string> commands[] = {
+            {"reindex", table.string()},
+            {"pack", table.string()},
+            {"index", table.string(), "K"},
+            {"index", table.string(), "K", named},  // the index file given by path
+        };
+        for (const auto& command : commands) {
+            SCOPED_TRACE(name.idxName + " " + command[0] + " " + std::to_string(command.size()));
+            const Outcome refused = RunTool(command);
+            EXPECT_EQ(refused.code, dbftool::kExitFailed);
+            EXPECT_THAT(refused.err, HasSubstr(name.message));
+            EXPECT_EQ(Undated(ReadBytes(table)), before);
+            EXPECT_EQ(ReadBytes(Path("O.DBF")), other);
+        }
     }
 }
 

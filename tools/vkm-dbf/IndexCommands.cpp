@@ -49,7 +49,9 @@ int Index(const std::string& file, const std::string& fieldName, const std::stri
     if (field == 0) return kExitFailed;
     const std::string path =
         IndexPath(file, table.FieldDef(field), idxFile, *options.codec, reports);
-    if (path.empty()) return kExitFailed;
+    // The file a descriptor names is written only where reindex would write it.
+    if (path.empty() || (idxFile.empty() && !IndexFileAllowed(table, field, file, reports)))
+        return kExitFailed;
     if (table.RecordCount() == 0) {
         io.out << "the table has no records: no index written\n";
         return kExitOk;

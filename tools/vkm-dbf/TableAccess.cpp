@@ -70,17 +70,35 @@ bool HasIndexes(const dbf::TqdDBF& table) {
     return false;
 }
 
-bool IndexFilesAllowed(const dbf::TqdDBF& table, int fieldCount, const std::string& file,
-                       Reports& reports) {
+namespace {
+
+// Why the index file of each of fields 1..fieldCount may not be written; empty where it may.
+std::vector<std::string> RefusalsFor(const dbf::TqdDBF& table, int fieldCount,
+                                     const std::string& file) {
     std::vector<dbf::FieldDescriptor> fields;
     for (int i = 1; i <= fieldCount; ++i) fields.push_back(table.FieldDef(i));
+    return dbf::IndexFileRefusals(file, fields);
+}
+
+bool Report(const std::string& refusal, Reports& reports) {
+    if (!refusal.empty()) reports.Error(refusal);
+    return refusal.empty();
+}
+
+}  // namespace
+
+bool IndexFilesAllowed(const dbf::TqdDBF& table, int fieldCount, const std::string& file,
+                       Reports& reports) {
     bool allowed = true;
-    for (const std::string& refusal : dbf::IndexFileRefusals(file, fields)) {
-        if (refusal.empty()) continue;
-        reports.Error(refusal);
-        allowed = false;
-    }
+    for (const std::string& refusal : RefusalsFor(table, fieldCount, file))
+        allowed = Report(refusal, reports) && allowed;
     return allowed;
+}
+
+bool IndexFileAllowed(const dbf::TqdDBF& table, int field, const std::string& file,
+                      Reports& reports) {
+    const auto refusals = RefusalsFor(table, table.FieldCount(), file);
+    return Report(refusals[static_cast<std::size_t>(field - 1)], reports);
 }
 
 std::vector<std::filesystem::path> IndexFileNames(const dbf::TqdDBF& table, int fieldCount) {

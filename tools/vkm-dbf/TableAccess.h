@@ -51,6 +51,10 @@ bool HasIndexes(const dbf::TqdDBF& table);
 bool IndexFilesAllowed(const dbf::TqdDBF& table, int fieldCount, const std::string& file,
                        Reports& reports);
 
+// The same for the index file of field `field` of the open table alone.
+bool IndexFileAllowed(const dbf::TqdDBF& table, int field, const std::string& file,
+                      Reports& reports);
+
 // The index file names of fields 1..fieldCount, in field order.
 std::vector<std::filesystem::path> IndexFileNames(const dbf::TqdDBF& table, int fieldCount);
 
