@@ -35,8 +35,9 @@ bool IndexList::Add(IndexEntry entry, bool deleted) {
         const auto [holder, added] = holders_.try_emplace(keyorder::SortKey(entry.key), 0);
         if (!added) {
             const std::size_t at = holder->second;
-            if (deleted_[at] == deleted) return false;
-            if (!deleted) entries_[at] = std::move(entry);  // the live record takes its place
+            const bool heldDeleted = Deleted(entries_[at].recNo, deleted_[at]);
+            if (heldDeleted == Deleted(entry.recNo, deleted)) return false;
+            if (heldDeleted) entries_[at] = std::move(entry);  // the live record takes its place
             deleted_[at] = false;
             return true;
         }
@@ -45,6 +46,10 @@ bool IndexList::Add(IndexEntry entry, bool deleted) {
     }
     entries_.push_back(std::move(entry));
     return true;
+}
+
+bool IndexList::Deleted(std::int32_t recNo, bool marked) const {
+    return marked || (markedDeleted_ && markedDeleted_(recNo));
 }
 
 std::vector<IndexEntry> IndexList::Ascending() const {

@@ -21,7 +21,12 @@ struct IndexEntry {
 
 class IndexList {
   public:
-    explicit IndexList(TFieldReq req) : unique_(req == TFieldReq::dbfUnique) {}
+    // Whether record recNo is marked deleted: asked only when keys clash in a unique
+    // index, of the records added without their mark (refiling knows only its own).
+    using DeletedMark = std::function<bool(std::int32_t recNo)>;
+
+    explicit IndexList(TFieldReq req, DeletedMark markedDeleted = {})
+        : unique_(req == TFieldReq::dbfUnique), markedDeleted_(std::move(markedDeleted)) {}
 
     // False when a unique index already holds an equal key: the entry is left out. Of a
     // live and a deleted record with equal keys the live one is kept, quietly: an index
@@ -39,11 +44,13 @@ class IndexList {
 
   private:
     std::vector<IndexEntry> Ascending() const;
+    bool Deleted(std::int32_t recNo, bool marked) const;
 
     bool unique_;
+    DeletedMark markedDeleted_;
     std::vector<IndexEntry> entries_;
-    // Unique indexes only: the entry holding each key (by its sort key), and whether its record is
-    // deleted.
+    // Unique indexes only: the entry holding each key (by its sort key), and whether its
+    // record is known to be deleted.
     std::unordered_map<std::string, std::size_t> holders_;
     std::vector<bool> deleted_;
 };

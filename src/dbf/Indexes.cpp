@@ -137,7 +137,10 @@ bool TqdDBF::RefileAround(std::int32_t RecNo, const std::function<bool()>& write
             ReportError(CannotOpen(name));
             continue;
         }
-        IndexList list(def.Req());
+        // A listed record holding the key of this one gives it up when it is deleted.
+        IndexList list(def.Req(), [this, RecNo](std::int32_t recNo) {
+            return recNo != RecNo && MarkedDeletedOnFile(recNo);
+        });
         bool met = false;
         bool accepted = true;
         for (auto& entry : *entries) {

@@ -85,6 +85,12 @@ std::int32_t TqdDBF::DeletedRecordCount() {
     return deleted;
 }
 
+bool TqdDBF::MarkedDeletedOnFile(std::int32_t RecNo) {
+    std::uint8_t mark = 0;
+    return RecNo >= 0 && tableFile_->ReadAt(header_.RecordOffset(RecNo), &mark, 1) == 1 &&
+           mark == layout::kDeletedRecord;
+}
+
 void TqdDBF::First() {
     if (!fileIsExist_ || !fileIsOpen_) return;
     GoToRecord(0);

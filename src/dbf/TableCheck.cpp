@@ -72,6 +72,7 @@ std::vector<std::string> TqdDBF::CheckIndex(int Posit) {
     std::vector<int> listed(keys.size(), 0);
     IndexList list(def.Req());
     bool unique = true;
+    std::size_t added = 0;
     for (const IndexEntry& entry : *entries) {
         if (entry.recNo >= records) {
             find("lists " + RecordNumber(entry.recNo) + ", which the file does not hold");
@@ -81,14 +82,17 @@ std::vector<std::string> TqdDBF::CheckIndex(int Posit) {
         if (++listed[at] == 2) find("lists " + RecordNumber(entry.recNo) + " twice");
         if (entry.key != keys[at])
             find("lists " + RecordNumber(entry.recNo) + " under a key it does not have");
-        unique = list.Add(entry) && unique;
+        unique = list.Add(entry, deleted[at]) && unique;
+        ++added;
     }
-    if (!unique) find("lists equal keys though its field is unique");
+    // A live record that took an equal key from a deleted one is no less a second entry.
+    if (!unique || list.Size() < added) find("lists equal keys though its field is unique");
     const bool ordered =
         def.Sort() == TSortByIndex::dbfAscending || def.Sort() == TSortByIndex::dbfDescending;
     if (findings.empty() && ordered && list.Ordered(def.Sort(), def.Length(), {}) != *entries)
         find("is out of order");
-    // A live record belongs in the index, unless a unique index holds its key already.
+    // A live record belongs in the index, unless a unique index holds its key already for
+    // another live record.
     for (std::int32_t r = 0; r < records; ++r)
         if (listed[static_cast<std::size_t>(r)] == 0 && !deleted[static_cast<std::size_t>(r)] &&
             list.Add({r, keys[static_cast<std::size_t>(r)]}))

@@ -348,6 +348,8 @@ class TqdDBF {
     bool ReadDescriptors();
     bool LayoutFitsRecord() const;
     bool WriteRecord(std::int32_t RecNo);
+    // Whether record RecNo is marked deleted in the file; false when it cannot be read.
+    bool MarkedDeletedOnFile(std::int32_t RecNo);
     // Refiles record RecNo in every index around `write`, which writes the record: the
     // indexes are read and checked first and written only when `write` succeeded. False,
     // with nothing written and `write` not called, when a unique index refuses the record.

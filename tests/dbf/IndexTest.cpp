@@ -282,6 +282,36 @@ TEST_F(IndexTest, UniqueIndexBuiltFromRecordsKeepsTheLiveRecord) {
               (std::vector<Entry>{{1, "ABC"}, {4, "qq "}, {2, "xyz"}}));
 }
 
+// A unique index lists a deleted record under a key no live record had: a live record of
+// that key written later takes its place, and check finds an index that kept the deleted
+// one instead. Undeleting it then would make two live records of one key.
+TEST_F(IndexTest, ALiveRecordTakesAUniqueKeyFromADeletedOne) {
+    CreateIndexed({{"U", 3, "u", TFieldReq::dbfUnique}});
+    AppendKeys("U", {"abc", "xyz"});
+    table_.GoToRecord(0);
+    ASSERT_EQ(table_.Delete(0), kRecordWritten);
+    ASSERT_TRUE(table_.Reindex());
+    const std::string deletedListed = ReadBytes(Path("U.IDX"));
+    ASSERT_EQ(EntriesOf(Path("U.IDX"), 3), (std::vector<Entry>{{0, "abc"}, {1, "xyz"}}));
+    table_.SetStoreByIndex(true);
+    log_.clear();
+    AppendKeys("U", {"ABC"});
+    EXPECT_EQ(Reports(), Log{});
+    EXPECT_EQ(EntriesOf(Path("U.IDX"), 3), (std::vector<Entry>{{2, "ABC"}, {1, "xyz"}}));
+    EXPECT_EQ(table_.CheckIndex(1), Log{});
+
+    WriteBytes(Path("U.IDX"), deletedListed);
+    EXPECT_EQ(table_.CheckIndex(1), Log{"does not list record 3"});
+    WriteBytes(Path("U.IDX"), EntryBytes({{0, "abc"}, {2, "ABC"}, {1, "xyz"}}));
+    EXPECT_EQ(table_.CheckIndex(1), Log{"lists equal keys though its field is unique"});
+
+    ASSERT_TRUE(table_.Reindex());
+    table_.GoToRecord(0);
+    log_.clear();
+    EXPECT_EQ(table_.Post(0), kWriteRefused);  // undelete
+    EXPECT_EQ(Reports(), Log{"Warning: Duplicate in Unique"});
+}
+
 // The end mark after the last record is no record, though a count too high claims it.
 TEST_F(IndexTest, MakeIndexReadsOnlyWholeRecords) {
     CreateIndexed({{"K", 2, "k"}});
