@@ -1,16 +1,20 @@
-// The history: a full memory (32,767 readings) imported into SQLite and, when the run has
-// a PostgreSQL server (bench/history.sh starts one), into PostgreSQL on its local socket;
-// ten years of one site at 10 minutes (525,600 records, two channels) loaded from SQLite
-// and drawn as "Historie" draws it, and exported to CSV.
+// The history on SQLite and, when the run has a PostgreSQL server (bench/history.sh starts
+// one), on PostgreSQL on its local socket: a full memory (32,767 readings) imported; ten
+// years of one site at 10 minutes (525,600 records, two channels, in downloads that overlap
+// their neighbours) loaded and drawn as "Historie" draws it, and exported to CSV; the list
+// of sites of ten such sites against that of one download.
 #include <benchmark/benchmark.h>
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "history/Downloads.h"
 #include "history/HistoryExport.h"
 #include "history/HistoryStore.h"
 #include "history/SeriesPlot.h"
+#include "history/TestServer.h"
 #include "plot/PlotView.h"
 
 namespace {
@@ -21,22 +25,32 @@ constexpr int kFullMemory = 32767;
 constexpr int kInterval = 600;
 constexpr int kTenYears = 525600;
 constexpr int kDownloadRecords = 16425;  // 32 downloads of two channels make ten years
+constexpr int kOverlap = 1000;           // records each download shares with the next
+constexpr int kSites = 10;
 
-HistoryTarget SqliteIn(const QTemporaryDir& folder) {
+enum class Backend { Sqlite, Postgres };  // as the benchmarks' argument 0, 1
+
+HistoryTarget SqliteIn(const QTemporaryDir& folder, const char* name = "historie") {
     HistoryTarget target;
-    target.sqlitePath = folder.filePath(QStringLiteral("historie.sqlite"));
+    target.sqlitePath = folder.filePath(QStringLiteral("%1.sqlite").arg(QLatin1String(name)));
     return target;
 }
 
-// The server of bench/history.sh, or nothing.
-std::optional<HistoryTarget> Postgres() {
-    const QString host = qEnvironmentVariable("VKM_TEST_PGHOST");
-    if (host.isEmpty()) return std::nullopt;
-    HistoryTarget target;
-    target.kind = HistoryTarget::Kind::Postgres;
-    target.host = host;
-    target.user = qEnvironmentVariable("VKM_TEST_PGUSER");
-    target.database = QStringLiteral("postgres");
+// A new database `name` on the server of bench/history.sh, or nothing.
+std::optional<HistoryTarget> NewPostgres(const char* name) {
+    auto target = test::TestServer();
+    if (!target) return std::nullopt;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
+        admin.setHostName(target->host);
+        admin.setUserName(target->user);
+        admin.setDatabaseName(target->database);
+        if (!admin.open()) return std::nullopt;
+        QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(name)));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    target->database = QString::fromLatin1(name);
     return target;
 }
 
@@ -75,7 +89,7 @@ BENCHMARK(BM_ImportFullMemorySqlite)
     ->ReportAggregatesOnly(true);
 
 void BM_ImportFullMemoryPostgres(benchmark::State& state) {
-    const auto target = Postgres();
+    const auto target = test::TestServer();
     if (!target) {
         state.SkipWithError("no server: run through bench/history.sh");
         return;
@@ -89,43 +103,109 @@ BENCHMARK(BM_ImportFullMemoryPostgres)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Ten years of the site "Brno" in a SQLite file, made once for the run.
-HistoryStore& TenYears() {
+// Ten years of the site `objekt` in `history`: each download reaches kOverlap records into
+// the next one's, as downloads of a logger that was not erased do.
+void StoreTenYears(HistoryStore& history, const QString& objekt, qint64 firstUtc) {
+    Conversion constants;
+    constants.ChannelGain = {0, 100.0, 40.0};
+    constants.ChannelOffset = {0, 233.0, -20.0};
+    for (int d = 0; d < kTenYears / kDownloadRecords; ++d) {
+        const auto download =
+            test::MakeDownload(firstUtc + static_cast<qint64>(d) * kDownloadRecords * kInterval,
+                               kDownloadRecords + kOverlap, kInterval);
+        const ImportResult result = history.Import(*download, {});
+        history.LinkSite(result.downloadId, objekt, constants, 2);
+    }
+}
+
+// Ten years of the site "Brno" in a SQLite file or a new database on the server, made
+// once for the run; nothing without a server.
+HistoryStore* TenYears(Backend backend) {
     static const QTemporaryDir folder;
-    static HistoryStore history(SqliteIn(folder));
-    static const bool made = [] {
-        Conversion constants;
-        constants.ChannelGain = {0, 100.0, 40.0};
-        constants.ChannelOffset = {0, 233.0, -20.0};
-        for (int d = 0; d < kTenYears / kDownloadRecords; ++d) {
-            const auto download = test::MakeDownload(
-                test::kMonday + static_cast<qint64>(d) * kDownloadRecords * kInterval,
-                kDownloadRecords, kInterval);
-            const ImportResult result = history.Import(*download, {});
-            history.LinkSite(result.downloadId, QStringLiteral("Brno"), constants, 2);
-        }
-        return true;
-    }();
-    (void)made;
-    return history;
+    static std::map<Backend, std::unique_ptr<HistoryStore>> made;
+    auto& history = made[backend];
+    if (history) return history.get();
+    const auto target = backend == Backend::Sqlite ? SqliteIn(folder, "tenyears")
+                                                   : NewPostgres("vkm_bench_tenyears");
+    if (!target) return nullptr;
+    history = std::make_unique<HistoryStore>(*target);
+    StoreTenYears(*history, QStringLiteral("Brno"), test::kMonday);
+    return history.get();
 }
 
 qint64 Whole() {
     return std::numeric_limits<qint64>::max();
 }
 
-void BM_LoadAndDrawTenYears(benchmark::State& state) {
-    HistoryStore& history = TenYears();
+void LoadAndDrawTenYears(benchmark::State& state, Backend backend) {
+    HistoryStore* history = TenYears(backend);
+    if (!history) {
+        state.SkipWithError("no server: run through bench/history.sh");
+        return;
+    }
     PlotView view;
     view.resize(1200, 700);
     for (auto _ : state) {
-        const auto series = history.Series(QStringLiteral("Brno"), 0, Whole());
-        if (!series || series->points.size() != kTenYears) state.SkipWithError("not ten years");
+        const auto series = history->Series(QStringLiteral("Brno"), 0, Whole());
+        if (!series || series->instants != kTenYears + kOverlap)
+            state.SkipWithError("not ten years");
         view.SetSeries(HistoryPlotSeries(*series));
         benchmark::DoNotOptimize(view.Render(view.size()));
     }
 }
+
+void BM_LoadAndDrawTenYears(benchmark::State& state) {
+    LoadAndDrawTenYears(state, static_cast<Backend>(state.range(0)));
+}
 BENCHMARK(BM_LoadAndDrawTenYears)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// `history sites` of kSites sites of ten years each (5.3 million records), or of one
+// download alone (range 0), made once per backend for the run.
+HistoryStore* SitesHistory(Backend backend, bool tenYears) {
+    static const QTemporaryDir folder;
+    static std::map<std::pair<Backend, bool>, std::unique_ptr<HistoryStore>> made;
+    auto& history = made[{backend, tenYears}];
+    if (history) return history.get();
+    const char* name = tenYears ? "vkm_bench_sites" : "vkm_bench_one";
+    const auto target = backend == Backend::Sqlite ? SqliteIn(folder, name) : NewPostgres(name);
+    if (!target) return nullptr;
+    history = std::make_unique<HistoryStore>(*target);
+    if (!tenYears) {
+        const ImportResult one =
+            history->Import(*test::MakeDownload(test::kMonday, kFullMemory / 2, kInterval), {});
+        history->LinkSite(one.downloadId, QStringLiteral("Brno"), {}, 2);
+        return history.get();
+    }
+    for (int site = 0; site < kSites; ++site)
+        StoreTenYears(*history, QStringLiteral("Lokalita %1").arg(site), test::kMonday + site);
+    return history.get();
+}
+
+void ListSites(benchmark::State& state, Backend backend, bool tenYears) {
+    HistoryStore* history = SitesHistory(backend, tenYears);
+    if (!history) {
+        state.SkipWithError("no server: run through bench/history.sh");
+        return;
+    }
+    for (auto _ : state) {
+        const auto sites = history->Sites();
+        if (!sites || sites->empty()) state.SkipWithError("no sites");
+        benchmark::DoNotOptimize(sites);
+    }
+}
+
+void BM_Sites(benchmark::State& state) {
+    ListSites(state, static_cast<Backend>(state.range(0)), state.range(1) != 0);
+}
+BENCHMARK(BM_Sites)
+    ->ArgNames({"postgres", "tenSitesOfTenYears"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -140,7 +220,7 @@ class NoMessages : public Messages {
 };
 
 void BM_ExportTenYearsCsv(benchmark::State& state) {
-    HistoryStore& history = TenYears();
+    HistoryStore& history = *TenYears(Backend::Sqlite);
     const QTemporaryDir folder;
     NoDataView view;
     NoMessages messages;

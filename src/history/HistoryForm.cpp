@@ -126,7 +126,7 @@ void HistoryForm::ShowSite(const QString& objekt) {
     Plot->SetSeries(HistoryPlotSeries(*series));
     PointerLabel->clear();
     SummaryLabel->setText(QStringLiteral("Záznamů: %1 · neshod: %2 · mezer: %3")
-                              .arg(series->points.size())
+                              .arg(series->instants)
                               .arg(series->disagreements)
                               .arg(Gaps(*series)));
     ExportButton->setEnabled(!series->points.empty());

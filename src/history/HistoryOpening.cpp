@@ -52,14 +52,7 @@ std::unique_ptr<HistoryStore> OpenHistory(const HistoryTarget& target, const QSt
     return history;
 }
 
-QString TryHistory(HistoryTarget target) {
-    // A server that does not answer is told within seconds, not when the system gives up.
-    if (target.kind == HistoryTarget::Kind::Postgres &&
-        !target.options.contains(u"connect_timeout")) {
-        QStringList options = target.options.split(u';', Qt::SkipEmptyParts);
-        options << QStringLiteral("connect_timeout=10");
-        target.options = options.join(u';');
-    }
+QString TryHistory(const HistoryTarget& target) {
     const HistoryStore history(target);
     if (!history.IsOpen()) return history.Error();
     return QStringLiteral("V pořádku: historii %1 lze otevřít.").arg(target.Describe());

@@ -15,7 +15,7 @@ std::unique_ptr<HistoryStore> OpenHistory(const HistoryTarget& target, const QSt
 
 // Opens the history at `target` as the program would, making its tables where there are
 // none, and closes it again; what came of it, in Czech. Safe in any thread.
-QString TryHistory(HistoryTarget target);
+QString TryHistory(const HistoryTarget& target);
 
 // The name a damaged file is moved to: "historie.sqlite.poskozena-20261217-141500".
 QString DamagedFileName(const QString& path, const QDateTime& now);

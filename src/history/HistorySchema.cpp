@@ -105,16 +105,27 @@ void RunStep(QSqlDatabase& db, int from) {
 }  // namespace
 
 int HistorySchemaVersion(QSqlDatabase& db) {
-    if (!db.tables().contains(QStringLiteral("history_schema"))) return 0;
+    // PostgreSQL looks the table up on the session's search path, whatever schema that
+    // names first.
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT version FROM history_schema")) || !query.next())
-        return -1;
+    Exec(query, db.driverName() == u"QPSQL"
+                    ? QStringLiteral("SELECT to_regclass('history_schema') IS NOT NULL")
+                    : QStringLiteral("SELECT COUNT(*) > 0 FROM sqlite_master"
+                                     " WHERE type = 'table' AND name = 'history_schema'"));
+    if (!query.next() || !query.value(0).toBool()) return 0;
+    Exec(query, QStringLiteral("SELECT version FROM history_schema"));
+    if (!query.next()) throw SqlFailure{QSqlError({}, QStringLiteral("tabulka verzí je prázdná"))};
     return query.value(0).toInt();
 }
 
 QString PrepareHistorySchema(QSqlDatabase& db) {
-    const int found = HistorySchemaVersion(db);
-    if (found < 0) return QStringLiteral("verzi tabulek historie nelze přečíst");
+    int found = 0;
+    try {
+        found = HistorySchemaVersion(db);
+    } catch (const SqlFailure& failure) {
+        return QStringLiteral("verzi tabulek historie nelze přečíst (%1)")
+            .arg(DatabaseReason(failure.error));
+    }
     if (found > kHistorySchemaVersion) {
         return QStringLiteral("databáze má novější verzi tabulek (%1), než tento program zná (%2)")
             .arg(found)

@@ -12,7 +12,8 @@ inline constexpr int kHistorySchemaVersion = 2;
 // why not, in Czech. A new database gets every table.
 QString PrepareHistorySchema(QSqlDatabase& db);
 
-// The version `db` holds: 0 for a database without the history's tables, -1 when unreadable.
+// The version `db` holds: 0 for a database without the history's tables. Throws SqlFailure
+// when it cannot be read.
 int HistorySchemaVersion(QSqlDatabase& db);
 
 }  // namespace vkm

@@ -12,6 +12,7 @@
 #include "history/HistorySchema.h"
 #include "history/RecordInsertion.h"
 #include "history/SeriesRecords.h"
+#include "history/SiteSummaries.h"
 #include "history/SqlTransaction.h"
 
 namespace vkm {
@@ -148,17 +149,37 @@ void HistoryStore::OpenPostgres() {
     if (target_.port > 0) db_.setPort(target_.port);
     db_.setDatabaseName(target_.database);
     db_.setUserName(target_.user);
-    db_.setConnectOptions(target_.options);
-    if (!db_.open()) {
-        error_ = QStringLiteral("Databázi historie %1 nelze otevřít: %2")
-                     .arg(target_.Describe(), db_.lastError().text());
-        return;
-    }
-    open_ = true;
+    db_.setConnectOptions(ConnectOptions(target_));
+    open_ = ConnectPostgres();
+}
+
+bool HistoryStore::ConnectPostgres() {
+    if (db_.open()) return true;
+    error_ = QStringLiteral("Databázi historie %1 nelze otevřít: %2")
+                 .arg(target_.Describe(), DatabaseReason(db_.lastError()));
+    return false;
+}
+
+bool HistoryStore::Reconnected() {
+    if (target_.kind != HistoryTarget::Kind::Postgres) return false;
+    if (QSqlQuery(db_).exec(QStringLiteral("SELECT 1"))) return false;
+    db_.close();
+    const QString failure = error_;
+    if (ConnectPostgres()) return true;
+    error_ = QStringLiteral("%1; spojení nelze obnovit: %2").arg(failure, error_);
+    return false;
 }
 
 ImportResult HistoryStore::Import(const DownloadStore& store, const QString& archiveName,
                                   const ImportProgress& progress) {
+    ImportResult result = Reconnecting([&] { return ImportOnce(store, archiveName, progress); });
+    // The reason includes a failed attempt to connect again.
+    if (!error_.isEmpty()) result.error = error_;
+    return result;
+}
+
+ImportResult HistoryStore::ImportOnce(const DownloadStore& store, const QString& archiveName,
+                                      const ImportProgress& progress) {
     ImportResult result;
     const int records = RecordCount(store);
     const int channels = store.DataChannelCount;
@@ -184,103 +205,88 @@ ImportResult HistoryStore::Import(const DownloadStore& store, const QString& arc
 
 bool HistoryStore::LinkSite(qint64 downloadId, const QString& objekt, const Conversion& constants,
                             int channels) {
-    error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
-        Run(db,
-            QStringLiteral("INSERT INTO sites (objekt) VALUES (?) ON CONFLICT (objekt) DO NOTHING"),
-            {objekt});
-        const qint64 site = SiteId(db, objekt);
-        Run(db, QStringLiteral("DELETE FROM site_links WHERE download_id = ?"), {downloadId});
-        Run(db,
-            QStringLiteral(
-                "INSERT INTO site_links (download_id, site_id, linked_utc) VALUES (?, ?, ?)"),
-            {downloadId, site, QDateTime::currentSecsSinceEpoch()});
-        for (int c = 1; c <= std::min(channels, kHistoryChannels); ++c) {
+    return Reconnecting([&]() -> bool {
+        error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
             Run(db,
-                QStringLiteral("INSERT INTO link_constants (download_id, channel, gain, shift)"
-                               " VALUES (?, ?, ?, ?)"),
-                {downloadId, c, constants.ChannelGain[c], constants.ChannelOffset[c]});
-        }
+                QStringLiteral(
+                    "INSERT INTO sites (objekt) VALUES (?) ON CONFLICT (objekt) DO NOTHING"),
+                {objekt});
+            const qint64 site = SiteId(db, objekt);
+            Run(db, QStringLiteral("DELETE FROM site_links WHERE download_id = ?"), {downloadId});
+            Run(db,
+                QStringLiteral(
+                    "INSERT INTO site_links (download_id, site_id, linked_utc) VALUES (?, ?, ?)"),
+                {downloadId, site, QDateTime::currentSecsSinceEpoch()});
+            for (int c = 1; c <= std::min(channels, kHistoryChannels); ++c) {
+                Run(db,
+                    QStringLiteral("INSERT INTO link_constants (download_id, channel, gain, shift)"
+                                   " VALUES (?, ?, ?, ?)"),
+                    {downloadId, c, constants.ChannelGain[c], constants.ChannelOffset[c]});
+            }
+        });
+        return error_.isEmpty();
     });
-    return error_.isEmpty();
 }
 
 std::optional<SiteLink> HistoryStore::LinkOf(qint64 downloadId) {
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT s.objekt, c.channel, c.gain, c.shift FROM site_links l"
-                       " JOIN sites s ON s.id = l.site_id"
-                       " LEFT JOIN link_constants c ON c.download_id = l.download_id"
-                       " WHERE l.download_id = ?"));
-    query.addBindValue(downloadId);
-    if (!query.exec()) {
-        error_ = query.lastError().text();
-        return std::nullopt;
-    }
-    SiteLink link;
-    while (query.next()) {
-        link.objekt = query.value(0).toString();
-        TakeChannelConstants(query, 1, link.constants);
-    }
-    return link;
+    return Reconnecting([&]() -> std::optional<SiteLink> {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        query.prepare(
+            QStringLiteral("SELECT s.objekt, c.channel, c.gain, c.shift FROM site_links l"
+                           " JOIN sites s ON s.id = l.site_id"
+                           " LEFT JOIN link_constants c ON c.download_id = l.download_id"
+                           " WHERE l.download_id = ?"));
+        query.addBindValue(downloadId);
+        Exec(query);
+        SiteLink link;
+        while (query.next()) {
+            link.objekt = query.value(0).toString();
+            TakeChannelConstants(query, 1, link.constants);
+        }
+        return link;
+    });
 }
 
 std::optional<std::vector<SiteSummary>> HistoryStore::Sites() {
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT s.objekt,"
-            " (SELECT COUNT(*) FROM site_links l WHERE l.site_id = s.id),"
-            " (SELECT COUNT(DISTINCT r.at_utc) FROM records r"
-            "  JOIN site_links l ON l.download_id = r.download_id WHERE l.site_id = s.id)"
-            " FROM sites s"))) {
-        error_ = query.lastError().text();
-        return std::nullopt;
-    }
-    std::vector<SiteSummary> sites;
-    while (query.next())
-        sites.push_back(
-            {query.value(0).toString(), query.value(1).toInt(), query.value(2).toLongLong()});
-    std::sort(sites.begin(), sites.end(),
-              [](const SiteSummary& a, const SiteSummary& b) { return a.objekt < b.objekt; });
-    return sites;
+    return Reconnecting(
+        [&]() -> std::optional<std::vector<SiteSummary>> { return ReadSiteSummaries(db_); });
 }
 
 std::optional<std::vector<DownloadSummary>> HistoryStore::Downloads(const QString& objekt) {
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT d.id, d.reference_utc, d.reference_offset, d.source, d.logger_type, d.channels,"
-        " d.interval_seconds, d.record_count, d.complete, d.expected_count, d.received_count,"
-        " d.archive_name FROM downloads d"
-        " JOIN site_links l ON l.download_id = d.id JOIN sites s ON s.id = l.site_id"
-        " WHERE s.objekt = ? ORDER BY d.reference_utc, d.id"));
-    query.addBindValue(objekt);
-    if (!query.exec()) {
-        error_ = query.lastError().text();
-        return std::nullopt;
-    }
-    std::vector<DownloadSummary> downloads;
-    while (query.next()) {
-        DownloadSummary d;
-        d.id = query.value(0).toLongLong();
-        d.reference = QDateTime::fromSecsSinceEpoch(query.value(1).toLongLong(), Qt::OffsetFromUTC,
-                                                    query.value(2).toInt());
-        d.source = query.value(3).toString();
-        d.loggerType = query.value(4).toInt();
-        d.channels = query.value(5).toInt();
-        d.intervalSeconds = query.value(6).toInt();
-        d.records = query.value(7).toInt();
-        d.complete = query.value(8).toInt() != 0;
-        d.expectedCount = query.value(9).toInt();
-        d.receivedCount = query.value(10).toInt();
-        d.archiveName = query.value(11).toString();
-        downloads.push_back(d);
-    }
-    return downloads;
+    return Reconnecting([&]() -> std::optional<std::vector<DownloadSummary>> {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral(
+            "SELECT d.id, d.reference_utc, d.reference_offset, d.source, d.logger_type, d.channels,"
+            " d.interval_seconds, d.record_count, d.complete, d.expected_count, d.received_count,"
+            " d.archive_name FROM downloads d"
+            " JOIN site_links l ON l.download_id = d.id JOIN sites s ON s.id = l.site_id"
+            " WHERE s.objekt = ? ORDER BY d.reference_utc, d.id"));
+        query.addBindValue(objekt);
+        Exec(query);
+        std::vector<DownloadSummary> downloads;
+        while (query.next()) {
+            DownloadSummary d;
+            d.id = query.value(0).toLongLong();
+            d.reference = QDateTime::fromSecsSinceEpoch(query.value(1).toLongLong(),
+                                                        Qt::OffsetFromUTC, query.value(2).toInt());
+            d.source = query.value(3).toString();
+            d.loggerType = query.value(4).toInt();
+            d.channels = query.value(5).toInt();
+            d.intervalSeconds = query.value(6).toInt();
+            d.records = query.value(7).toInt();
+            d.complete = query.value(8).toInt() != 0;
+            d.expectedCount = query.value(9).toInt();
+            d.receivedCount = query.value(10).toInt();
+            d.archiveName = query.value(11).toString();
+            downloads.push_back(d);
+        }
+        return downloads;
+    });
 }
 
-std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const QString& objekt) {
+std::vector<SeriesDownload> HistoryStore::SeriesDownloads(const QString& objekt) {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     query.prepare(
@@ -290,10 +296,7 @@ std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const Q
                        " LEFT JOIN link_constants c ON c.download_id = d.id"
                        " WHERE s.objekt = ? ORDER BY d.id"));
     query.addBindValue(objekt);
-    if (!query.exec()) {
-        error_ = query.lastError().text();
-        return std::nullopt;
-    }
+    Exec(query);
     std::vector<SeriesDownload> downloads;
     while (query.next()) {
         const qint64 id = query.value(0).toLongLong();
@@ -307,16 +310,11 @@ std::optional<std::vector<SeriesDownload>> HistoryStore::SeriesDownloads(const Q
 
 std::optional<SiteSeries> HistoryStore::Series(const QString& objekt, qint64 fromUtc,
                                                qint64 toUtc) {
-    auto downloads = SeriesDownloads(objekt);
-    if (!downloads) return std::nullopt;
-    std::vector<SeriesPoint> records;
-    try {
-        records = ReadSeriesRecords(db_, *downloads, fromUtc, toUtc);
-    } catch (const SqlFailure& failure) {
-        error_ = failure.error.text();
-        return std::nullopt;
-    }
-    return MergeSeries(std::move(*downloads), std::move(records));
+    return Reconnecting([&]() -> std::optional<SiteSeries> {
+        auto downloads = SeriesDownloads(objekt);
+        auto records = ReadSeriesRecords(db_, downloads, fromUtc, toUtc);
+        return MergeSeries(std::move(downloads), std::move(records));
+    });
 }
 
 }  // namespace vkm

@@ -14,6 +14,8 @@
 #include "history/HistoryTarget.h"
 #include "history/RecordInsertion.h"
 #include "history/SiteSeries.h"
+#include "history/SiteSummaries.h"
+#include "history/SqlTransaction.h"
 
 namespace vkm {
 
@@ -21,12 +23,6 @@ struct ImportResult {
     qint64 downloadId = 0;  // 0 when it failed
     bool added = false;     // false: the same download was there already
     QString error;          // in Czech when it failed
-};
-
-struct SiteSummary {
-    QString objekt;
-    int downloads = 0;
-    qint64 records = 0;  // instants of its series
 };
 
 // The site a download is linked to and the constants it is converted with.
@@ -83,7 +79,34 @@ class HistoryStore {
   private:
     void OpenSqlite();
     void OpenPostgres();
-    std::optional<std::vector<SeriesDownload>> SeriesDownloads(const QString& objekt);
+    // Connects db_ to the server; false with error_ set when it cannot.
+    bool ConnectPostgres();
+    // After a failed operation: the server's connection was lost and is made anew. False
+    // when it works (the failure was the operation's own) or cannot be made again.
+    bool Reconnected();
+    // Runs `operation`, and once more when it failed because the connection was lost. A
+    // statement that fails (SqlFailure) gives the result's empty value and its reason.
+    template <typename Operation>
+    auto Reconnecting(const Operation& operation) {
+        auto result = Attempt(operation);
+        if (error_.isEmpty() || !Reconnected()) return result;
+        return Attempt(operation);
+    }
+    template <typename Operation>
+    auto Attempt(const Operation& operation) -> decltype(operation()) {
+        error_.clear();
+        try {
+            return operation();
+        } catch (const SqlFailure& failure) {
+            error_ = DatabaseReason(failure.error);
+            return {};
+        }
+    }
+
+    ImportResult ImportOnce(const DownloadStore& store, const QString& archiveName,
+                            const ImportProgress& progress);
+    // Throws SqlFailure when they cannot be read.
+    std::vector<SeriesDownload> SeriesDownloads(const QString& objekt);
 
     HistoryTarget target_;
     QString connection_;

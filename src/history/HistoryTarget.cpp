@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 #include "core/ProgramFiles.h"
 
@@ -18,12 +19,33 @@ const QString kPasswordRefused = QStringLiteral(
 // The libpq keywords a connection string may carry besides host, port, user and database.
 const QStringList& PassedKeywords() {
     static const QStringList keywords = {
-        QStringLiteral("sslmode"),         QStringLiteral("sslrootcert"),
-        QStringLiteral("sslcert"),         QStringLiteral("sslkey"),
-        QStringLiteral("connect_timeout"), QStringLiteral("application_name"),
-        QStringLiteral("service"),         QStringLiteral("target_session_attrs"),
+        QStringLiteral("sslmode"),
+        QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcert"),
+        QStringLiteral("sslkey"),
+        QStringLiteral("connect_timeout"),
+        QStringLiteral("application_name"),
+        QStringLiteral("service"),
+        QStringLiteral("target_session_attrs"),
+        QStringLiteral("keepalives"),
+        QStringLiteral("keepalives_idle"),
+        QStringLiteral("keepalives_interval"),
+        QStringLiteral("keepalives_count"),
+        QStringLiteral("tcp_user_timeout"),
     };
     return keywords;
+}
+
+// What every connection gets unless its string says otherwise: a server that takes the
+// connection and never answers is given up after 10 s, and one that falls silent later
+// (a lost network) within about a minute.
+const QStringList& DefaultOptions() {
+    static const QStringList options = {
+        QStringLiteral("connect_timeout=10"), QStringLiteral("keepalives=1"),
+        QStringLiteral("keepalives_idle=30"), QStringLiteral("keepalives_interval=10"),
+        QStringLiteral("keepalives_count=3"), QStringLiteral("tcp_user_timeout=60000"),
+    };
+    return options;
 }
 
 // A value QPSQL can pass on unquoted: no blank, quote, backslash or separator that
@@ -34,6 +56,20 @@ bool PlainValue(const QString& value) {
             return false;
     }
     return true;
+}
+
+// libpq's "options": server settings for the session, "-cname=value" separated by blanks
+// (for example "-csearch_path=tym"); quoted for libpq, as it may hold blanks.
+std::optional<QString> ServerSettings(const QString& value) {
+    const QStringList settings = value.split(u' ', Qt::SkipEmptyParts);
+    if (settings.isEmpty()) return std::nullopt;
+    for (const QString& setting : settings) {
+        const qsizetype equals = setting.indexOf(u'=');
+        if (!setting.startsWith(u"-c") || equals < 3 || !PlainValue(setting.mid(2, equals - 2)) ||
+            !PlainValue(setting.mid(equals + 1)))
+            return std::nullopt;
+    }
+    return QStringLiteral("options='%1'").arg(settings.join(u' '));
 }
 
 HistoryTargetParse Refused(const QString& why) {
@@ -77,6 +113,10 @@ HistoryTargetParse ParsePostgres(const QString& text) {
             target.user = value;
         } else if (key == u"password") {
             return Refused(kPasswordRefused);
+        } else if (key == u"options") {
+            const auto settings = ServerSettings(value);
+            if (!settings) return Refused(QStringLiteral("volba options má tvar -cnázev=hodnota"));
+            options << *settings;
         } else if (PassedKeywords().contains(key) && PlainValue(value)) {
             options << key + u'=' + value;
         } else {
@@ -97,6 +137,17 @@ QString HistoryTarget::Describe() const {
     if (port > 0) where += u':' + QString::number(port);
     return QStringLiteral("postgresql://%1%2/%3")
         .arg(user.isEmpty() ? QString() : user + u'@', where, database);
+}
+
+QString ConnectOptions(const HistoryTarget& target) {
+    QStringList options = target.options.split(u';', Qt::SkipEmptyParts);
+    for (const QString& option : DefaultOptions()) {
+        const QString keyword = option.left(option.indexOf(u'=') + 1);
+        const bool set = std::any_of(options.cbegin(), options.cend(),
+                                     [&](const QString& own) { return own.startsWith(keyword); });
+        if (!set) options << option;
+    }
+    return options.join(u';');
 }
 
 QString ReadHistoryLocation(const QString& programDir) {

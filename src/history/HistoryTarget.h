@@ -23,6 +23,10 @@ struct HistoryTarget {
     QString Describe() const;
 };
 
+// The libpq keywords a connection to `target` is made with: its own options, and a connect
+// timeout of 10 s and TCP keepalives where they set none.
+QString ConnectOptions(const HistoryTarget& target);
+
 // The history's connection string kept in "VKMHistorie.set" in the program's folder (its
 // first line, UTF-8), beside VKM.set; empty when there is none.
 QString ReadHistoryLocation(const QString& programDir);
@@ -42,7 +46,8 @@ struct HistoryTargetParse {
 };
 
 // Reads `text`: empty means the default file; "postgresql://[user@][host][:port]/database
-// [?key=value&...]" (also "postgres://") a server; anything else the path of a SQLite file.
+// [?key=value&...]" (also "postgres://") a server, "options" only with "-cname=value"
+// settings; anything else the path of a SQLite file.
 // A password in the string is refused.
 HistoryTargetParse ParseHistoryTarget(const QString& text);
 

@@ -112,9 +112,8 @@ QString UnnestInsert(int channels) {
 void InsertByPostgresArrays(QSqlDatabase& db, qint64 downloadId, const Records& records,
                             const ImportProgress& progress) {
     QSqlQuery query(db);
-    // As SQLite's synchronous=NORMAL: a server crash may lose the last imports, which the
-    // archive still holds, but never keeps half of one.
-    Exec(query, QStringLiteral("SET LOCAL synchronous_commit = off"));
+    // The commit is as durable as the server's own synchronous_commit (a team may set it
+    // in the connection string's options).
     Prepare(query, UnnestInsert(records.channels));
     for (int first = 1; first <= records.count; first += kPostgresRecordsPerStatement) {
         const int rows = std::min(kPostgresRecordsPerStatement, records.count - first + 1);

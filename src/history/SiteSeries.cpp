@@ -36,6 +36,7 @@ SiteSeries MergeSeries(std::vector<SeriesDownload> downloads, std::vector<Series
             const int step = std::max(previousInterval, interval);
             point.gapBefore = kept > 0 && point.atUtc - points[kept - 1].atUtc > step;
             instantStart = kept;
+            ++series.instants;
         }
         previousInterval = interval;
         points[kept++] = point;

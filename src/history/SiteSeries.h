@@ -39,6 +39,7 @@ struct SiteSeries {
     std::array<bool, kHistoryChannels> converted{};
     std::vector<SeriesDownload> downloads;
     std::vector<SeriesPoint> points;
+    int instants = 0;       // instants of its points: a disagreement's values count once
     int disagreements = 0;  // instants with more than one value
 
     int Channels(const SeriesPoint& point) const { return downloads[point.download].channels; }

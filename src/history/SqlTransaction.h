@@ -1,7 +1,7 @@
 #pragma once
 // Statements that throw on failure, and transactions that are tried again when a
 // concurrent one got in the way (a serialization failure, a deadlock, a key another
-// importer has just taken, a busy SQLite file).
+// importer has just taken, a busy SQLite file, after a growing pause).
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +13,9 @@ namespace vkm {
 struct SqlFailure {
     QSqlError error;
 };
+
+// The database's reason for `error`, in Czech context; never empty.
+QString DatabaseReason(const QSqlError& error);
 
 // Prepares, or runs the prepared or given statement; a failure throws SqlFailure.
 void Prepare(QSqlQuery& query, const QString& statement);

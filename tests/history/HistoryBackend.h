@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "history/HistoryTarget.h"
+#include "tests/history/TestServer.h"
 
 namespace vkm::test {
 
@@ -43,11 +44,9 @@ class HistoryBackendTest : public ::testing::TestWithParam<Backend> {
             target_.sqlitePath = folder_.filePath(QStringLiteral("historie.sqlite"));
             return;
         }
-        const QString host = qEnvironmentVariable("VKM_TEST_PGHOST");
-        if (host.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (run under with-postgres.sh)";
-        target_.kind = HistoryTarget::Kind::Postgres;
-        target_.host = host;
-        target_.user = qEnvironmentVariable("VKM_TEST_PGUSER");
+        const auto server = TestServer();
+        if (!server) GTEST_SKIP() << "no PostgreSQL server (run under with-postgres.sh)";
+        target_ = *server;
         target_.database = NewTestDatabase(target_);
     }
 

@@ -40,11 +40,13 @@ TEST(HistoryFormTest, ShowsOneSeriesWithItsDisagreementAndGapAndExportsIt) {
 
     form.ShowSites();
     ASSERT_EQ(form.SiteList->count(), 1);
+    // A disputed instant is one record, in the list as in the summary.
+    EXPECT_EQ(form.SiteList->item(0)->text(), QStringLiteral("Brno (3 stažení, 20 záznamů)"));
     form.SiteList->setCurrentRow(0);
 
     EXPECT_EQ(form.DownloadTable->rowCount(), 3);
     EXPECT_TRUE(
-        form.SummaryLabel->text().contains(QStringLiteral("Záznamů: 21 · neshod: 1 · mezer: 1")))
+        form.SummaryLabel->text().contains(QStringLiteral("Záznamů: 20 · neshod: 1 · mezer: 1")))
         << form.SummaryLabel->text().toStdString();
     // 15 instants of the first two downloads (one with two values), the gap, 5 more.
     const PlotSeries& series = form.Plot->Series();

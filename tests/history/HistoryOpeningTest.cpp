@@ -43,8 +43,13 @@ TEST(HistoryTargetTest, ConnectionStringsAreReadAndPasswordsRefused) {
         {"postgresql://server/vkm?password=tajne", false, Kind::Postgres, "", -1, "", "", ""},
         {"postgresql://server/vkm?sslmode=require%20host=jinam", false, Kind::Postgres, "", -1, "",
          "", ""},
-        {"postgresql://server/vkm?options=-csearch_path%3Dx", false, Kind::Postgres, "", -1, "", "",
-         ""},
+        // Server settings only, quoted for libpq whole.
+        {"postgresql://server/vkm?options=-csearch_path%3Dtym%20-cstatement_timeout%3D0", true,
+         Kind::Postgres, "server", -1, "", "vkm",
+         "options='-csearch_path=tym -cstatement_timeout=0'"},
+        {"postgresql://server/vkm?options=-csearch_path%3Dx'%20host%3Djinam", false, Kind::Postgres,
+         "", -1, "", "", ""},
+        {"postgresql://server/vkm?options=--single", false, Kind::Postgres, "", -1, "", "", ""},
     };
     for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -65,6 +70,27 @@ TEST(HistoryTargetTest, ConnectionStringsAreReadAndPasswordsRefused) {
         EXPECT_EQ(target.options, QString::fromUtf8(c.options));
     }
     EXPECT_TRUE(ParseHistoryTarget({}).target->sqlitePath.endsWith(u"/historie.sqlite"));
+}
+
+TEST(HistoryTargetTest, EveryConnectionHasATimeoutAndKeepalivesUnlessItsStringSetsThem) {
+    const QString defaults = QStringLiteral(
+        "connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+        "keepalives_count=3;tcp_user_timeout=60000");
+    const struct {
+        const char* text;
+        QString options;
+    } cases[] = {
+        {"postgresql://server/vkm", defaults},
+        {"postgresql://server/vkm?sslmode=verify-full&connect_timeout=3&keepalives_idle=5",
+         QStringLiteral("sslmode=verify-full;connect_timeout=3;keepalives_idle=5;keepalives=1;"
+                        "keepalives_interval=10;keepalives_count=3;tcp_user_timeout=60000")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const HistoryTargetParse parse = ParseHistoryTarget(QString::fromUtf8(c.text));
+        ASSERT_TRUE(parse.target);
+        EXPECT_EQ(ConnectOptions(*parse.target), c.options);
+    }
 }
 
 HistoryTarget SqliteAt(const QString& path) {

@@ -1,10 +1,5 @@
 // Where the history lives, chosen in the program: the setting VKMHistorie.set, the dialog
 // "Umístění historie" with its "Vyzkoušet", and the switch to the history chosen.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QStatusBar>
 
@@ -14,6 +9,7 @@
 #include "sim/LoggerConfig.h"
 #include "support/WhenShown.h"
 #include "tests/history/HistoryBackend.h"
+#include "tests/history/SilentPeer.h"
 
 namespace vkm::test {
 namespace {
@@ -100,17 +96,7 @@ TEST(HistorySettingsFormTest, ShowsWhereTheHistoryIsAndRefusesAServerWithAPasswo
 }
 
 TEST(HistorySettingsFormTest, AServerThatNeverAnswersIsToldWhileTheDialogStaysInUse) {
-    // Takes connections (the system does, for the listening socket) and never answers.
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(silent, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(listen(silent, 4), 0);
-    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
-
+    const SilentPeer silent;
     QTemporaryDir folder;
     RecordingMessages messages;
     DownloadArchive archive{folder.filePath(QStringLiteral("archiv/"))};
@@ -119,14 +105,13 @@ TEST(HistorySettingsFormTest, AServerThatNeverAnswersIsToldWhileTheDialogStaysIn
     dialog.ServerButton->click();
     dialog.ServerEdit->setText(
         QStringLiteral("postgresql://technik@127.0.0.1:%1/vkm?connect_timeout=2")
-            .arg(ntohs(address.sin_port)));
+            .arg(silent.Port()));
     dialog.TryButton->click();
     // Meanwhile the dialog takes the user's choices.
     dialog.LocalButton->click();
     EXPECT_FALSE(dialog.ServerEdit->isEnabled());
     const QString said = TriedResult(dialog);
     EXPECT_TRUE(said.contains(u"nelze otevřít")) << said.toStdString();
-    close(silent);
 }
 
 // The main window with a PostgreSQL server beside it: the dialog's "Vyzkoušet", and its
@@ -135,11 +120,9 @@ TEST(HistorySettingsFormTest, AServerThatNeverAnswersIsToldWhileTheDialogStaysIn
 class HistorySwitchTest : public DataFixture {
   protected:
     void SetUp() override {
-        server_.kind = HistoryTarget::Kind::Postgres;
-        server_.host = qEnvironmentVariable("VKM_TEST_PGHOST");
-        server_.user = qEnvironmentVariable("VKM_TEST_PGUSER");
-        if (server_.host.isEmpty())
-            GTEST_SKIP() << "no PostgreSQL server (run under with-postgres.sh)";
+        const auto server = TestServer();
+        if (!server) GTEST_SKIP() << "no PostgreSQL server (run under with-postgres.sh)";
+        server_ = *server;
     }
 
     QString NewServerLocation() {

@@ -201,6 +201,52 @@ TEST_P(HistoryStoreTest, RecordsAcrossAClockChangeStayAnIntervalApart) {
     EXPECT_EQ(downloads->front().reference.toSecsSinceEpoch(), newestUtc);
 }
 
+// A site's records are counted from its downloads' first and last instants, and from the
+// records themselves where downloads of another interval or phase overlap in time.
+TEST_P(HistoryStoreTest, SitesCountEachInstantOnceAndComeInCzechOrder) {
+    struct Span {
+        qint64 first;  // seconds after kMonday
+        int records;
+        int interval;
+    };
+    const struct {
+        const char* objekt;
+        std::vector<Span> downloads;
+        qint64 instants;
+    } sites[] = {
+        {"Hodonín", {{0, 10, 600}, {0, 60, 60}}, 64},
+        {"Cheb", {{0, 10, 600}}, 10},
+        {"Dačice", {{0, 10, 600}, {300, 10, 600}}, 20},
+        {"Čáslav", {{0, 10, 600}, {20 * 600, 5, 600}}, 15},
+        {"Cvikov", {{0, 10, 600}, {5 * 600, 10, 600}, {10 * 600, 10, 600}}, 20},
+    };
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    // Every site's downloads are its own: a day apart from the other sites'.
+    qint64 day = 0;
+    for (const auto& site : sites) {
+        day += 86400;
+        for (const Span& span : site.downloads) {
+            const ImportResult result = history.Import(
+                *MakeDownload(kMonday + day + span.first, span.records, span.interval), {});
+            ASSERT_TRUE(result.added) << result.error.toStdString();
+            ASSERT_TRUE(history.LinkSite(result.downloadId, QString::fromUtf8(site.objekt), {}, 2));
+        }
+    }
+    const auto found = history.Sites();
+    ASSERT_TRUE(found) << history.Error().toStdString();
+    QStringList order;
+    for (const SiteSummary& summary : *found) {
+        order << summary.objekt;
+        for (const auto& site : sites) {
+            if (summary.objekt != QString::fromUtf8(site.objekt)) continue;
+            EXPECT_EQ(summary.downloads, static_cast<int>(site.downloads.size())) << site.objekt;
+            EXPECT_EQ(summary.records, site.instants) << site.objekt;
+        }
+    }
+    EXPECT_EQ(order, QStringList({"Cvikov", "Čáslav", "Dačice", "Hodonín", "Cheb"}));
+}
+
 TEST_P(HistoryStoreTest, TwoImportersAtOnceAddTheDownloadOnce) {
     const auto download = MakeDownload(kMonday, 2000, 600);
     std::latch start(2);
@@ -265,9 +311,7 @@ TEST_P(HistoryStoreTest, SiteNamesAreKeptAsWritten) {
         EXPECT_EQ(site.downloads, 1);
         EXPECT_EQ(site.records, 10);
     }
-    QStringList expected = names;
-    expected.sort();
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found, QStringList({names[2], names[0], names[1]}));
     EXPECT_EQ(Count(QStringLiteral("records")), 30);
 }
 
