@@ -4,9 +4,9 @@
 #include <array>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "dbf/DbfLayout.h"
+#include "dbf/FileSystem.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
@@ -52,16 +52,9 @@ void RemoveCompanions(const std::filesystem::path& table, const std::string& ext
     const std::filesystem::path folder =
         table.has_parent_path() ? table.parent_path() : std::filesystem::path(".");
     const std::string wanted = text::UpperAscii(extension);
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::filesystem::path& candidate = it->path();
-        if (candidate.stem() == table.stem() &&
-            text::UpperAscii(candidate.extension().string()) == wanted) {
-            std::error_code ignored;
-            std::filesystem::remove(candidate, ignored);
-        }
-    }
+    for (const auto& name : Files().List(folder))
+        if (name.stem() == table.stem() && text::UpperAscii(name.extension().string()) == wanted)
+            Files().Remove(folder / name);
 }
 
 }  // namespace

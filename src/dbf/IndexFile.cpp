@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "dbf/DbfLayout.h"
+#include "dbf/FileSystem.h"
 #include "dbf/IndexLayout.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
@@ -22,8 +23,7 @@ IndexFile::IndexFile(std::string path, std::size_t keyLength, std::int32_t recor
     : path_(std::move(path)), keyLength_(keyLength), recordCount_(recordCount) {}
 
 bool IndexFile::Exists() const {
-    std::error_code error;
-    return std::filesystem::exists(PathFromUtf8(path_), error);
+    return Files().KindOf(PathFromUtf8(path_)) != PathKind::kNone;
 }
 
 std::optional<std::vector<IndexEntry>> IndexFile::ReadAll() const {
@@ -75,7 +75,7 @@ bool IndexFile::Replace(const std::vector<IndexEntry>& entries) const {
         temporary->file->WriteAt(0, bytes.data(), bytes.size()) && temporary->file->Close();
     std::error_code error;
     if (!written || !ReplaceDurably(temporary->path, target, error)) {
-        std::filesystem::remove(temporary->path, error);  // ours: it was just created
+        Files().Remove(temporary->path);  // ours: it was just created
         return false;
     }
     return true;

@@ -3,8 +3,8 @@
 #include "dbf/IndexNames.h"
 
 #include <filesystem>
-#include <system_error>
 
+#include "dbf/FileSystem.h"
 #include "dbf/MemoLayout.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
@@ -41,10 +41,8 @@ bool NamesIgnoreCase(const std::filesystem::path& table) {
     for (const auto& probe : {table, table.parent_path()}) {
         const std::string name = Utf8Of(probe.filename());
         const std::string swapped = SwapAsciiCase(name);
-        std::error_code error;
-        if (swapped != name && std::filesystem::exists(probe, error))
-            return std::filesystem::equivalent(probe, probe.parent_path() / PathFromUtf8(swapped),
-                                               error);
+        if (swapped != name && Files().KindOf(probe) != PathKind::kNone)
+            return SameFile(probe, probe.parent_path() / PathFromUtf8(swapped));
     }
     return false;
 }
@@ -71,19 +69,14 @@ bool HasExtension(const std::string& name, const std::string& extension) {
 std::vector<std::pair<std::string, std::string>> OtherTablesIndexes(
     const std::filesystem::path& table) {
     std::vector<std::pair<std::string, std::string>> names;
-    std::error_code error;
     const auto folder = table.has_parent_path() ? table.parent_path() : ".";
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = Utf8Of(it->path().filename());
-        std::error_code same;
-        if (!HasExtension(name, kTableExtension) ||
-            std::filesystem::equivalent(it->path(), table, same))
-            continue;
+    for (const auto& entry : Files().List(folder)) {
+        const std::string name = Utf8Of(entry);
+        if (!HasExtension(name, kTableExtension) || SameFile(folder / entry, table)) continue;
         TqdDBF other;
         other.OnError = other.OnWarn = [](TqdDBF&, const std::string&) {};
         other.SetOpenMode(TOpenMode::dbfReadOnlyFile);
-        other.SetFileName(Utf8Of(it->path()));
+        other.SetFileName(Utf8Of(folder / entry));
         if (!other.Open()) continue;
         for (int i = 1; i <= other.FieldCount(); ++i)
             if (other.FieldDef(i).HasIndex())
@@ -104,12 +97,9 @@ std::string IndexPathRefusal(const std::string& IdxPath, const std::string& Tabl
     const auto table = PathFromUtf8(TableName);
     auto store = table;
     store.replace_extension(memolayout::kExtension);
-    std::error_code error;
     const std::string name = Utf8Of(index.filename());
-    if (std::filesystem::equivalent(index, table, error))
-        return CannotUse(IdxPath, "it is the table itself");
-    if (std::filesystem::equivalent(index, store, error))
-        return CannotUse(IdxPath, "it is the table's file store");
+    if (SameFile(index, table)) return CannotUse(IdxPath, "it is the table itself");
+    if (SameFile(index, store)) return CannotUse(IdxPath, "it is the table's file store");
     if (HasExtension(name, kTableExtension) || HasExtension(name, memolayout::kExtension))
         return CannotUse(IdxPath, "it is named as a table or a file store");
     return {};

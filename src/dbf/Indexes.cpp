@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dbf/DbfLayout.h"
+#include "dbf/FileSystem.h"
 #include "dbf/IndexFile.h"
 #include "dbf/IndexLayout.h"
 #include "dbf/IndexList.h"

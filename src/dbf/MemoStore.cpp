@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "dbf/DbfLayout.h"
+#include "dbf/FileSystem.h"
 #include "dbf/MemoLayout.h"
 #include "dbf/TableFile.h"
 #include "dbf/TemporaryFile.h"
@@ -174,14 +175,12 @@ std::string WithExtension(const std::string& name, const std::string& ext) {
 }  // namespace
 
 MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
-    std::error_code error;
     const fs::path sourcePath = PathFromUtf8(source);
-    if (!fs::is_regular_file(sourcePath, error)) return MemoResult::kNotThere;
-    const auto length = fs::file_size(sourcePath, error);
-    const auto time = fs::last_write_time(sourcePath, error);
+    if (Files().KindOf(sourcePath) != PathKind::kFile) return MemoResult::kNotThere;
     auto input = TableFile::Open(source, TableFile::Mode::kRead);
-    if (error || !input || length > static_cast<std::uintmax_t>(INT32_MAX))
-        return MemoResult::kFailed;
+    const auto length = input ? input->Size() : std::nullopt;
+    const auto time = Files().ModifiedAt(sourcePath);
+    if (!length || !time || *length > INT32_MAX) return MemoResult::kFailed;
 
     auto store = TableFile::Open(path_, TableFile::Mode::kReadWrite);
     if (!store) store = TableFile::Open(path_, TableFile::Mode::kCreate);
@@ -189,15 +188,15 @@ MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
     if (!end) return MemoResult::kFailed;
     const std::string ext =
         sourcePath.extension().empty() ? std::string() : Utf8Of(sourcePath.extension()).substr(1);
-    const EntryHeader header = MakeHeader(id, ext, static_cast<std::int32_t>(length), DaysOf(time));
+    const EntryHeader header =
+        MakeHeader(id, ext, static_cast<std::int32_t>(*length), DaysOf(*time));
     const bool stored =
         store->WriteAt(*end, header.bytes.data(), header.bytes.size()) &&
         CopyBytes(*input, 0, *store, *end + static_cast<std::int64_t>(memolayout::kHeaderSize),
-                  static_cast<std::int64_t>(length));
-    store.reset();
+                  *length);
     if (!stored) {
         // A half entry would misplace every later one: the store goes back to its length.
-        fs::resize_file(PathFromUtf8(path_), static_cast<std::uintmax_t>(*end), error);
+        store->Truncate(*end);
         return MemoResult::kFailed;
     }
     return MemoResult::kDone;
@@ -220,14 +219,16 @@ MemoResult MemoStore::Extract(std::int32_t id, std::string& destination,
     if (!temporary) return MemoResult::kOutputFailed;
     const bool written =
         CopyBytes(*store, found.offset + static_cast<std::int64_t>(memolayout::kHeaderSize),
-                  *temporary->file, 0, found.header.Size());
+                  *temporary->file, 0, found.header.Size()) &&
+        temporary->file->Close();
     temporary->file.reset();
-    std::error_code error;
+    // The stored time is kept where it can be; the bytes are what matters.
     if (const auto time = FileTimeOf(found.header.Days()); written && time)
-        fs::last_write_time(temporary->path, *time, error);
-    if (written) fs::rename(temporary->path, target, error);
+        Files().SetModifiedAt(temporary->path, *time);
+    std::error_code error;
+    if (written) error = Files().Rename(temporary->path, target);
     if (!written || error) {
-        fs::remove(temporary->path, error);
+        Files().Remove(temporary->path);
         return MemoResult::kOutputFailed;
     }
     return MemoResult::kDone;

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/TableFile.h"
@@ -67,9 +65,7 @@ void TqdDBF::SetFileName(const std::string& Value) {
     if (OnAsSigned) OnAsSigned(*this, fileName_);
     if (NamesIgnoreCase()) fileName_ = text::LowerAscii(fileName_);
     // A folder of that name is not a table file.
-    std::error_code error;
-    const auto status = std::filesystem::status(PathFromUtf8(fileName_), error);
-    fileIsExist_ = std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    fileIsExist_ = KindOfPath(PathFromUtf8(fileName_)) == PathKind::kFile;
 }
 
 std::string TqdDBF::Password() const {

@@ -59,6 +59,30 @@ std::filesystem::path PathFromUtf8(const std::string& utf8);
 bool ReplaceDurably(const std::filesystem::path& From, const std::filesystem::path& To,
                     std::error_code& Error);
 
+// Files as the engine reaches them, for the tools that work beside its tables: the
+// operating system's, or those a test keeps in memory in their place.
+enum class PathKind : std::uint8_t { kNone, kFile, kFolder };
+PathKind KindOfPath(const std::filesystem::path& Path);
+std::optional<std::int64_t> FileSizeOf(const std::filesystem::path& Path);
+// Up to `Size` bytes of the file from `Offset`; fewer at its end, none when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& Path, std::int64_t Offset, std::size_t Size);
+// Copies the file From to To, which must not exist yet (file_exists otherwise); the copy
+// is on the disk when this returns true.
+bool CopyToNewFile(const std::filesystem::path& From, const std::filesystem::path& To,
+                   std::error_code& Error);
+bool MakeFolder(const std::filesystem::path& Path, std::error_code& Error);
+// A second name To for the file From, where the file system has hard links; To must not
+// exist yet.
+bool LinkFile(const std::filesystem::path& From, const std::filesystem::path& To,
+              std::error_code& Error);
+// Renames From to To, replacing a file of that name.
+bool RenamePath(const std::filesystem::path& From, const std::filesystem::path& To,
+                std::error_code& Error);
+// Removes a file, or a folder with everything in it; quietly, whatever remains.
+void RemovePath(const std::filesystem::path& Path);
+// To gets the access rights of From where the file system keeps them.
+void CopyPermissions(const std::filesystem::path& From, const std::filesystem::path& To);
+
 // A date as the header keeps it: year modulo 100, month 1-12, day 1-31.
 struct TableDate {
     std::uint8_t year = 0;

@@ -1,8 +1,6 @@
 // check and repair: the record count against the records the file holds, the end mark,
 // the lock flag and each index file against the table; repair mends what check finds
 // damaged, after keeping a copy of the old file beside it.
-#include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <system_error>
@@ -25,27 +23,16 @@ void Line(std::ostream& out, const std::string& what, const std::string& found) 
     out << std::left << std::setw(16) << what << found << '\n';
 }
 
-// The bytes of `file` from `offset` to its end.
-std::string BytesFrom(const std::string& file, std::int64_t offset) {
-    std::ifstream stream(dbf::PathFromUtf8(file), std::ios::binary);
-    stream.seekg(static_cast<std::streamoff>(offset));
-    std::string bytes;
-    char c = 0;
-    while (bytes.size() < 2 && stream.get(c)) bytes += c;
-    return bytes;
-}
-
 // What follows the last whole record: empty when it is the end mark alone.
 std::string EndMarkProblem(dbf::TqdDBF& table, const std::string& file, std::int64_t held) {
     const dbf::TableHeader& header = table.Header();
     const std::int64_t end = header.HeaderLength() + held * header.RecordLength();
-    std::error_code error;
-    const auto size =
-        static_cast<std::int64_t>(std::filesystem::file_size(dbf::PathFromUtf8(file), error));
-    if (error) return "the file's size cannot be read";
-    if (size == end) return "missing after the last record";
-    if (size == end + 1 && BytesFrom(file, end) == std::string(1, kEndMark)) return "";
-    const std::int64_t stray = size - end;
+    const auto path = dbf::PathFromUtf8(file);
+    const auto size = dbf::FileSizeOf(path);
+    if (!size) return "the file's size cannot be read";
+    if (*size == end) return "missing after the last record";
+    if (*size == end + 1 && dbf::ReadFileBytes(path, end, 1) == std::string(1, kEndMark)) return "";
+    const std::int64_t stray = *size - end;
     return std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
            " after the last whole record";
 }
@@ -56,7 +43,7 @@ bool KeepCopy(const std::string& file, std::string& kept, std::string& error) {
     for (int n = 1; n < 1000; ++n) {
         kept = file + ".bak" + (n == 1 ? "" : std::to_string(n));
         std::error_code failure;
-        if (std::filesystem::copy_file(source, dbf::PathFromUtf8(kept), failure)) return true;
+        if (dbf::CopyToNewFile(source, dbf::PathFromUtf8(kept), failure)) return true;
         if (failure != std::errc::file_exists) {
             error = failure.message();
             return false;

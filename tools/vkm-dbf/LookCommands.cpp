@@ -1,10 +1,7 @@
 // info and dump: they only read, in place; the file looked at stays exactly as it was.
-#include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
-#include <system_error>
 
 #include "Commands.h"
 #include "Printable.h"
@@ -31,14 +28,11 @@ struct FileEnd {
 };
 
 FileEnd EndOf(const std::string& file) {
-    std::error_code error;
     const auto path = dbf::PathFromUtf8(file);
-    const auto size = std::filesystem::file_size(path, error);
-    std::ifstream stream(path, std::ios::binary);
-    if (error || !stream || size == 0) return {};
-    stream.seekg(static_cast<std::streamoff>(size - 1));
-    const int last = stream.get();
-    return {static_cast<std::int64_t>(size), last};
+    const auto size = dbf::FileSizeOf(path);
+    const std::string last = size && *size > 0 ? dbf::ReadFileBytes(path, *size - 1, 1) : "";
+    if (last.empty()) return {};
+    return {*size, static_cast<unsigned char>(last[0])};
 }
 
 std::string SizeLine(const dbf::TableHeader& header, const FileEnd& end) {

@@ -5,9 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
-#include <system_error>
 
 #include "Commands.h"
 #include "Printable.h"
@@ -25,8 +23,7 @@ bool ParseEntryId(const std::string& text, std::int32_t& id) {
 }
 
 int Store(dbf::TqdDBF& table, std::int32_t id, const std::string& source, Reports& reports) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(dbf::PathFromUtf8(source), error)) {
+    if (dbf::KindOfPath(dbf::PathFromUtf8(source)) != dbf::PathKind::kFile) {
         reports.Error("no such file " + source);
         return kExitFailed;
     }

@@ -5,7 +5,6 @@
 // index files are left as they were.
 #include <filesystem>
 #include <ostream>
-#include <system_error>
 #include <vector>
 
 #include "Commands.h"
@@ -123,9 +122,7 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
     source.Close();
     reports.Attach(source);
-    std::error_code ignored;  // the new table keeps the old one's permissions where it can
-    std::filesystem::permissions(packed, std::filesystem::status(target, ignored).permissions(),
-                                 ignored);
+    dbf::CopyPermissions(target, packed);  // the new table keeps the old one's where it can
     std::string error;
     if (kept >= 0 && !scratch.MoveAllTo(folder, names, error))
         reports.Error("cannot put the new table in place: " + error);

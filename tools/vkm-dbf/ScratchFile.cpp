@@ -16,11 +16,10 @@ namespace {
 // A name in `folder` starting with `stem` that no file has yet.
 std::filesystem::path UnusedName(const std::filesystem::path& folder, const std::string& stem) {
     std::random_device random;
-    std::error_code error;
     std::filesystem::path path;
     do {
         path = folder / (stem + "-" + std::to_string(random()) + ".tmp");
-    } while (std::filesystem::exists(path, error));
+    } while (dbf::KindOfPath(path) != dbf::PathKind::kNone);
     return path;
 }
 
@@ -30,8 +29,7 @@ ScratchFile::ScratchFile(const std::filesystem::path& folder, const std::string&
     : path_(UnusedName(folder, stem)) {}
 
 ScratchFile::~ScratchFile() {
-    std::error_code ignored;
-    if (!kept_) std::filesystem::remove(path_, ignored);
+    if (!kept_) dbf::RemovePath(path_);
 }
 
 std::string ScratchFile::Utf8() const {
@@ -53,17 +51,22 @@ ScratchFolder::ScratchFolder(const std::filesystem::path& folder, const std::str
     // Another process may take the name between the look and the making: try again.
     for (int attempt = 0; attempt < 8 && !made_; ++attempt) {
         path_ = UnusedName(folder, stem);
-        made_ = std::filesystem::create_directory(path_, error);
+        made_ = dbf::MakeFolder(path_, error);
     }
 }
 
 namespace {
 
-// A second name for the file `from`: a hard link where the file system has them, else a copy.
-void KeepAs(const std::filesystem::path& from, const std::filesystem::path& to,
+// Keeps the file `from` as `to` too: a hard link where the file system has them, else a
+// copy. False, with no error, when there is no file `from`.
+bool KeepAs(const std::filesystem::path& from, const std::filesystem::path& to,
             std::error_code& error) {
-    std::filesystem::create_hard_link(from, to, error);
-    if (error) std::filesystem::copy_file(from, to, error);
+    if (dbf::LinkFile(from, to, error)) return true;
+    if (error == std::errc::no_such_file_or_directory) {
+        error.clear();
+        return false;
+    }
+    return dbf::CopyToNewFile(from, to, error);
 }
 
 }  // namespace
@@ -77,13 +80,12 @@ bool ScratchFolder::MoveAllTo(const std::filesystem::path& folder,
     };
     std::vector<Moved> movedIn;
     std::error_code code;
-    std::filesystem::create_directory(kept, code);
+    dbf::MakeFolder(kept, code);
     // Each new file is renamed over the old one, never after it: the name always reaches
     // one of them, for a writer and after a crash.
     for (const auto& name : names) {
         if (code) break;
-        const bool replaced = std::filesystem::exists(folder / name, code);
-        if (replaced) KeepAs(folder / name, kept / name, code);
+        const bool replaced = KeepAs(folder / name, kept / name, code);
         if (code || !dbf::ReplaceDurably(path_ / name, folder / name, code)) break;
         movedIn.push_back({name, replaced});
     }
@@ -95,14 +97,13 @@ bool ScratchFolder::MoveAllTo(const std::filesystem::path& folder,
         if (it->replaced)
             dbf::ReplaceDurably(kept / it->name, folder / it->name, ignored);
         else
-            std::filesystem::remove(folder / it->name, ignored);
+            dbf::RemovePath(folder / it->name);
     }
     return false;
 }
 
 ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    if (made_) std::filesystem::remove_all(path_, ignored);
+    if (made_) dbf::RemovePath(path_);
 }
 
 }  // namespace vkm::dbftool

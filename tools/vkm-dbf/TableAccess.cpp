@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <system_error>
 
 namespace vkm::dbftool {
 namespace {
@@ -15,8 +14,7 @@ std::string UpperAscii(std::string text) {
 }
 
 bool IsFile(const std::string& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(dbf::PathFromUtf8(file), error);
+    return dbf::KindOfPath(dbf::PathFromUtf8(file)) == dbf::PathKind::kFile;
 }
 
 }  // namespace
