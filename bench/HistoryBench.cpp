@@ -88,17 +88,20 @@ BENCHMARK(BM_ImportFullMemorySqlite)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// With the server's own commit durability (synchronous_commit on, its default), and with
+// the commit not waiting for the server's disk, as a team may choose in its string.
 void BM_ImportFullMemoryPostgres(benchmark::State& state) {
-    const auto target = test::TestServer();
+    auto target = test::TestServer();
     if (!target) {
         state.SkipWithError("no server: run through bench/history.sh");
         return;
     }
+    if (state.range(1) != 0) target->options = QStringLiteral("options='-csynchronous_commit=off'");
     ImportFullMemory(state, *target);
 }
 BENCHMARK(BM_ImportFullMemoryPostgres)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"channels", "asyncCommit"})
+    ->ArgsProduct({{1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
