@@ -8,8 +8,12 @@
 #include <shapefil.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "Rows.h"
+#include "Tool.h"
 #include "dbf/TqdDBF.h"
 
 namespace {
@@ -31,8 +35,7 @@ void FailOnReports(TqdDBF& table, benchmark::State& state) {
     table.OnWarn = table.OnError;
 }
 
-// The export's new table, open.
-void OpenExportTable(TqdDBF& table, const std::string& path) {
+void DefineExportFields(TqdDBF& table) {
     table.DefineField(1, "DATUM", 'D', 8, 0, "", TFieldReq::dbfDuplicates,
                       TSortByIndex::dbfAscending);
     table.DefineField(2, "CAS", 'F', 6, 2, "", TFieldReq::dbfDuplicates,
@@ -41,6 +44,11 @@ void OpenExportTable(TqdDBF& table, const std::string& path) {
                       TSortByIndex::dbfAscending);
     table.DefineField(4, "DATA2", 'F', 8, 3, "", TFieldReq::dbfDuplicates,
                       TSortByIndex::dbfAscending);
+}
+
+// The export's new table, open.
+void OpenExportTable(TqdDBF& table, const std::string& path) {
+    DefineExportFields(table);
     table.CreateTable(path, 30, 4);
     table.SetFileName(path);
     table.Open();
@@ -113,6 +121,51 @@ void BM_ExportShapelib(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kExportRecords);
 }
 
+// The same records as CSV, as `vkm-dbf create` reads them.
+std::string ExportCsv() {
+    std::string csv = "deleted,DATUM,CAS,DATA1,DATA2\n";
+    for (int r = 0; r < kExportRecords; ++r) csv += ",20240307,9.05,12.345,-1.500\n";
+    return csv;
+}
+
+const std::vector<std::string> kCreateArgs = {"DATUM:D:8", "CAS:F:6:2", "DATA1:F:8:3",
+                                              "DATA2:F:8:3"};
+
+// `vkm-dbf create` of them, in this process: the CSV read and checked, the table written
+// in a scratch folder, flushed to disk and put in place.
+void BM_CreateFromCsv(benchmark::State& state) {
+    const std::string path = BenchPath("created.dbf");
+    const std::string csv = ExportCsv();
+    std::vector<std::string> args{"create", path};
+    args.insert(args.end(), kCreateArgs.begin(), kCreateArgs.end());
+    for (auto _ : state) {
+        std::filesystem::remove(path);
+        std::istringstream in(csv);
+        std::ostringstream out;
+        std::ostringstream err;
+        if (vkm::dbftool::Run(args, in, out, err) != vkm::dbftool::kExitOk)
+            state.SkipWithError(err.str().c_str());
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * kExportRecords);
+}
+
+// Of that, reading and checking the CSV alone.
+void BM_CreateFromCsvReadRowsOnly(benchmark::State& state) {
+    const std::string csv = ExportCsv();
+    TqdDBF table;
+    DefineExportFields(table);
+    std::ostringstream err;
+    vkm::dbftool::Reports reports(err, "bench");
+    for (auto _ : state) {
+        const auto rows = vkm::dbftool::ReadRows(csv, table, static_cast<int>(kCreateArgs.size()),
+                                                 vkm::dbftool::TextCodec::Default(), reports);
+        if (!rows) state.SkipWithError(err.str().c_str());
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kExportRecords);
+}
+
 // A register-shaped table of `records` records whose OBJEKT field names an index file.
 std::string MakeRegister(const char* name, int records, benchmark::State& state) {
     const std::string path = BenchPath(name);
@@ -180,6 +233,8 @@ void BM_PostStoreByIndex(benchmark::State& state) {
 BENCHMARK(BM_ExportEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportEngineAppendRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportShapelib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateFromCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateFromCsvReadRowsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostStoreByIndex)
     ->Arg(1000)

@@ -66,7 +66,10 @@ bool IndexFile::Replace(const std::vector<IndexEntry>& entries) const {
         std::uint8_t recNo[indexlayout::kRecordNumberSize];
         layout::PutI32(recNo, entry.recNo);
         bytes.append(reinterpret_cast<const char*>(recNo), sizeof recNo);
-        bytes.append(text::FitToField('C', keyLength_, entry.key));
+        if (entry.key.size() == keyLength_)  // a key as the record holds it, full width
+            bytes += entry.key;
+        else
+            bytes += text::FitToField('C', keyLength_, entry.key);
     }
     const std::filesystem::path target = PathFromUtf8(path_);
     auto temporary = CreateTemporaryBeside(target);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <numeric>
-#include <tuple>
 
 #include "dbf/IndexLayout.h"
 #include "dbf/KeyOrder.h"
@@ -52,24 +52,65 @@ bool IndexList::Deleted(std::int32_t recNo, bool marked) const {
     return marked || (markedDeleted_ && markedDeleted_(recNo));
 }
 
-std::vector<IndexEntry> IndexList::Ascending() const {
-    // By key, then by the record number's decimal text; each computed once per entry.
-    std::vector<std::string> sortKeys;
-    std::vector<std::string> recNos;
-    sortKeys.reserve(entries_.size());
-    recNos.reserve(entries_.size());
-    for (const auto& entry : entries_) {
-        sortKeys.push_back(keyorder::SortKey(entry.key));
-        recNos.push_back(std::to_string(entry.recNo));
+namespace {
+
+// For each number 0..count-1 its place among them all ordered by decimal text ("10"
+// before "9"): the numbers visited depth first as a tree of digits.
+std::vector<std::uint32_t> DecimalTextRanks(std::uint32_t count) {
+    std::vector<std::uint32_t> ranks(count);
+    std::uint32_t next = 0;
+    std::uint64_t number = 0;
+    while (next < count) {
+        ranks[number] = next++;
+        if (number * 10 < count && number != 0) {
+            number *= 10;  // down to the first child
+            continue;
+        }
+        if (number == 0) {  // 0 has no children: 1 follows
+            number = 1;
+            continue;
+        }
+        // On to the next sibling; up while this one was the last or is past the end.
+        while (number % 10 == 9 || number + 1 >= count) number /= 10;
+        ++number;
     }
-    std::vector<std::size_t> order(entries_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::tie(sortKeys[a], recNos[a]) < std::tie(sortKeys[b], recNos[b]);
-    });
+    return ranks;
+}
+
+}  // namespace
+
+std::vector<IndexEntry> IndexList::Ascending() const {
+    // By key, then by the record number's decimal text. Equal keys share one sort key,
+    // made once and ranked once; the entries are then ordered by two numbers.
+    std::unordered_map<std::string, std::uint32_t> keyIds;
+    std::vector<std::uint32_t> keyOf(entries_.size());
+    std::int32_t lastRecord = -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto id = static_cast<std::uint32_t>(keyIds.size());
+        keyOf[i] = keyIds.try_emplace(keyorder::SortKey(entries_[i].key), id).first->second;
+        lastRecord = std::max(lastRecord, entries_[i].recNo);
+    }
+    std::vector<const std::string*> keys(keyIds.size());
+    for (const auto& [key, id] : keyIds) keys[id] = &key;
+    std::vector<std::uint32_t> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return *keys[a] < *keys[b]; });
+    std::vector<std::uint32_t> keyRank(keys.size());
+    for (std::uint32_t rank = 0; rank < byKey.size(); ++rank) keyRank[byKey[rank]] = rank;
+    const auto recordRank = DecimalTextRanks(static_cast<std::uint32_t>(lastRecord + 1));
+
+    // (key rank, record rank) in one number; the entry's place breaks a tie (a damaged
+    // list may hold a record twice under one key).
+    std::vector<std::pair<std::uint64_t, std::size_t>> order(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        order[i] = {(std::uint64_t{keyRank[keyOf[i]]} << 32) |
+                        recordRank[static_cast<std::size_t>(entries_[i].recNo)],
+                    i};
+    std::sort(order.begin(), order.end());
     std::vector<IndexEntry> sorted;
     sorted.reserve(entries_.size());
-    for (std::size_t i : order) sorted.push_back(entries_[i]);
+    for (const auto& [rank, i] : order) sorted.push_back(entries_[i]);
     return sorted;
 }
 

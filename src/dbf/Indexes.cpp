@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/FileSystem.h"
@@ -220,11 +221,23 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
 
     IndexList list(def.Req());
     Progress progress(*this, "Make index sort");
-    ScanRecords(0, [&](std::int32_t r) {
-        if (!list.Add({r, FieldText(field)}, CurrentRecDeleted())) ReportError(kDuplicate);
-        progress.At(Percentage(r + 1, records));
-        return r + 1 < records;
+    // The keys are taken from the blocks as read, never through the record buffer.
+    const std::size_t length = recordBuffer_.size();
+    const std::size_t offset = FieldOffset(field);
+    ScanRecordBlocks(0, [&](std::string_view block, std::size_t inBlock, std::int32_t first) {
+        for (std::size_t k = 0; k < inBlock; ++k) {
+            const std::int32_t r = first + static_cast<std::int32_t>(k);
+            if (r >= records) return false;
+            const std::string_view record = block.substr(k * length, length);
+            const bool deleted = record[0] == layout::kDeletedRecord;
+            if (!list.Add({r, std::string(record.substr(offset, def.Length()))}, deleted))
+                ReportError(kDuplicate);
+            currentRec_ = r;  // a progress handler sees the record reached
+            progress.At(Percentage(r + 1, records));
+        }
+        return true;
     });
+    if (records > 0) GoToRecord(records - 1);  // the last record is current, as documented
     if (OnProgress) OnProgress(*this, "Write indes sort", progress.Last());
     const auto altSort = [this](TStringList& items) {
         if (OnAltSort) OnAltSort(*this, items);

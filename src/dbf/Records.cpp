@@ -57,6 +57,10 @@ void TqdDBF::ReadRecordBlocks(std::int32_t First, Take take) {
     }
 }
 
+void TqdDBF::ScanRecordBlocks(std::int32_t First, const BlockTake& take) {
+    ReadRecordBlocks(First, take);
+}
+
 std::int32_t TqdDBF::ScanRecords(std::int32_t First,
                                  const std::function<bool(std::int32_t RecNo)>& Visit) {
     std::int32_t loaded = 0;
@@ -135,9 +139,14 @@ std::string TqdDBF::GetField(const std::string& FieldName) {
     return value;
 }
 
-std::string TqdDBF::FieldText(int i) const {
+std::size_t TqdDBF::FieldOffset(int i) const {
     std::size_t offset = 1;
     for (int before = 1; before < i; ++before) offset += FieldDef(before).Length();
+    return offset;
+}
+
+std::string TqdDBF::FieldText(int i) const {
+    const std::size_t offset = FieldOffset(i);
     const std::size_t length = FieldDef(i).Length();
     if (offset + length > recordBuffer_.size()) return std::string(length, ' ');
     return recordBuffer_.substr(offset, length);
@@ -148,6 +157,12 @@ void TqdDBF::SetField(const std::string& FieldName, const std::string& Value) {
     if (!field.def) return;
     const std::string fitted = text::FitToField(field.def->Type(), field.def->Length(), Value);
     recordBuffer_.replace(field.offset, fitted.size(), fitted);
+}
+
+void TqdDBF::SetRecordBytes(std::string_view Bytes) {
+    const std::size_t kept = std::min(Bytes.size(), recordBuffer_.size());
+    recordBuffer_.replace(0, kept, Bytes.substr(0, kept));
+    std::fill(recordBuffer_.begin() + static_cast<std::ptrdiff_t>(kept), recordBuffer_.end(), ' ');
 }
 
 bool TqdDBF::CanWrite() const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -261,6 +262,11 @@ class TqdDBF {
     std::string GetField(const std::string& FieldName);
     // Pads or cuts Value to the field in the record buffer; no file access.
     virtual void SetField(const std::string& FieldName, const std::string& Value);
+    // The record buffer as the file holds a record: the deletion flag, then the fields.
+    const std::string& RecordBytes() const { return recordBuffer_; }
+    // Puts a record of the same layout into the record buffer whole, as RecordBytes gave
+    // it (cut or padded with blanks to the buffer's length); no file access.
+    void SetRecordBytes(std::string_view Bytes);
     virtual void Append();
     // Appends Count records under one hold of the lock flag, for a writer filling a table
     // nobody else writes meanwhile (an export). FillRecord(r) sets the fields of new
@@ -366,6 +372,8 @@ class TqdDBF {
         std::size_t offset = 0;
     };
     FieldSpan FindField(const std::string& FieldName) const;
+    // Where field i (1-based) starts in a record.
+    std::size_t FieldOffset(int i) const;
     void WriteNewTable(const std::string& TableName, std::uint16_t DataLength,
                        std::uint16_t FieldCount, const TableHeader* model);
     bool WriteDescriptors(TableFile& file, std::uint16_t FieldCount);
@@ -409,6 +417,10 @@ class TqdDBF {
     auto WhileLocked(Body body);
     template <typename Take>
     void ReadRecordBlocks(std::int32_t First, Take take);
+    // The same for callers outside Records.cpp: `take` gets a block, its record count and
+    // the number of its first record.
+    using BlockTake = std::function<bool(std::string_view, std::size_t, std::int32_t)>;
+    void ScanRecordBlocks(std::int32_t First, const BlockTake& take);
     std::string IndexPathOf(const std::string& indexFileName) const;
     // Why field i's (1-based) index file may not be written; empty where it may. Found
     // once per Open.

@@ -149,13 +149,13 @@ bool WriteTable(dbf::TqdDBF& table, const std::string& path, int fieldCount,
                       static_cast<std::uint16_t>(fieldCount));
     table.SetFileName(path);
     if (reports.Failed() || !table.Open()) return false;
-    // The index files the fields name are built from the rows, so that later writes,
-    // which refile one record each, keep a whole index; marking a record deleted then
-    // takes it out of them as it always does.
-    const Appended appended = AppendRows(table, rows, reports);
-    const bool complete = appended.rows == rows.size();
+    // The records go in at once: nobody else writes this new table. The index files the
+    // fields name are built from the rows, so that later writes, which refile one record
+    // each, keep a whole index; marking a record deleted then takes it out of them as it
+    // always does.
+    const bool complete = AppendAllRows(table, rows, reports);
     if (complete && HasIndexes(table)) table.Reindex();
-    if (complete && !reports.Failed()) MarkDeleted(table, appended.deleted, reports);
+    if (complete && !reports.Failed()) MarkDeleted(table, DeletedRows(rows), reports);
     table.Close();
     return !reports.Failed();
 }

@@ -5,6 +5,8 @@
 // index files are left as they were.
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Commands.h"
@@ -42,29 +44,27 @@ void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& pat
 // Records go to the new table in batches of this many, each added in one run of writes.
 constexpr std::size_t kBatchRecords = 1 << 16;
 
-// Copies the records of `source` not marked deleted to the open `target`; the number kept,
-// or -1 with the reason reported.
+// Copies the records of `source` not marked deleted to the open `target`, byte for byte
+// (both have one layout); the number kept, or -1 with the reason reported.
 std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& reports) {
-    std::vector<std::string> names;
-    for (int i = 1; i <= source.FieldCount(); ++i) names.push_back(source.FieldDef(i).Name());
-    std::vector<std::vector<std::string>> batch;  // each record's field texts
+    const std::size_t length = source.RecordBytes().size();
+    std::string batch;  // the records of the batch, one after another
     bool written = true;
     const auto addBatch = [&] {
+        const auto count = static_cast<std::int32_t>(batch.size() / length);
         const auto fill = [&](std::int32_t r) {
-            const auto& values = batch[static_cast<std::size_t>(r)];
-            for (std::size_t i = 0; i < names.size(); ++i) target.SetField(names[i], values[i]);
+            target.SetRecordBytes(
+                std::string_view(batch).substr(static_cast<std::size_t>(r) * length, length));
             return true;
         };
-        written = written && (batch.empty() ||
-                              target.AppendRecords(static_cast<std::int32_t>(batch.size()), fill));
+        written = written && (count == 0 || target.AppendRecords(count, fill));
         batch.clear();
         return written;
     };
     const std::int32_t loaded = source.ScanRecords(0, [&](std::int32_t) {
         if (source.CurrentRecDeleted()) return true;
-        auto& values = batch.emplace_back();
-        for (int i = 1; i <= source.FieldCount(); ++i) values.push_back(source.FieldText(i));
-        return batch.size() < kBatchRecords || addBatch();
+        batch += source.RecordBytes();
+        return batch.size() < kBatchRecords * length || addBatch();
     });
     if (!addBatch()) {
         reports.Error("cannot write the new table");

@@ -93,15 +93,24 @@ std::optional<std::vector<Row>> ReadRows(const std::string& csv, const dbf::TqdD
     return rows;
 }
 
+namespace {
+
+// Sets the fields of the record buffer to the values of `row`.
+void FillFields(dbf::TqdDBF& table, const Row& row) {
+    for (std::size_t i = 0; i < row.values.size(); ++i) {
+        const dbf::FieldDescriptor& field = table.FieldDef(static_cast<int>(i + 1));
+        table.SetField(field.Name(), Padded(field, row.values[i]));
+    }
+}
+
+}  // namespace
+
 Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports) {
     Appended appended;
     bool added = false;
     table.OnAdded = [&added](dbf::TqdDBF&) { added = true; };
     for (const Row& row : rows) {
-        for (std::size_t i = 0; i < row.values.size(); ++i) {
-            const dbf::FieldDescriptor& field = table.FieldDef(static_cast<int>(i + 1));
-            table.SetField(field.Name(), Padded(field, row.values[i]));
-        }
+        FillFields(table, row);
         added = false;
         table.Append();
         if (!added) {
@@ -116,6 +125,24 @@ Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& r
     }
     table.OnAdded = nullptr;
     return appended;
+}
+
+bool AppendAllRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports) {
+    const auto fill = [&](std::int32_t r) {
+        FillFields(table, rows[static_cast<std::size_t>(r)]);
+        return true;
+    };
+    if (rows.empty() || table.AppendRecords(static_cast<std::int32_t>(rows.size()), fill))
+        return true;
+    reports.Error("cannot write the records");
+    return false;
+}
+
+std::vector<std::int32_t> DeletedRows(const std::vector<Row>& rows) {
+    std::vector<std::int32_t> deleted;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].deleted) deleted.push_back(static_cast<std::int32_t>(r));
+    return deleted;
 }
 
 std::string WhatWasAppended(const Appended& appended, std::size_t total) {

@@ -34,6 +34,13 @@ struct Appended {
 // cannot be appended (reported). Another writer's records may come between them.
 Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports);
 
+// Appends `rows` to the open table, which no other program writes, all at once as valid
+// records (AppendRecords); false with the reason reported when none could be.
+bool AppendAllRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports);
+
+// The numbers (from 0) of the rows marked deleted.
+std::vector<std::int32_t> DeletedRows(const std::vector<Row>& rows);
+
 // What was appended of `total` rows, for a message after a failure.
 std::string WhatWasAppended(const Appended& appended, std::size_t total);
 
