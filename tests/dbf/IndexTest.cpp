@@ -258,6 +258,17 @@ TEST_F(IndexTest, RefusedDuplicateWritesNothing) {
     EXPECT_EQ(ByteAt(table(), layout::kLockFlag), 0);
 }
 
+// Records of one key follow one another as their numbers' decimal texts do: 10 before 2.
+TEST_F(IndexTest, EqualKeysFollowTheDecimalTextOfTheirRecordNumbers) {
+    CreateIndexed({{"K", 1, "k"}});
+    AppendKeys("K", std::vector<std::string>(12, "a"));
+    AppendKeys("K", {"b"});
+    table_.MakeIndex(Path("K.IDX").string(), "K");
+    std::vector<std::int32_t> order;
+    for (const auto& entry : EntriesOf(Path("K.IDX"), 1)) order.push_back(entry.recNo);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{0, 1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
+}
+
 TEST_F(IndexTest, MakeIndexLeavesOutARefusedDuplicate) {
     CreateIndexed({{"U", 3, "u", TFieldReq::dbfUnique}});
     AppendKeys("U", {"abc", "xyz", "ABC"});
