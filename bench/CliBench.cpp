@@ -106,7 +106,8 @@ QString WriteFullOdb(const QTemporaryDir& folder) {
     test::RecordingMessages messages;
     test::RecordingView view;
     store->IntervalSeconds = 600;
-    ExportOdb(path, *store, QDateTime(QDate(2024, 3, 7), QTime(12, 0)), messages, view);
+    store->RefInstant = QDateTime(QDate(2024, 3, 7), QTime(12, 0));
+    ExportOdb(path, *store, messages, view);
     return path;
 }
 

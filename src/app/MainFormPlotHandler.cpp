@@ -14,6 +14,10 @@ void TForm1::Graf1Click() {
         program_.messages.Info(QStringLiteral("Nejsou data k zobrazení."));
         return;
     }
+    if (const QString fault = StampFault(program_.store); !fault.isEmpty()) {
+        program_.messages.Info(QStringLiteral("Graf nelze zobrazit: %1.").arg(fault));
+        return;
+    }
     if (!plotWindow_) {
         plotWindow_ = new PlotForm(program_.messages, this);
         plotWindow_->PlaceBeside(*this);
@@ -23,7 +27,7 @@ void TForm1::Graf1Click() {
 
 void TForm1::RedrawPlot() {
     if (!plotWindow_ || !plotWindow_->isVisible()) return;
-    if (RecordCount(program_.store) == 0) {
+    if (RecordCount(program_.store) == 0 || !StampFault(program_.store).isEmpty()) {
         plotWindow_->close();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Conversion constants of channels 1-8 from the chosen site: value = raw / gain + offset.
+// Channels 9-16 have none: their values are raw counts.
 #include <array>
 
 namespace vkm {
@@ -10,12 +11,11 @@ struct Conversion {
     std::array<double, kChannels + 1> ChannelGain{};
     std::array<double, kChannels + 1> ChannelOffset{};
 
-    // The value of raw reading `raw` of channel 1-8. A gain no site choice has set
-    // (still 0) leaves the raw count as it is instead of dividing by zero.
+    // The value of raw reading `raw` of channel `channel` (1 ...). A channel without
+    // constants (beyond 8, or a gain no site choice has set, still 0) keeps its raw count.
     double Convert(int channel, int raw) const {
-        const double gain = ChannelGain[channel];
-        if (gain == 0.0) return raw;
-        return raw / gain + ChannelOffset[channel];
+        if (!Changes(channel)) return raw;
+        return raw / ChannelGain[channel] + ChannelOffset[channel];
     }
 
     // A site's constants can convert `channels` channels: channel 1 has a gain, and
@@ -24,8 +24,10 @@ struct Conversion {
         return ChannelGain[1] != 0.0 && (channels <= 1 || ChannelGain[2] != 0.0);
     }
 
-    // Convert changes the raw counts of channel 1-8: its gain is set and not a plain 1 + 0.
+    // Convert changes the raw counts of channel `channel`: it is one of 1-8 and its gain is
+    // set and not a plain 1 + 0.
     bool Changes(int channel) const {
+        if (channel < 1 || channel > kChannels) return false;
         const double gain = ChannelGain[channel];
         return gain != 0.0 && (gain != 1.0 || ChannelOffset[channel] != 0.0);
     }

@@ -14,8 +14,6 @@
 
 namespace vkm {
 
-inline constexpr int kMaxDbfChannels = 8;
-
 // Intervals below a minute add the field "Sec".
 inline bool HasSecondsField(int intervalSeconds) {
     return intervalSeconds < 60;

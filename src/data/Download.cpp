@@ -28,21 +28,20 @@ QString TransferError() {
     return QStringLiteral("Chyba v přenosu");
 }
 
-// Sends the command byte and reads readings into positions 1, 2, ... until ExpectedCount
-// are in or the logger falls silent. A reading counts only when both its bytes came, so a
-// logger that stops inside a reading leaves no half-old value behind.
+// Sends the command byte and reads up to `last` readings into positions 1, 2, ... until
+// they are in, the logger falls silent or the user stops. A reading counts only when both
+// its bytes came, so a logger that stops inside a reading leaves no half-old value behind.
 void TransferReadings(const DataSession& session, DataView& view, EventPump& pump,
-                      std::uint8_t command) {
+                      std::uint8_t command, int last) {
     SerialLink& link = session.logger.link;
     DownloadStore& store = session.store;
     link.PutByte(command);
     if (!link.AwaitInput(kByteWaitMs)) {
-        session.logger.messages.Info(TransferError());
+        if (!pump.StopRequested()) session.logger.messages.Info(TransferError());
         return;
     }
     link.TakeByte(kByteReadMs);  // the leading byte carries nothing
-    const int last = std::min(store.ExpectedCount, DownloadStore::kPositions);
-    for (int k = 1; k <= last; ++k) {
+    for (int k = 1; k <= std::min(last, DownloadStore::kPositions); ++k) {
         if (!link.AwaitInput(kByteWaitMs)) return;
         const std::uint8_t low = link.TakeByte(kByteReadMs);
         if (!link.AwaitInput(kByteWaitMs)) return;
@@ -55,43 +54,49 @@ void TransferReadings(const DataSession& session, DataView& view, EventPump& pum
     }
 }
 
-// The exchange itself: status queries, then the readings, the link held throughout. The
-// download takes the channel count, interval and reference time the logger has now. False
-// when the stored count came cut short: nothing is transferred then.
+// The exchange itself: status queries, then the readings, the link held throughout, the
+// user's stop request asked before every step. The download takes the channel count,
+// interval and reference time the logger has now. False when the stored count came cut
+// short or was not asked for before a stop: nothing is transferred then.
 bool Exchange(const DataSession& session, DataView& view, EventPump& pump, bool fullMemory) {
     const LoggerSession& logger = session.logger;
     DownloadStore& store = session.store;
     const LinkBusy busy(logger.link);
+    if (pump.StopRequested()) return false;
     QueryChannels(logger.link, logger.status);
     store.DataChannelCount = static_cast<std::uint8_t>(logger.status.ChannelCount);
-    store.LoggerType = logger.status.LoggerType;
-    QueryInterval(logger.link, logger.status);
-    store.IntervalSeconds = logger.status.IntervalSeconds;
+    // A logger that did not answer has no type, whatever the previous one had.
+    store.LoggerType = store.DataChannelCount >= 1 ? logger.status.LoggerType : 0;
+    if (pump.StopRequested()) return false;
+    store.IntervalSeconds = IntervalAnswer(logger.link, logger.status).value;
+    if (pump.StopRequested()) return false;
+    // "FullMem" asks for no count: the logger sends until it falls silent.
     const StatusAnswer<int> count =
-        fullMemory ? StatusAnswer<int>{kFullMemoryReadings, true} : StoredCountAnswer(logger.link);
+        fullMemory ? StatusAnswer<int>{0, true} : StoredCountAnswer(logger.link);
     store.ExpectedCount = count.value;
     TakeReference(store, logger.now());
+    if (pump.StopRequested() || !count.whole) return count.whole;
 
-    if (count.whole && store.ExpectedCount > 0 && store.DataChannelCount >= 1 &&
-        store.DataChannelCount <= kMaxDataChannels) {
+    const int last = fullMemory ? kFullMemoryReadings : store.ExpectedCount;
+    if (last > 0 && store.DataChannelCount >= 1 && store.DataChannelCount <= kMaxDataChannels) {
         view.ShowGauge(fullMemory ? kFullMemoryGaugeMaximum : store.ExpectedCount);
         TransferReadings(session, view, pump,
-                         fullMemory ? kFullMemoryCommand : kStoredReadingsCommand);
+                         fullMemory ? kFullMemoryCommand : kStoredReadingsCommand, last);
     }
-    return count.whole;
+    return true;
 }
 
 // Judges what came; says what went wrong.
-DownloadResult Judge(const DataSession& session, bool countWhole) {
+DownloadResult Judge(const DataSession& session, bool countWhole, bool fullMemory) {
     const DownloadStore& store = session.store;
     Messages& messages = session.logger.messages;
     if (store.Complete) return DownloadResult::Done;
     // Silent from the first query on: no logger, rather than an empty one.
-    if (session.logger.status.ChannelCount < 1 && !countWhole) {
+    if (store.DataChannelCount < 1 && !countWhole) {
         messages.Info(QStringLiteral("Není spojení s VKM"));
         return DownloadResult::NoLogger;
     }
-    if (countWhole && store.ExpectedCount == 0) {
+    if (countWhole && !fullMemory && store.ExpectedCount == 0) {
         messages.Info(QStringLiteral("Vkm neobsahuje data ke stažení"));
         return DownloadResult::NoData;
     }
@@ -99,9 +104,15 @@ DownloadResult Judge(const DataSession& session, bool countWhole) {
     return DownloadResult::Failed;
 }
 
-// A new download replaces whatever was downloaded or opened before, whole.
+// A new download replaces whatever was downloaded or opened before, whole: what the logger
+// does not tell stays unknown.
 void StartNewDownload(DownloadStore& store, const QString& portName) {
     store.ReadingCount = 0;
+    store.ExpectedCount = 0;
+    store.DataChannelCount = 0;
+    store.IntervalSeconds = 0;
+    store.RefInstant = {};
+    store.LoggerType = 0;
     store.Source = DownloadSource::Logger;
     store.SourcePath = portName;
     store.ArchivePath.clear();
@@ -128,7 +139,8 @@ DownloadResult DownloadReadings(const DataSession& session, DataView& view, Even
     ArchiveDownload(session.archive, store, session.logger.messages);
     view.ShowLoadedData(LoadedDataText(store));
 
-    const DownloadResult result = stopped ? DownloadResult::Stopped : Judge(session, countWhole);
+    const DownloadResult result =
+        stopped ? DownloadResult::Stopped : Judge(session, countWhole, fullMemory);
     store.SuggestedFileName.clear();
     view.SetSaveEnabled(!view.DbfChosen());
     return result;

@@ -68,7 +68,7 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store) 
     }
     // The copy is written beside it and put in its place only when complete.
     FileReplacement replacement(path);
-    if (!replacement.Replace(OdbText(store, store.RefInstant))) {
+    if (!replacement.Replace(OdbText(store))) {
         copy.Error = replacement.Error();
     } else {
         copy.Path = path;

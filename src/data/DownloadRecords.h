@@ -2,15 +2,24 @@
 // The download read as records: one time point per record with one reading per channel,
 // the newest record at the reference time. The exports and the plot read it alike.
 #include <QDateTime>
+#include <QString>
 
 #include "data/DownloadStore.h"
 #include "data/RecordStamps.h"
+#include "link/LoggerIntervals.h"
 
 namespace vkm {
 
 // Complete records in the store; the readings of an incomplete last record do not count.
 inline int RecordCount(const DownloadStore& store) {
     return store.DataChannelCount > 0 ? store.ReadingCount / store.DataChannelCount : 0;
+}
+
+// Why the records cannot be stamped, or empty: a logger whose interval answer was not
+// understood leaves the interval 0, and its readings are kept without times.
+inline QString StampFault(const DownloadStore& store) {
+    if (store.IntervalSeconds > 0) return {};
+    return UnknownIntervalText() + QStringLiteral(", záznamům nelze přiřadit čas");
 }
 
 // Raw reading of channel `channel` in record `record`, both counted from 1, oldest first.

@@ -5,6 +5,15 @@
 
 namespace vkm {
 
+QString TableFault(const DownloadStore& store) {
+    if (store.DataChannelCount > Conversion::kChannels) {
+        return QStringLiteral("počet kanálů %1 není 1 až %2")
+            .arg(store.DataChannelCount)
+            .arg(Conversion::kChannels);
+    }
+    return StampFault(store);
+}
+
 DownloadRows::DownloadRows(const DownloadStore& store, const Conversion& conversion)
     : store_(store), conversion_(conversion), records_(RecordCount(store)) {}
 

@@ -2,6 +2,7 @@
 // The records a DBF or CSV file is written from: a local stamp and the converted value of
 // every channel per record. A download gives them, and so does a site's history.
 #include <QDateTime>
+#include <QString>
 
 #include "data/Conversion.h"
 #include "data/DownloadStore.h"
@@ -26,6 +27,10 @@ class ExportRows {
     virtual LocalStamp Stamp(int record) const = 0;
     virtual double Value(int record, int channel) const = 0;
 };
+
+// Why the records of `store` cannot be written as a table of converted values (DBF, CSV),
+// or empty: the table has a field for each of at most 8 channels, and a record needs a time.
+QString TableFault(const DownloadStore& store);
 
 // The complete records of a download, the newest at its reference time, converted with
 // `conversion`.

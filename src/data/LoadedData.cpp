@@ -4,24 +4,30 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "data/DownloadRecords.h"
+
 namespace vkm {
 namespace {
 
 QString SourceText(const DownloadStore& store) {
     if (store.Source == DownloadSource::File)
         return QStringLiteral("Data ze souboru %1").arg(QFileInfo(store.SourcePath).fileName());
+    if (store.LoggerType == 0) return QStringLiteral("Data z VKM na %1").arg(store.SourcePath);
     return QStringLiteral("Data z VKM typ %1 na %2").arg(store.LoggerType).arg(store.SourcePath);
 }
 
-// Counted in records (time points), as "Info" counts them.
+// Counted in records (time points), as "Info" counts them; the expected count only where
+// the logger gave one ("FullMem" reads until it falls silent).
 QString CountText(const DownloadStore& store) {
     const int channels = std::max(1, int{store.DataChannelCount});
-    const QString count = QStringLiteral("%1 odměrů").arg(store.ReadingCount / channels);
+    const int records = store.ReadingCount / channels;
+    if (store.ReadingCount == 0) return QStringLiteral("žádné odměry");
+    const QString count = QStringLiteral("%1 odměrů").arg(records);
     if (store.Complete) return count;
-    if (store.Source == DownloadSource::File)
+    if (store.Source == DownloadSource::File || store.ExpectedCount == 0)
         return count + QStringLiteral(", neúplná data (přenos byl přerušen)");
     return QStringLiteral("neúplná data: %1 z %2 odměrů")
-        .arg(store.ReadingCount / channels)
+        .arg(records)
         .arg(store.ExpectedCount / channels);
 }
 
@@ -30,11 +36,13 @@ QString CountText(const DownloadStore& store) {
 QString LoadedDataText(const DownloadStore& store) {
     if (store.Source == DownloadSource::None) return {};
     QStringList lines{SourceText(store)};
-    if (store.RefInstant.isValid()) {
+    if (RecordCount(store) > 0 && store.RefInstant.isValid()) {
         lines += QStringLiteral("nejnovější odměr ") +
                  store.RefInstant.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm:ss t"));
     }
     lines += CountText(store);
+    if (const QString fault = StampFault(store); store.ReadingCount > 0 && !fault.isEmpty())
+        lines += fault;
     if (!store.ArchivePath.isEmpty())
         lines += QStringLiteral("v archivu: ") + QFileInfo(store.ArchivePath).fileName();
     return lines.join(u'\n');

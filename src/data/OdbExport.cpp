@@ -24,9 +24,9 @@ void EndLine(QByteArray& text, QByteArray& line) {
 
 }  // namespace
 
-QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int intervalSeconds) {
-    const QDate date = savedAt.date();
-    const QTime time = savedAt.time();
+QByteArray OdbHeaderLine(int channelCount, const QDateTime& reference, int intervalSeconds) {
+    const QDate date = reference.date();
+    const QTime time = reference.time();
     QByteArray line;
     for (const int number : {channelCount, date.year(), date.month(), date.day(), time.hour(),
                              time.minute(), intervalSeconds}) {
@@ -35,10 +35,10 @@ QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int interva
     return line + kLineEnd;
 }
 
-QByteArray OdbText(const DownloadStore& store, const QDateTime& savedAt,
-                   const std::function<void(int)>& progress) {
+QByteArray OdbText(const DownloadStore& store, const std::function<void(int)>& progress) {
     // The whole file is at most about 133 KB: it is built in memory and written at once.
-    QByteArray text = OdbHeaderLine(store.DataChannelCount, savedAt, store.IntervalSeconds);
+    QByteArray text =
+        OdbHeaderLine(store.DataChannelCount, store.RefInstant, store.IntervalSeconds);
     QByteArray line;
     for (int k = 1; k <= store.ReadingCount; ++k) {
         AppendReading(line, store.Reading(k));
@@ -49,11 +49,11 @@ QByteArray OdbText(const DownloadStore& store, const QDateTime& savedAt,
     return text;
 }
 
-bool ExportOdb(const QString& path, const DownloadStore& store, const QDateTime& savedAt,
-               Messages& messages, DataView& view) {
+bool ExportOdb(const QString& path, const DownloadStore& store, Messages& messages,
+               DataView& view) {
     view.RepaintWindow();
     view.ShowGauge(store.ReadingCount);
-    const QByteArray text = OdbText(store, savedAt, [&view](int k) { view.SetGaugeProgress(k); });
+    const QByteArray text = OdbText(store, [&view](int k) { view.SetGaugeProgress(k); });
 
     return WriteExportFile(path, text, messages);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The ODB text file: a header line (channel count, date and time of saving, interval),
+// The ODB text file: a header line (channel count, the local date and minute of the newest
+// record, interval),
 // then the raw readings in download order, two characters each, 64 readings a line,
 // every line ended by CR LF.
 #include <QByteArray>
@@ -14,15 +15,14 @@
 namespace vkm {
 
 // "2 2024 3 7 9 5 600 " and CR LF: every number followed by one blank.
-QByteArray OdbHeaderLine(int channelCount, const QDateTime& savedAt, int intervalSeconds);
+QByteArray OdbHeaderLine(int channelCount, const QDateTime& reference, int intervalSeconds);
 
-// The whole file; `progress` (if given) is told the number of each reading packed.
-QByteArray OdbText(const DownloadStore& store, const QDateTime& savedAt,
-                   const std::function<void(int)>& progress = {});
+// The whole file, its header at the store's reference time, so that a reader stamps the
+// records as the download did; `progress` (if given) is told the number of each reading packed.
+QByteArray OdbText(const DownloadStore& store, const std::function<void(int)>& progress = {});
 
 // Writes the file at `path` with the gauge advancing per reading. An existing file is
 // replaced only by the complete new one; a failure is shown and gives false.
-bool ExportOdb(const QString& path, const DownloadStore& store, const QDateTime& savedAt,
-               Messages& messages, DataView& view);
+bool ExportOdb(const QString& path, const DownloadStore& store, Messages& messages, DataView& view);
 
 }  // namespace vkm

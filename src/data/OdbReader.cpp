@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <array>
 
 #include "core/LocalTime.h"
 #include "data/DownloadArchive.h"
 #include "data/RecordStamps.h"
+#include "link/LoggerIntervals.h"
 
 namespace vkm {
 namespace {
@@ -23,7 +23,6 @@ constexpr qint64 kMaxHeaderBytes = 64;
 constexpr int kHeaderNumbers = 7;
 constexpr int kMaxNumberDigits = 5;
 constexpr int kMaxChannels = 16;  // as many as a logger has
-constexpr std::array kIntervals = {10, 30, 60, 120, 300, 600, 1800, 3600};
 
 struct Lines {
     std::vector<QByteArrayView> lines;
@@ -71,7 +70,8 @@ QString HeaderFault(OdbContents& contents, QByteArrayView line) {
     // The store keeps a two-digit year that the export puts "20" in front of.
     if (year < 2000 || year > 2099 || !date.isValid() || hour > 23 || minute > 59)
         return QStringLiteral("chybné datum nebo čas v hlavičce");
-    if (std::find(kIntervals.begin(), kIntervals.end(), interval) == kIntervals.end())
+    // 0: a download whose interval the logger did not tell; its readings are kept unstamped.
+    if (interval != 0 && !IntervalOfSeconds(interval))
         return QStringLiteral("neznámý interval %1 s").arg(interval);
     contents.channelCount = channels;
     contents.date = date;
@@ -158,6 +158,20 @@ OdbParse ParseOdb(const QByteArray& bytes) {
             QStringLiteral("více měření, než se vejde do paměti (%1)").arg(kMaxOdbReadings);
     if (!parse.fault.isEmpty()) parse.contents = {};
     return parse;
+}
+
+QString ReferenceNote(OdbReference found) {
+    switch (found) {
+        case OdbReference::HeaderSkipped:
+            return QStringLiteral(
+                "čas v hlavičce při změně času neexistuje: bráno podle času před změnou");
+        case OdbReference::HeaderRepeated:
+            return QStringLiteral("čas v hlavičce byl při změně času dvakrát: bráno první z nich");
+        case OdbReference::ArchiveName:
+        case OdbReference::Header:
+            break;
+    }
+    return {};
 }
 
 OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadStore& store) {

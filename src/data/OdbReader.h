@@ -43,6 +43,10 @@ enum class OdbReference {
     HeaderRepeated,  // ... a time the clock showed twice: the earlier one
 };
 
+// What the user should know of how the reference time was found: a header time the clock
+// skipped or showed twice, and which reading was taken; empty otherwise.
+QString ReferenceNote(OdbReference found);
+
 // Puts the contents of the file at `path` into the store as a download would have left
 // them: channel count, interval, readings, source, completeness and reference time.
 OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadStore& store);

@@ -9,34 +9,12 @@
 namespace vkm {
 namespace {
 
-// As the logger's interval is shown: "10 sec", "10 min".
-QString IntervalText(int seconds) {
-    return seconds < 60 ? QStringLiteral("%1 sec").arg(seconds)
-                        : QStringLiteral("%1 min").arg(seconds / 60);
-}
-
 void ShowLoadedFile(const DownloadStore& store, StatusPanel& panel) {
     panel.ClearPanel();
     panel.ShowLine(0, LoadedFileLine(QFileInfo(store.SourcePath).fileName()));
     panel.ShowLine(1, ChannelCountLine(store.DataChannelCount));
     panel.ShowLine(2, ReadingCountLine(store.ReadingCount / store.DataChannelCount));
-    panel.ShowLine(3, IntervalLine(IntervalText(store.IntervalSeconds)));
-}
-
-// What the user should know of a header time the clock skipped or showed twice.
-QString ReferenceNote(OdbReference found) {
-    switch (found) {
-        case OdbReference::HeaderSkipped:
-            return QStringLiteral(
-                "\nčas v hlavičce při změně času neexistuje: bráno podle času před změnou");
-        case OdbReference::HeaderRepeated:
-            return QStringLiteral(
-                "\nčas v hlavičce byl při změně času dvakrát: bráno první z nich");
-        case OdbReference::ArchiveName:
-        case OdbReference::Header:
-            break;
-    }
-    return {};
+    panel.ShowLine(3, IntervalLine(store.IntervalSeconds));
 }
 
 }  // namespace
@@ -54,7 +32,8 @@ void OpenSavedReadings(const DataSession& session, DataView& view, StatusPanel& 
     const auto found = OpenOdb(path, session.store, logger.messages);
     if (!found) return;
     ShowLoadedFile(session.store, panel);
-    view.ShowLoadedData(LoadedDataText(session.store) + ReferenceNote(*found));
+    const QString note = ReferenceNote(*found);
+    view.ShowLoadedData(LoadedDataText(session.store) + (note.isEmpty() ? note : u'\n' + note));
     view.HideGauge();
     OfferSites(session, view);
     view.SetSaveEnabled(!view.DbfChosen());

@@ -14,7 +14,7 @@ PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* convers
     for (int c = 1; c <= store.DataChannelCount; ++c) {
         PlotChannel channel;
         channel.number = c;
-        channel.converted = conversion && c <= Conversion::kChannels && conversion->Changes(c);
+        channel.converted = conversion && conversion->Changes(c);
         channel.values.reserve(static_cast<std::size_t>(records));
         for (int r = 1; r <= records; ++r) {
             const int raw = RecordReading(store, r, c);

@@ -27,7 +27,7 @@ bool Export(Format format, const QString& path, const DataSession& session, Data
         case Format::Csv:
             return ExportCsv(path, store, session.conversion, messages, view);
         case Format::Odb:
-            return ExportOdb(path, store, session.logger.now(), messages, view);
+            return ExportOdb(path, store, messages, view);
     }
     return false;
 }
@@ -43,11 +43,9 @@ void SaveReadings(const DataSession& session, DataView& view, SaveFileRequest& d
         messages.Info(QStringLiteral("Data nelze uložit: VKM neudal počet kanálů."));
         return;
     }
-    // A table (or its CSV) needs constants for every channel.
-    if (dbf && store.DataChannelCount > kMaxDbfChannels) {
-        messages.Info(QStringLiteral("Data nelze uložit do DBF: počet kanálů %1 není 1 až %2.")
-                          .arg(store.DataChannelCount)
-                          .arg(kMaxDbfChannels));
+    // A table (or its CSV) needs constants for every channel and a time for every record.
+    if (const QString fault = TableFault(store); dbf && !fault.isEmpty()) {
+        messages.Info(QStringLiteral("Data nelze uložit do DBF: %1.").arg(fault));
         return;
     }
 

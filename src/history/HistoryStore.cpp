@@ -90,6 +90,19 @@ void Run(QSqlDatabase& db, const QString& statement, const QVariantList& values)
     Exec(query);
 }
 
+// Why the history cannot keep the download, or empty: its records hold the readings of at
+// most 8 channels, and each needs its time.
+QString ImportFault(const DownloadStore& store) {
+    if (RecordCount(store) < 1 || !store.RefInstant.isValid())
+        return QStringLiteral("stažená data neobsahují žádný celý záznam");
+    if (store.DataChannelCount > kHistoryChannels) {
+        return QStringLiteral("historie ukládá nejvýše %1 kanálů, data jich mají %2")
+            .arg(kHistoryChannels)
+            .arg(store.DataChannelCount);
+    }
+    return StampFault(store);
+}
+
 }  // namespace
 
 HistoryStore::HistoryStore(const HistoryTarget& target)
@@ -181,11 +194,8 @@ ImportResult HistoryStore::Import(const DownloadStore& store, const QString& arc
 ImportResult HistoryStore::ImportOnce(const DownloadStore& store, const QString& archiveName,
                                       const ImportProgress& progress) {
     ImportResult result;
-    const int records = RecordCount(store);
-    const int channels = store.DataChannelCount;
-    if (records < 1 || channels > kHistoryChannels || store.IntervalSeconds <= 0 ||
-        !store.RefInstant.isValid()) {
-        result.error = error_ = QStringLiteral("stažená data neobsahují žádný celý záznam");
+    if (const QString fault = ImportFault(store); !fault.isEmpty()) {
+        result.error = error_ = fault;
         return result;
     }
     const QString identity = DownloadIdentity(store);

@@ -1,13 +1,19 @@
 #include "link/SerialLink.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+
+#include "link/PortErrors.h"
 
 namespace vkm {
 namespace {
 
 // A written byte reaches the line within this time even on a busy system.
 constexpr int kWriteTimeoutMs = 1000;
+// How often a wait for input asks whether it should stop.
+constexpr qint64 kStopCheckMs = 100;
 
 }  // namespace
 
@@ -28,8 +34,10 @@ void SerialLink::OpenLink(const QString& portName) {
     port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!port_->open(QIODevice::ReadWrite)) {
         RecordResult();
+        openFailure_ = linkErrorText_;
         return;
     }
+    openFailure_.clear();
     // A pseudo-terminal has no modem lines; failing to switch them is not a failure to open.
     port_->setDataTerminalReady(true);
     port_->setRequestToSend(true);
@@ -94,7 +102,7 @@ bool SerialLink::FetchPending(int ms) {
         RecordResult();
         return false;
     }
-    if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(ms)) {
+    if (port_->bytesAvailable() == 0 && !WaitForInput(ms)) {
         RecordResult();
         return false;
     }
@@ -105,16 +113,40 @@ bool SerialLink::FetchPending(int ms) {
     return !fetched_.isEmpty();
 }
 
-void SerialLink::RecordResult() {
-    if (!port_) {
-        linkError_ = QSerialPort::NotOpenError;
-        linkErrorText_ = QStringLiteral("port not open");
-        return;
+void SerialLink::InterruptWaitsWhen(std::function<bool()> stopRequested) {
+    stopRequested_ = std::move(stopRequested);
+}
+
+// Up to `ms` for input, in short steps when a stop request may end the wait.
+bool SerialLink::WaitForInput(int ms) {
+    if (!stopRequested_) return port_->waitForReadyRead(ms);
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (stopRequested_()) {
+            port_->clearError();
+            return false;
+        }
+        const qint64 step = std::min(deadline.remainingTime(), kStopCheckMs);
+        if (port_->waitForReadyRead(static_cast<int>(step))) return true;
+        if (port_->error() != QSerialPort::TimeoutError || deadline.hasExpired()) return false;
+        port_->clearError();
     }
-    linkError_ = port_->error();
-    if (linkError_ == 0 && !port_->isOpen()) linkError_ = QSerialPort::NotOpenError;
-    linkErrorText_ = linkError_ != 0 ? port_->errorString() : QString();
-    port_->clearError();
+}
+
+void SerialLink::RecordResult() {
+    const auto error = port_ ? port_->error() : QSerialPort::NotOpenError;
+    linkError_ = error;
+    if (error != QSerialPort::NoError) {
+        linkErrorText_ = PortErrorText(error, port_ ? port_->errorString() : QString());
+    } else if (!port_->isOpen()) {
+        // Not open: why the last open failed says more than that.
+        linkError_ = QSerialPort::NotOpenError;
+        linkErrorText_ =
+            openFailure_.isEmpty() ? PortErrorText(QSerialPort::NotOpenError, {}) : openFailure_;
+    } else {
+        linkErrorText_.clear();
+    }
+    if (port_) port_->clearError();
 }
 
 QString LinuxPortLocation(const QString& portName) {

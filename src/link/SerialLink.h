@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vkm {
@@ -37,8 +38,13 @@ class SerialLink : public QObject {
     // with time-out `readMs`; a byte that does not come counts as 0.
     std::uint8_t AnswerByte(int waitMs, int readMs);
 
+    // From here on a wait for input ends early, as if nothing came and without an error,
+    // once `stopRequested` says so (asked every tenth of a second).
+    void InterruptWaitsWhen(std::function<bool()> stopRequested);
+
     // 0 after a successful operation, non-zero after a failed one.
     int LinkError() const { return linkError_; }
+    // In Czech, the system's own words after it.
     QString LinkErrorText() const { return linkErrorText_; }
 
     // True while an exchange holds a LinkBusy on this link.
@@ -53,6 +59,7 @@ class SerialLink : public QObject {
 
     int Scaled(int ms) const;
     bool FetchPending(int ms);
+    bool WaitForInput(int ms);
     void RecordResult();
 
     double timeScale_;
@@ -61,7 +68,9 @@ class SerialLink : public QObject {
     qsizetype taken_ = 0;
     int linkError_ = 0;
     QString linkErrorText_;
-    int busyDepth_ = 0;  // LinkBusy scopes open on this link
+    QString openFailure_;  // why the last open failed; empty after a successful one
+    int busyDepth_ = 0;    // LinkBusy scopes open on this link
+    std::function<bool()> stopRequested_;
 };
 
 // Maps a port name as the user sees it to what the operating system opens.

@@ -1,9 +1,17 @@
 #include "link/ShowInfo.h"
 
 #include "link/LinkBusy.h"
+#include "link/LoggerIntervals.h"
 #include "link/StatusQueries.h"
 
 namespace vkm {
+namespace {
+
+QString CutAnswer(const QString& query) {
+    return QStringLiteral("Neúplná odpověď VKM na %1").arg(query);
+}
+
+}  // namespace
 
 QString ChannelCountLine(int channelCount) {
     return QStringLiteral(" Počet kanálů     : ") + QString::number(channelCount);
@@ -13,8 +21,8 @@ QString ReadingCountLine(int readingCount) {
     return QStringLiteral(" Počet odměrů     : ") + QString::number(readingCount);
 }
 
-QString IntervalLine(const QString& intervalText) {
-    return QStringLiteral(" Interval měření  : ") + intervalText;
+QString IntervalLine(int intervalSeconds) {
+    return QStringLiteral(" Interval měření  : ") + IntervalText(intervalSeconds);
 }
 
 QString BatteryLine(int batteryCount) {
@@ -27,7 +35,7 @@ QString BatteryLine(int batteryCount) {
         .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-bool ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) {
+InfoAnswers ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) {
     SerialLink& link = logger.link;
     LoggerStatus& status = logger.status;
     const LinkBusy busy(link);
@@ -36,9 +44,10 @@ bool ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) 
     link.OpenLink(logger.settings.PortName);
     panel.ClearPanel();
 
+    InfoAnswers answers;
     QueryChannels(link, status);
-    bool whole = status.ChannelCount >= 1;
-    if (!whole) {
+    answers.connected = status.ChannelCount >= 1;
+    if (!answers.connected) {
         logger.messages.Info(QStringLiteral("Není spojení s VKM"));
     } else {
         const int channels = status.ChannelCount;
@@ -46,16 +55,21 @@ bool ShowInfo(const LoggerSession& logger, StatusPanel& panel, EventPump& pump) 
         pump.LetWindowRepaint();
         const auto stored = StoredCountAnswer(link);
         panel.ShowLine(1, ReadingCountLine(stored.value / channels));
+        if (!stored.whole) answers.faults += CutAnswer(QStringLiteral("počet odměrů"));
         pump.LetWindowRepaint();
         const auto interval = IntervalAnswer(link, status);
         panel.ShowLine(2, IntervalLine(interval.value));
+        if (!interval.whole)
+            answers.faults += CutAnswer(QStringLiteral("interval měření"));
+        else if (interval.value == 0)
+            answers.faults += UnknownIntervalText();
         pump.LetWindowRepaint();
         const auto battery = BatteryCountAnswer(link);
         panel.ShowLine(3, BatteryLine(battery.value));
-        whole = stored.whole && interval.whole && battery.whole;
+        if (!battery.whole) answers.faults += CutAnswer(QStringLiteral("napětí baterie"));
     }
     pump.LetWindowRepaint();
-    return whole;
+    return answers;
 }
 
 }  // namespace vkm

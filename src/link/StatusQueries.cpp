@@ -1,10 +1,10 @@
 #include "link/StatusQueries.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "link/LinkBusy.h"
+#include "link/LoggerIntervals.h"
 
 namespace vkm {
 namespace {
@@ -18,25 +18,6 @@ constexpr std::uint8_t kQueryBattery = 'I';
 // Answer bytes (W/R) of every status exchange.
 constexpr int kWaitMs = 2000;
 constexpr int kReadMs = 300;
-
-constexpr double kVoltsPerCount = 0.00289;
-
-struct IntervalCode {
-    std::uint8_t code;
-    int seconds;
-    const char* text;
-};
-
-constexpr std::array<IntervalCode, 8> kIntervals = {{
-    {0xB0, 10, "10 sec"},
-    {0xB1, 30, "30 sec"},
-    {0xB2, 60, "1 min"},
-    {0xB3, 120, "2 min"},
-    {0xB4, 300, "5 min"},
-    {0xB5, 600, "10 min"},
-    {0xB6, 1800, "30 min"},
-    {0xB7, 3600, "60 min"},
-}};
 
 void Request(SerialLink& link, std::uint8_t command) {
     link.DiscardPending();
@@ -77,18 +58,13 @@ StatusAnswer<int> StoredCountAnswer(SerialLink& link) {
     return {marker == 'H' ? count / 2 : count, marker && low};
 }
 
-StatusAnswer<QString> IntervalAnswer(SerialLink& link, LoggerStatus& status) {
+StatusAnswer<int> IntervalAnswer(SerialLink& link, LoggerStatus& status) {
     const LinkBusy busy(link);
-    status.IntervalSeconds = 3600;
     Request(link, kQueryInterval);
     const auto code = AnswerByte(link);
-    for (const IntervalCode& interval : kIntervals) {
-        if (interval.code == code.value_or(0)) {
-            status.IntervalSeconds = interval.seconds;
-            return {QString::fromLatin1(interval.text), true};
-        }
-    }
-    return {{}, code.has_value()};
+    const LoggerInterval* interval = code ? IntervalOfAnswer(*code) : nullptr;
+    status.IntervalSeconds = interval ? interval->seconds : 0;
+    return {status.IntervalSeconds, code.has_value()};
 }
 
 StatusAnswer<int> BatteryCountAnswer(SerialLink& link) {
@@ -97,10 +73,6 @@ StatusAnswer<int> BatteryCountAnswer(SerialLink& link) {
     const auto low = AnswerByte(link);
     const auto high = AnswerByte(link);
     return {(high.value_or(0) & 0x0F) * 256 + low.value_or(0), low && high};
-}
-
-double QueryBattery(SerialLink& link) {
-    return QueryBatteryCount(link) * kVoltsPerCount;
 }
 
 }  // namespace vkm

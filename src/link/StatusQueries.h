@@ -19,22 +19,10 @@ struct StatusAnswer {
 void QueryChannels(SerialLink& link, LoggerStatus& status);
 // The stored count; 0 when the last byte of the answer does not come.
 StatusAnswer<int> StoredCountAnswer(SerialLink& link);
-// Sets IntervalSeconds; the interval text, empty for an unknown answer.
-StatusAnswer<QString> IntervalAnswer(SerialLink& link, LoggerStatus& status);
+// The logging interval in seconds, also kept as IntervalSeconds: 0 when the answer did not
+// come (not whole) or is a code the program does not know (whole).
+StatusAnswer<int> IntervalAnswer(SerialLink& link, LoggerStatus& status);
 // The battery's raw count, 0-4095 (the upper bits of the high byte ignored).
 StatusAnswer<int> BatteryCountAnswer(SerialLink& link);
-
-// The same, for callers that take the values as they came.
-inline int QueryStoredCount(SerialLink& link) {
-    return StoredCountAnswer(link).value;
-}
-inline QString QueryInterval(SerialLink& link, LoggerStatus& status) {
-    return IntervalAnswer(link, status).value;
-}
-inline int QueryBatteryCount(SerialLink& link) {
-    return BatteryCountAnswer(link).value;
-}
-// The battery voltage: the count × 0.00289 V.
-double QueryBattery(SerialLink& link);
 
 }  // namespace vkm

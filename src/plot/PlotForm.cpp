@@ -27,9 +27,12 @@ PlotForm::PlotForm(Messages& messages, QWidget* parent) : QMainWindow(parent), m
     WholeRangeButton->setToolTip(QStringLiteral("Zobrazí všechna data"));
     SavePngButton = new QPushButton(QStringLiteral("Uložit PNG…"), client);
     SavePngButton->setToolTip(QStringLiteral("Uloží graf jako obrázek PNG"));
-    auto* hint = new QLabel(QStringLiteral("Kolečko myši nebo +/−: zvětšení · tažení nebo šipky: "
-                                           "posun · pravé tlačítko nebo Ctrl+tažení: výřez · "
-                                           "dvojklik nebo Home: celý rozsah"),
+    // The keyboard stays with the plot whatever button was clicked.
+    for (QPushButton* button : {WholeRangeButton, SavePngButton})
+        button->setFocusPolicy(Qt::NoFocus);
+    auto* hint = new QLabel(QStringLiteral("Kolečko myši nebo +/−: zvětšení · tažení nebo šipky "
+                                           "vlevo a vpravo: posun · pravé tlačítko nebo "
+                                           "Ctrl+tažení: výřez · dvojklik nebo Home: celý rozsah"),
                             client);
     hint->setWordWrap(true);
     View = new PlotView(client);

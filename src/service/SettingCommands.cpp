@@ -1,15 +1,13 @@
 #include "service/SettingCommands.h"
 
-#include <array>
-
 #include "link/LinkBusy.h"
+#include "link/LoggerIntervals.h"
 #include "link/StatusQueries.h"
 #include "service/ServiceExchanges.h"
 
 namespace vkm {
 namespace {
 
-constexpr std::array kIntervalSeconds = {10, 30, 60, 120, 300, 600, 1800, 3600};
 constexpr std::uint8_t kEraseCommand = 0xAC;
 constexpr int kDrainWaitMs = 10;
 
@@ -25,7 +23,8 @@ void ShowNoConnection(Messages& messages) {
 
 std::optional<int> IntervalLength(std::uint8_t command) {
     if (command < setting::kInterval10s || command > setting::kInterval60m) return std::nullopt;
-    return kIntervalSeconds[std::size_t(command - setting::kInterval10s)];
+    // The commands set the intervals in the order of the logger's codes.
+    return kLoggerIntervals[std::size_t(command - setting::kInterval10s)].seconds;
 }
 
 int IntervalPhase(QTime localTime, int intervalSeconds) {

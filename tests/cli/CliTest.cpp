@@ -96,13 +96,17 @@ TEST_F(CliTest, InfoWithoutALoggerFailsWithTheReason) {
     sim::LoggerConfig silent;
     silent.faults.silent = true;
     const QString missing = PathOf(QStringLiteral("no-such-port"));
+    const QString silentPort = Port(silent);
     const struct {
         const char* name;
         QString port;
         QString firstLine;
     } cases[] = {
-        {"silent logger", Port(silent), QStringLiteral("Není spojení s VKM\n")},
-        {"no port", missing, QStringLiteral("Není spojení s VKM\nPort %1: ").arg(missing)},
+        {"silent logger", silentPort,
+         QStringLiteral("Není spojení s VKM\nPort %1: vypršel čas čekání na data (")
+             .arg(silentPort)},
+        {"no port", missing,
+         QStringLiteral("Není spojení s VKM\nPort %1: port neexistuje (").arg(missing)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,15 +117,23 @@ TEST_F(CliTest, InfoWithoutALoggerFailsWithTheReason) {
     }
 }
 
-// A logger that answers '@' and then falls silent, or cuts every answer short, has not
-// told its state: the lines shown are no result.
-TEST_F(CliTest, InfoFailsUnlessEveryAnswerCameWhole) {
+// A logger that answers '@' and then falls silent, cuts every answer short or gives an
+// interval code the program does not know has not told its state: the lines shown are no
+// result, and standard error names each answer that was not whole.
+TEST_F(CliTest, InfoFailsUnlessEveryAnswerCameWholeAndSaysWhichDidNot) {
+    const QString count = QStringLiteral("Neúplná odpověď VKM na počet odměrů\n");
+    const QString interval = QStringLiteral("Neúplná odpověď VKM na interval měření\n");
+    const QString battery = QStringLiteral("Neúplná odpověď VKM na napětí baterie\n");
     const struct {
         const char* name;
         std::optional<std::size_t> silentAfterBytes, cutAnswersAfter;
+        std::uint8_t intervalCode;
+        QString errStart;
     } cases[] = {
-        {"silent after the channel count", 1, std::nullopt},
-        {"answers cut after one byte", std::nullopt, 1},
+        {"silent after the channel count", 1, std::nullopt, 0xB5, count + interval + battery},
+        {"answers cut after one byte", std::nullopt, 1, 0xB5, count + battery},
+        {"unknown interval code", std::nullopt, std::nullopt, 0xB8,
+         QStringLiteral("VKM udal interval měření, který program nezná\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,10 +141,12 @@ TEST_F(CliTest, InfoFailsUnlessEveryAnswerCameWhole) {
         config.readings = kTenReadings;
         config.faults.silentAfterBytes = c.silentAfterBytes;
         config.faults.cutAnswersAfter = c.cutAnswersAfter;
+        config.intervalCode = c.intervalCode;
         const Outcome outcome =
             Cli({QStringLiteral("info"), QStringLiteral("--port"), Port(config)});
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_TRUE(outcome.out.startsWith(QStringLiteral(" Počet kanálů     : 2\n")));
+        EXPECT_TRUE(outcome.err.startsWith(c.errStart)) << outcome.err.toStdString();
     }
 }
 
@@ -271,7 +285,121 @@ TEST_F(CliTest, InterruptedDownloadKeepsWhatCame) {
     EXPECT_EQ(kept, std::vector<int>(kept.size(), 0x123));
     const QStringList copies = ArchiveCopies();
     ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].endsWith(QStringLiteral("-neuplne.odb"))) << copies[0].toStdString();
     EXPECT_EQ(test::FileBytes(copies[0]), test::FileBytes(path));
+}
+
+// Ctrl-C while the program waits for a logger that does not answer, or before any reading
+// came: it stops at once, asks the logger nothing more and says so.
+TEST_F(CliTest, StopWhileWaitingForASilentLoggerEndsTheDownload) {
+    sim::LoggerConfig silent;
+    silent.faults.silent = true;
+    const QString path = PathOf(QStringLiteral("none.odb"));
+    QProcess cli;
+    Start(cli, {QStringLiteral("download"), QStringLiteral("--port"), Port(silent),
+                QStringLiteral("-o"), path});
+    ASSERT_TRUE(logger->WaitForReceived(1, sim::Milliseconds(60'000)));  // '@', unanswered
+    ASSERT_EQ(kill(static_cast<pid_t>(cli.processId()), SIGINT), 0);
+    ASSERT_TRUE(cli.waitForFinished(120'000));
+
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(cli.readAllStandardError()),
+              QStringLiteral("Stahování přerušeno: nepřišlo žádné měření.\n"));
+    EXPECT_EQ(logger->Received(), sim::Bytes{'@'});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(ArchiveCopies().isEmpty());
+}
+
+// A logger whose interval answer the program does not know: the readings are kept (file,
+// archive copy), but nothing stamps them.
+TEST_F(CliTest, UnknownIntervalKeepsTheReadingsAndStampsNothing) {
+    sim::LoggerConfig config;
+    config.readings = kTenReadings;
+    config.intervalCode = 0xB8;
+    const QString odb = PathOf(QStringLiteral("data.odb"));
+    const Outcome download = Cli({QStringLiteral("download"), QStringLiteral("--port"),
+                                  Port(config), QStringLiteral("-o"), odb});
+    const QString unknown = QStringLiteral(
+        "VKM udal interval měření, který program nezná, záznamům nelze přiřadit čas");
+    EXPECT_EQ(download.exitCode, 1);
+    EXPECT_TRUE(download.err.endsWith(unknown + u'\n')) << download.err.toStdString();
+    EXPECT_EQ(Readings(odb), std::vector<int>(kTenReadings.begin(), kTenReadings.end()));
+    ASSERT_EQ(ArchiveCopies().size(), 1);
+    EXPECT_EQ(test::FileBytes(ArchiveCopies()[0]), test::FileBytes(odb));
+
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
+    const QStringList exportOdb = {QStringLiteral("export"),     odb,
+                                   QStringLiteral("--site"),     QStringLiteral("ZDAR"),
+                                   QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF")),
+                                   QStringLiteral("-o")};
+    for (const char* format : {"DBF", "CSV"}) {
+        SCOPED_TRACE(format);
+        const QString out = PathOf(QStringLiteral("out.") + QString::fromLatin1(format).toLower());
+        const Outcome refused = Cli(exportOdb + QStringList{out});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, QStringLiteral("Data nelze uložit do %1: %2.\n")
+                                   .arg(QString::fromLatin1(format), unknown));
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    const Outcome raw = Cli(exportOdb + QStringList{PathOf(QStringLiteral("again.odb"))});
+    EXPECT_EQ(raw.exitCode, 0) << raw.err.toStdString();
+}
+
+// Channels 9-16 have no constants: the tables of converted values refuse them with the
+// reason; the raw ODB file keeps them.
+TEST_F(CliTest, ExportOfMoreThanEightChannelsRefusesTablesAndKeepsTheRawFile) {
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
+    const QString odb = PathOf(QStringLiteral("nine.odb"));
+    QFile file(odb);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("9 2024 3 1 0 0 600 \r\n" + QByteArray(18, ' ') + "\r\n");
+    file.close();
+    const QStringList exportOdb = {QStringLiteral("export"),     odb,
+                                   QStringLiteral("--site"),     QStringLiteral("ZDAR"),
+                                   QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF")),
+                                   QStringLiteral("-o")};
+    for (const char* format : {"DBF", "CSV"}) {
+        SCOPED_TRACE(format);
+        const QString out = PathOf(QStringLiteral("out.") + QString::fromLatin1(format).toLower());
+        const Outcome refused = Cli(exportOdb + QStringList{out});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err,
+                  QStringLiteral("Data nelze uložit do %1: počet kanálů 9 není 1 až 8.\n")
+                      .arg(QString::fromLatin1(format)));
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    const Outcome raw = Cli(exportOdb + QStringList{QStringLiteral("-"), QStringLiteral("--format"),
+                                                    QStringLiteral("odb")});
+    EXPECT_EQ(raw.exitCode, 0) << raw.err.toStdString();
+    EXPECT_EQ(rawOut, test::FileBytes(odb));
+}
+
+// A header time the clock skipped or showed twice is read one way; the command line says
+// which, as the window does.
+TEST_F(CliTest, ExportSaysHowAHeaderTimeAtAClockChangeWasRead) {
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
+    const struct {
+        const char* header;
+        QString note;
+    } cases[] = {
+        {"2 2024 3 31 2 30 600 ",
+         "čas v hlavičce při změně času neexistuje: bráno podle času před změnou"},
+        {"2 2024 10 27 2 30 600 ", "čas v hlavičce byl při změně času dvakrát: bráno první z nich"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const QString odb = PathOf(QStringLiteral("change.odb"));
+        QFile file(odb);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(c.header) + "\r\n\x40\x26\x30\x23\r\n");
+        file.close();
+        const Outcome outcome =
+            Cli({QStringLiteral("export"), odb, QStringLiteral("--site"), QStringLiteral("ZDAR"),
+                 QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF")),
+                 QStringLiteral("-o"), QStringLiteral("-")});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.err, QStringLiteral("change.odb: %1\n").arg(c.note));
+    }
 }
 
 TEST_F(CliTest, DownloadToStandardOutputWritesTheOdbFile) {
@@ -325,7 +453,7 @@ TEST_F(CliTest, ExportFailuresSayWhatIsWrong) {
         {"gain 0", good, "BRNO", registerPath,
          "Objekt BRNO nemá použitelné konstanty (p_koef, t_koef)\n"},
         {"no register", good, "BRNO", PathOf(QStringLiteral("none.dbf")),
-         QStringLiteral("Nanalezen soubor %1\n").arg(PathOf(QStringLiteral("none.dbf")))},
+         QStringLiteral("Nenalezen soubor %1\n").arg(PathOf(QStringLiteral("none.dbf")))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,6 +513,11 @@ TEST_F(CliTest, WrongUseExitsWithTwoAndTouchesNoPort) {
          "DBF nelze zapsat na standardní výstup"},
         {{"download", "--port", "ttyS0", "-o", "x.csv"},
          "download nezapisuje soubor s příponou „csv“"},
+        {{"export", "a.odb", "--site", "A", "-o", "report"},
+         "export: soubor report nemá příponu (.dbf, .csv, .odb); formát určí --format"},
+        {{"download", "--port", "ttyS0", "-o", "data"},
+         "download: soubor data nemá příponu (.dbf, .csv, .odb); formát určí --format"},
+        {{"history"}, "history čeká příkaz: sites, import, export nebo rebuild"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -395,7 +528,9 @@ TEST_F(CliTest, WrongUseExitsWithTwoAndTouchesNoPort) {
     }
     const Outcome help = Cli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("download --port P [--full] -o F.odb")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("download --port PORT [--full] -o SOUBOR.odb")));
+    for (const char* placeholder : {"--port <PORT>", "--output <SOUBOR>", "--format <FORMÁT>"})
+        EXPECT_TRUE(help.out.contains(QString::fromUtf8(placeholder))) << placeholder;
     EXPECT_TRUE(help.out.contains(PathOf(QStringLiteral("config/vkm/VKM.DBF"))));
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Použití: "))) << help.out.toStdString();
     const Outcome version = Cli({QStringLiteral("--version")});

@@ -9,6 +9,7 @@
 #include "data/CsvExport.h"
 #include "data/DownloadArchive.h"
 #include "data/DownloadRecords.h"
+#include "data/LoadedData.h"
 #include "data/OdbExport.h"
 #include "data/PlotSeries.h"
 #include "sim/LoggerConfig.h"
@@ -270,7 +271,7 @@ TEST_F(DownloadValueTest, EveryOutputStampsTheRecordsAsTheDataWereMade) {
         EXPECT_EQ(CsvStamps(csv), LocalStamps(e));
         EXPECT_EQ(BuildPlotSeries(store, nullptr).times, Instants(e));
         const QString odbPath = PathOf(QStringLiteral("data.odb"));
-        ASSERT_TRUE(ExportOdb(odbPath, store, program.now(), messages, view));
+        ASSERT_TRUE(ExportOdb(odbPath, store, messages, view));
         const QByteArray odb = test::FileBytes(odbPath);
         EXPECT_TRUE(odb.startsWith(QByteArray::number(e.channels) + ' '))
             << odb.left(24).toStdString();
@@ -340,6 +341,68 @@ TEST_F(DownloadValueTest, TheWindowNamesTheLoggerAndAnIncompleteDownload) {
                   .arg(QString::fromStdString(logger->PortPath())));
 }
 
+// Nothing came: no newest record, no count the logger never gave, no type of a logger
+// that did not answer (the one before it had type 2).
+TEST_F(DownloadValueTest, TheWindowSaysWhatADownloadThatBroughtNothingIs) {
+    const test::ScopedTimeZone prague(kZone);
+    sim::LoggerConfig silent;
+    silent.faults.silent = true;
+    const struct {
+        const char* name;
+        sim::LoggerConfig config;
+        QString text;  // after "Data z VKM"
+    } cases[] = {
+        {"empty logger", {}, QStringLiteral("typ 2 na %1\nžádné odměry")},
+        {"silent logger", silent, QStringLiteral("na %1\nžádné odměry")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Download(0xB5, 4, Utc(2024, 3, 7, 8, 5));
+        form.reset();
+        Start(c.config, true);
+        QTest::mouseClick(form->PrenosButon, Qt::LeftButton);
+        EXPECT_EQ(
+            form->LoadedData->text(),
+            QStringLiteral("Data z VKM ") + c.text.arg(QString::fromStdString(logger->PortPath())));
+    }
+}
+
+TEST(LoadedDataText, AStoppedFullMemoryReadNamesNoCountTheLoggerDidNotGive) {
+    DownloadStore store;
+    store.Source = DownloadSource::Logger;
+    store.SourcePath = QStringLiteral("ttyUSB0");
+    store.LoggerType = 2;
+    store.DataChannelCount = 2;
+    store.IntervalSeconds = 600;
+    store.ReadingCount = 10;
+    EXPECT_EQ(LoadedDataText(store),
+              QStringLiteral("Data z VKM typ 2 na ttyUSB0\n"
+                             "5 odměrů, neúplná data (přenos byl přerušen)"));
+}
+
+// The interval answer is a code the program does not know: the readings are kept and
+// archived, but nothing stamps them, and the window says why.
+TEST_F(DownloadValueTest, UnknownIntervalKeepsTheReadingsButStampsNothing) {
+    Download(0xB8, 4, Utc(2024, 3, 7, 8, 5));
+    const QString unknown = QStringLiteral(
+        "VKM udal interval měření, který program nezná, záznamům nelze přiřadit čas");
+    EXPECT_EQ(program.store.IntervalSeconds, 0);
+    EXPECT_EQ(program.store.ReadingCount, 8);
+    EXPECT_TRUE(form->LoadedData->text().contains(QStringLiteral("4 odměrů\n") + unknown))
+        << form->LoadedData->text().toStdString();
+    EXPECT_FALSE(ArchiveCopy().isEmpty());
+
+    messages.infos.clear();
+    ClickSite(0);
+    messages.saveAnswers.push_back(PathOf(QStringLiteral("data.dbf")));
+    QTest::mouseClick(form->UloBtn, Qt::LeftButton);
+    form->Graf1->trigger();
+    EXPECT_EQ(messages.infos,
+              (QStringList{QStringLiteral("Data nelze uložit do DBF: %1.").arg(unknown),
+                           QStringLiteral("Graf nelze zobrazit: %1.").arg(unknown)}));
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("data.dbf"))));
+}
+
 TEST_F(DownloadValueTest, EverythingTheProgramSavesItCanOpen) {
     // The logger answers its status, then falls silent: no readings, a header-only file.
     sim::LoggerConfig status;
@@ -349,7 +412,7 @@ TEST_F(DownloadValueTest, EverythingTheProgramSavesItCanOpen) {
     QTest::mouseClick(form->PrenosButon, Qt::LeftButton);
     messages.saveAnswers.push_back(PathOf(QStringLiteral("empty.odb")));
     QTest::mouseClick(form->UloBtn, Qt::LeftButton);
-    EXPECT_EQ(test::FileBytes(PathOf(QStringLiteral("empty.odb"))), "2 2024 3 7 9 5 600 \r\n");
+    EXPECT_EQ(test::FileBytes(PathOf(QStringLiteral("empty.odb"))), "2 2024 3 7 9 0 600 \r\n");
     messages.infos.clear();
     Open(PathOf(QStringLiteral("empty.odb")));
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();

@@ -10,6 +10,7 @@
 
 #include "DataFixture.h"
 #include "RecordingView.h"
+#include "data/OdbReader.h"
 #include "data/RecordStamps.h"
 #include "data/SaveReadings.h"
 #include "support/FileSizeLimit.h"
@@ -248,13 +249,24 @@ TEST_F(ExportTest, SevenReadingsOnTwoChannelsGiveThreeRecordsAndSevenOdbReadings
                                                       QJsonArray{"2024-06-01", 12.0, 50.0, 60.0}}));
 
     const QByteArray odb = test::FileBytes(Save(false, QStringLiteral("data.odb")));
-    EXPECT_EQ(odb, QByteArray("2 2024 3 7 9 5 600 \r\n* 4 > H R \\ f \r\n"));
+    EXPECT_EQ(odb, QByteArray("2 2024 6 1 12 0 600 \r\n* 4 > H R \\ f \r\n"));
+}
+
+// Saved minutes after the download, the file still stamps its records as the download did.
+TEST_F(ExportTest, OdbHeaderHoldsTheNewestRecordsMinuteNotTheMinuteOfSaving) {
+    Downloaded({1, 2}, 1, 60, QDateTime(QDate(2024, 3, 7), QTime(9, 5, 40)));
+    program.now = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 12, 3)); };
+    const QString path = Save(false, QStringLiteral("later.odb"));
+    EXPECT_TRUE(test::FileBytes(path).startsWith("1 2024 3 7 9 5 60 \r\n"));
+    DownloadStore reopened;
+    ASSERT_TRUE(OpenOdb(path, reopened, messages));
+    EXPECT_EQ(reopened.RefInstant, program.store.RefInstant);
 }
 
 TEST_F(ExportTest, OdbReadingsAreTwoCharactersAnd64ToALine) {
     Downloaded({801, 0, 4095}, 1, 10, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
     EXPECT_EQ(test::FileBytes(Save(false, QStringLiteral("three.odb"))),
-              QByteArray("1 2024 3 7 9 5 10 \r\n\x41\x26  \x9F\x3F\r\n"));
+              QByteArray("1 2024 6 1 12 0 10 \r\n\x41\x26  \x9F\x3F\r\n"));
 
     const struct {
         int readings;
@@ -269,7 +281,7 @@ TEST_F(ExportTest, OdbReadingsAreTwoCharactersAnd64ToALine) {
         QList<QByteArray> lines =
             test::FileBytes(Save(false, QStringLiteral("lines.odb"))).split('\n');
         ASSERT_EQ(lines.takeLast(), QByteArray());  // the file ends with a line end
-        EXPECT_EQ(lines.takeFirst(), QByteArray("2 2024 3 7 9 5 600 \r"));
+        EXPECT_EQ(lines.takeFirst(), QByteArray("2 2024 6 1 12 0 600 \r"));
         std::vector<int> lengths;
         QByteArray data;
         for (const QByteArray& line : lines) {
@@ -395,7 +407,7 @@ TEST_F(ExportTest, SavingIsRefusedForChannelCountsItCannotWrite) {
     }
     // The ODB file carries raw counts and no conversion: it is still written.
     EXPECT_TRUE(test::FileBytes(Save(false, QStringLiteral("raw.odb")))
-                    .startsWith("9 2024 3 7 9 5 600 \r\n"));
+                    .startsWith("9 2024 6 1 12 0 600 \r\n"));
 }
 
 TEST_F(ExportTest, AnExistingFileIsReplacedOnlyByACompleteNewOne) {

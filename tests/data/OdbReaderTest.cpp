@@ -48,7 +48,7 @@ class OdbReaderTest : public ::testing::Test {
 
     // The program's own ODB export of `readings` on `channels` channels.
     QString Exported(const std::vector<int>& readings, int channels, int interval,
-                     const QDateTime& savedAt) {
+                     const QDateTime& reference) {
         DownloadStore written;
         written.ReadingCount = static_cast<int>(readings.size());
         written.DataChannelCount = static_cast<std::uint8_t>(channels);
@@ -57,9 +57,10 @@ class OdbReaderTest : public ::testing::Test {
             written.LowBytes[k] = static_cast<std::uint8_t>(readings[k - 1] & 0xFF);
             written.HighBytes[k] = static_cast<std::uint8_t>(0xF0 | readings[k - 1] >> 8);
         }
+        written.RefInstant = reference;
         const QString path = dir.filePath(QStringLiteral("export.odb"));
         test::RecordingView view;
-        EXPECT_TRUE(ExportOdb(path, written, savedAt, messages, view));
+        EXPECT_TRUE(ExportOdb(path, written, messages, view));
         return path;
     }
 
@@ -75,11 +76,12 @@ TEST_F(OdbReaderTest, WhatTheExportWroteComesBackReadingForReading) {
         int interval;
     } cases[] = {{0, 2, 600},   {1, 1, 10},    {63, 2, 600},  {64, 2, 60},
                  {65, 3, 3600}, {128, 16, 30}, {129, 2, 120}, {65536, 2, 1800}};
-    const QDateTime savedAt(QDate(2024, 2, 29), QTime(23, 59, 41));
+    const QDateTime reference(QDate(2024, 2, 29), QTime(23, 59, 41));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         const std::vector<int> readings = Readings(c.count);
-        ASSERT_TRUE(OpenOdb(Exported(readings, c.channels, c.interval, savedAt), store, messages));
+        ASSERT_TRUE(
+            OpenOdb(Exported(readings, c.channels, c.interval, reference), store, messages));
         EXPECT_EQ(StoredReadings(store), readings);
         EXPECT_EQ(store.ExpectedCount, c.count);
         EXPECT_EQ(store.DataChannelCount, c.channels);

@@ -19,13 +19,14 @@ class ShowInfoTest : public ::testing::Test {
     void Run(sim::LoggerConfig config) {
         logger = std::make_unique<sim::SimulatedLogger>(std::move(config));
         program.settings.PortName = QString::fromStdString(logger->PortPath());
-        ShowInfo(program.logger, panel, pump);
+        answers = ShowInfo(program.logger, panel, pump);
     }
 
     RecordingMessages messages;
     Program program{messages, kFastTimeScale};
     RecordingPanel panel;
     CountingPump pump;
+    InfoAnswers answers;
     std::unique_ptr<sim::SimulatedLogger> logger;
 };
 
@@ -58,12 +59,17 @@ TEST_F(ShowInfoTest, ReadingCountIsPerChannel) {
     EXPECT_EQ(panel.lines[1], QStringLiteral(" Počet odměrů     : 1"));
 }
 
-TEST_F(ShowInfoTest, UnknownIntervalShowsThePrefixAlone) {
+// An interval code outside the table is no hour: the interval stays unknown and Info
+// says the answer was not understood.
+TEST_F(ShowInfoTest, UnknownIntervalShowsThePrefixAloneAndIsNoWholeAnswer) {
     sim::LoggerConfig config;
     config.intervalCode = 0xB8;
     Run(config);
     EXPECT_EQ(panel.lines[2], QStringLiteral(" Interval měření  : "));
-    EXPECT_EQ(program.status.IntervalSeconds, 3600);
+    EXPECT_EQ(program.status.IntervalSeconds, 0);
+    EXPECT_FALSE(answers.Whole());
+    EXPECT_EQ(answers.faults,
+              QStringList{QStringLiteral("VKM udal interval měření, který program nezná")});
 }
 
 TEST_F(ShowInfoTest, SilentLoggerSaysNoConnectionAndAsksNothingMore) {
@@ -111,7 +117,7 @@ TEST(StatusLines, BatteryInHundredthsWithExactHalvesRoundedUpAndAPointWhateverTh
 
 TEST(StatusLines, PrefixesAreTwentyCharacters) {
     for (const QString& line :
-         {ChannelCountLine(0), ReadingCountLine(0), IntervalLine({}), BatteryLine(0)}) {
+         {ChannelCountLine(0), ReadingCountLine(0), IntervalLine(0), BatteryLine(0)}) {
         EXPECT_EQ(line.indexOf(u':'), 18) << line.toStdString();
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFixture.h"
+#include "link/LoggerIntervals.h"
 #include "link/StatusQueries.h"
 #include "support/ReceivedBytes.h"
 
@@ -47,7 +48,7 @@ TEST_F(StatusQueriesTest, StoredCountHalvedOnlyForMarkerH) {
             config.countMarker = c.marker;
             config.countOverride = c.count;
         });
-        EXPECT_EQ(QueryStoredCount(link), c.expected) << c.marker << " " << c.count;
+        EXPECT_EQ(StoredCountAnswer(link).value, c.expected) << c.marker << " " << c.count;
     }
 }
 
@@ -56,26 +57,45 @@ TEST_F(StatusQueriesTest, StoredCountWithoutItsThirdByteIsZero) {
     config.countOverride = 0x0010;
     config.faults.cutAnswersAfter = 2;
     StartLogger(config);
-    EXPECT_EQ(QueryStoredCount(link), 0);
+    const StatusAnswer<int> count = StoredCountAnswer(link);
+    EXPECT_EQ(count.value, 0);
+    EXPECT_FALSE(count.whole);
 }
 
-TEST_F(StatusQueriesTest, IntervalCodesGiveTextAndSeconds) {
+// A code outside the table leaves the interval unknown (0), never an hour; only a missing
+// answer is not whole.
+TEST_F(StatusQueriesTest, IntervalCodesGiveSecondsAndUnknownCodesNone) {
     const struct {
         std::uint8_t code;
-        const char* text;
         int seconds;
     } cases[] = {
-        {0xB0, "10 sec", 10}, {0xB1, "30 sec", 30},  {0xB2, "1 min", 60},    {0xB3, "2 min", 120},
-        {0xB4, "5 min", 300}, {0xB5, "10 min", 600}, {0xB6, "30 min", 1800}, {0xB7, "60 min", 3600},
-        {0xB8, "", 3600},     {0x00, "", 3600},
+        {0xB0, 10},  {0xB1, 30},   {0xB2, 60},   {0xB3, 120}, {0xB4, 300},
+        {0xB5, 600}, {0xB6, 1800}, {0xB7, 3600}, {0xB8, 0},   {0x00, 0},
     };
     StartLogger();
     for (const auto& c : cases) {
         logger->Configure([&](sim::LoggerConfig& config) { config.intervalCode = c.code; });
         LoggerStatus status;
-        EXPECT_EQ(QueryInterval(link, status), QString::fromLatin1(c.text)) << int(c.code);
+        status.IntervalSeconds = 600;
+        const StatusAnswer<int> interval = IntervalAnswer(link, status);
+        EXPECT_EQ(interval.value, c.seconds) << int(c.code);
+        EXPECT_TRUE(interval.whole) << int(c.code);
         EXPECT_EQ(status.IntervalSeconds, c.seconds) << int(c.code);
     }
+    logger->Configure([](sim::LoggerConfig& config) { config.faults.silent = true; });
+    LoggerStatus status;
+    const StatusAnswer<int> missing = IntervalAnswer(link, status);
+    EXPECT_EQ(missing.value, 0);
+    EXPECT_FALSE(missing.whole);
+}
+
+TEST(LoggerIntervals, TextOfEveryKnownLengthAndNoneOfOthers) {
+    const std::pair<int, const char*> cases[] = {
+        {10, "10 sec"},  {30, "30 sec"},   {60, "1 min"},    {120, "2 min"}, {300, "5 min"},
+        {600, "10 min"}, {1800, "30 min"}, {3600, "60 min"}, {0, ""},        {900, ""},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(IntervalText(seconds), QString::fromLatin1(text)) << seconds;
 }
 
 TEST_F(StatusQueriesTest, BatteryIgnoresUpperBitsOfHighByte) {
@@ -90,7 +110,7 @@ TEST_F(StatusQueriesTest, BatteryIgnoresUpperBitsOfHighByte) {
     StartLogger();
     for (const auto& c : cases) {
         logger->Configure([&](sim::LoggerConfig& config) { config.battery = {c.low, c.high}; });
-        EXPECT_DOUBLE_EQ(QueryBattery(link), c.volts);
+        EXPECT_DOUBLE_EQ(BatteryCountAnswer(link).value * 0.00289, c.volts);
     }
 }
 
@@ -111,7 +131,7 @@ TEST_F(StatusQueriesTest, LateAndPiecewiseAnswersStillReadWhole) {
     config.faults.chunkSize = 1;
     config.faults.chunkGap = std::chrono::milliseconds(20);
     StartLogger(config);
-    EXPECT_EQ(QueryStoredCount(link), 0x0123);
+    EXPECT_EQ(StoredCountAnswer(link).value, 0x0123);
 }
 
 }  // namespace

@@ -81,6 +81,23 @@ TEST(PlotSeriesTest, ChannelsTheConstantsLeaveAsTheyAreShowRawCounts) {
     EXPECT_EQ(series.channels[0].values, std::vector<double>{6.0});
 }
 
+// Channels 9-16 have no constants: raw counts, whatever the site's gains.
+TEST(PlotSeriesTest, ChannelsBeyondEightShowRawCounts) {
+    std::vector<int> readings(16);
+    for (int c = 0; c < 16; ++c) readings[static_cast<std::size_t>(c)] = 100 + c;
+    const DownloadStore store =
+        Downloaded(readings, 16, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    Conversion site;
+    site.ChannelGain.fill(2.0);
+    const PlotSeries series = BuildPlotSeries(store, &site);
+    ASSERT_EQ(series.channels.size(), 16u);
+    EXPECT_EQ(series.channels[7].values, std::vector<double>{53.5});
+    for (std::size_t c = 8; c < 16; ++c) {
+        EXPECT_FALSE(series.channels[c].converted) << c + 1;
+        EXPECT_EQ(series.channels[c].values, std::vector<double>{100.0 + double(c)}) << c + 1;
+    }
+}
+
 TEST(PlotSeriesTest, TimesRunInRealSecondsAcrossTheClockChange) {
     test::ScopedTimeZone prague("Europe/Prague");
     // 27 October 2024: 03:00 summer time becomes 02:00 winter time.

@@ -163,6 +163,16 @@ TEST_F(PlotViewTest, ThePointerShowsTheValueOfItsLaneWithItsTime) {
     EXPECT_EQ(form.PointerLabel->text(), QString());
 }
 
+// A click on either button leaves the keyboard with the plot.
+TEST_F(PlotViewTest, KeysReachThePlotAfterAClickOnAButton) {
+    for (QPushButton* button : {form.WholeRangeButton, form.SavePngButton}) {
+        SCOPED_TRACE(button->text().toStdString());
+        View().setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(form.focusWidget(), &View());
+    }
+}
+
 TEST_F(PlotViewTest, SavesThePlotAsAPngPicture) {
     QTemporaryDir dir;
     messages.saveAnswers.push_back(dir.filePath(QStringLiteral("graf")));

@@ -15,18 +15,20 @@ namespace {
 
 const char* const kDescription =
     "Servis záznamníku VKM z příkazové řádky.\n"
-    "  info --port P                        stav záznamníku (čtyři řádky)\n"
-    "  download --port P [--full] -o F.odb  stažení dat do souboru ODB (a do archivu)\n"
-    "  export F.odb --site OBJEKT [--register VKM.DBF] -o F.dbf|F.csv|F.odb\n"
+    "  info --port PORT                     stav záznamníku (čtyři řádky)\n"
+    "  download --port PORT [--full] -o SOUBOR.odb\n"
+    "                                       stažení dat do souboru ODB (a do archivu)\n"
+    "  export SOUBOR.odb --site OBJEKT [--register VKM.DBF] -o SOUBOR.dbf|.csv|.odb\n"
     "                                       převod dat jako \"Ulož\"\n"
     "  sites [--register VKM.DBF]           seznam objektů registru\n"
     "  history sites [--db URL]             objekty historie, počty stažení a záznamů\n"
     "  history import [--site OBJEKT] [--register VKM.DBF] [--db URL] SOUBOR|SLOŽKA...\n"
     "                                       soubory ODB (a archiv) do historie\n"
     "  history export --site OBJEKT [--from RRRR-MM-DD] [--to RRRR-MM-DD] [--db URL]\n"
-    "                 -o F.csv|F.dbf        historie objektu jako \"Ulož\"\n"
+    "                 -o SOUBOR.csv|.dbf    historie objektu jako \"Ulož\"\n"
     "  history rebuild [--db URL]           historie znovu z archivu stažených dat\n"
-    "Formát výstupu download a export určí přípona (.dbf, .csv, .odb) nebo --format.\n"
+    "Formát výstupu download a export určí přípona (.dbf, .csv, .odb) nebo --format;\n"
+    "soubor bez přípony a bez --format je chybné použití.\n"
     "-o - zapíše CSV nebo ODB na standardní výstup.\n"
     "Návratový kód: 0 hotovo, 1 chyba záznamníku (i neúplná odpověď) nebo souboru,\n"
     "2 chybné použití, 3 záznamník odpověděl, že neobsahuje data.";
@@ -108,6 +110,12 @@ FormatChoice ChooseFormat(const QString& command, const CommandShape& shape, con
     const bool standardOutput = output == kStandardOutput;
     QString name = formatOption.toLower();
     if (name.isEmpty() && !standardOutput) name = QFileInfo(output).suffix().toLower();
+    if (name.isEmpty() && !standardOutput) {
+        return {
+            {},
+            QStringLiteral("%1: soubor %2 nemá příponu (.dbf, .csv, .odb); formát určí --format")
+                .arg(command, output)};
+    }
     if (name.isEmpty()) return {shape.formats.front(), {}};
     const auto known = FormatNames().find(name);
     if (known == FormatNames().end() || !shape.formats.contains(known->second)) {
@@ -143,15 +151,15 @@ int Run(const QStringList& arguments, Streams streams) {
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Verze programu."));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Sériový port záznamníku (ttyUSB0, COM3)."),
-                                  QStringLiteral("P"));
+                                  QStringLiteral("PORT"));
     const QCommandLineOption full(QStringLiteral("full"),
                                   QStringLiteral("Celá paměť (jako \"FullMem\")."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("Soubor, který se zapíše; - standardní výstup."),
-                                    QStringLiteral("FILE"));
+                                    QStringLiteral("SOUBOR"));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("Formát výstupu: dbf, csv nebo odb."),
-                                    QStringLiteral("F"));
+                                    QStringLiteral("FORMÁT"));
     const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("Objekt z registru."),
                                   QStringLiteral("OBJEKT"));
     const QCommandLineOption registerFile(QStringLiteral("register"), RegisterHelp(),
@@ -181,6 +189,10 @@ int Run(const QStringList& arguments, Streams streams) {
     const qsizetype words = positional[0] == u"history" && positional.size() > 1 ? 2 : 1;
     const QString command = positional.first(words).join(u' ');
     const QStringList files = positional.sliced(words);
+    if (command == u"history") {
+        return WrongUse(streams,
+                        QStringLiteral("history čeká příkaz: sites, import, export nebo rebuild"));
+    }
     const auto shape = Shapes().find(command);
     if (shape == Shapes().end())
         return WrongUse(streams, QStringLiteral("neznámý příkaz %1").arg(command));

@@ -1,8 +1,8 @@
 #pragma once
 // vkm-cli: the main job of the service tool from a script, on the logger core.
-//   vkm-cli info --port P                                 the four status lines
-//   vkm-cli download --port P [--full] -o FILE.odb        readings to an ODB file (and the archive)
-//   vkm-cli export FILE.odb --site OBJEKT [--register VKM.DBF] -o FILE.dbf|.csv|.odb
+//   vkm-cli info --port PORT                              the four status lines
+//   vkm-cli download --port PORT [--full] -o SOUBOR.odb   readings to an ODB file (and the archive)
+//   vkm-cli export SOUBOR.odb --site OBJEKT [--register VKM.DBF] -o SOUBOR.dbf|.csv|.odb
 //   vkm-cli sites [--register VKM.DBF]                    the register's sites
 #include <QStringList>
 #include <QTextStream>

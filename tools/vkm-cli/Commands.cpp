@@ -11,6 +11,7 @@
 #include "data/CsvExport.h"
 #include "data/DbfExport.h"
 #include "data/Download.h"
+#include "data/DownloadRecords.h"
 #include "data/OdbExport.h"
 #include "data/OdbReader.h"
 #include "data/SiteList.h"
@@ -32,7 +33,7 @@ std::optional<std::vector<SiteRow>> Register(const Options& options, Console& co
     if (!sites) {
         console.Say(QFileInfo::exists(path)
                         ? QStringLiteral("Soubor %1 nelze číst jako registr VKM.DBF").arg(path)
-                        : QStringLiteral("Nanalezen soubor %1").arg(path));
+                        : QStringLiteral("Nenalezen soubor %1").arg(path));
     }
     return sites;
 }
@@ -52,7 +53,20 @@ bool WriteOutput(const Options& options, Console& console, const std::function<Q
     return options.toStandardOutput ? console.WriteOut(bytes()) : writeFile();
 }
 
+// The readings as an ODB file: its header holds the download's reference time, so an
+// export of it stamps the records as the download did.
+bool WriteOdb(const Options& options, Console& console, const DownloadStore& store) {
+    return WriteOutput(
+        options, console, [&] { return OdbText(store); },
+        [&] { return ExportOdb(options.output, store, console, console); });
+}
+
 }  // namespace
+
+void SayReferenceNote(const QString& path, OdbReference found, Console& console) {
+    if (const QString note = ReferenceNote(found); !note.isEmpty())
+        console.Say(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), note));
+}
 
 std::optional<SiteRow> RegisterSite(const Options& options, Console& console) {
     const auto sites = Register(options, console);
@@ -71,8 +85,11 @@ std::optional<SiteRow> RegisterSite(const Options& options, Console& console) {
 int Info(const Options& options, Console& console) {
     Program program(console);
     program.settings.PortName = options.port;
-    // A logger that falls silent or cuts its answers short has not told its state.
-    return ShowInfo(program.logger, console, console) ? kExitOk : LinkFailure(program, console);
+    // A logger that falls silent, cuts its answers short or gives an interval the program
+    // does not know has not told its state: each such answer is named.
+    const InfoAnswers answers = ShowInfo(program.logger, console, console);
+    for (const QString& fault : answers.faults) console.Say(fault);
+    return answers.Whole() ? kExitOk : LinkFailure(program, console);
 }
 
 int Download(const Options& options, Console& console) {
@@ -84,22 +101,25 @@ int Download(const Options& options, Console& console) {
                         .arg(options.port, program.link.LinkErrorText()));
         return kExitFailed;
     }
-    // Ctrl-C stops the transfer; what came is still written (and kept in the archive).
+    // Ctrl-C stops the download at once, also while the logger is waited for; what came is
+    // still written (and kept in the archive).
     CatchStopSignals();
+    program.link.InterruptWaitsWhen(StopSignalled);
     const DownloadResult result = DownloadReadings(
         program.data, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
     console.HideGauge();
     const DownloadStore& store = program.store;
     if (result == DownloadResult::NoData) return kExitNoData;
+    if (result == DownloadResult::Stopped && store.ReadingCount < 1) {
+        console.Say(QStringLiteral("Stahování přerušeno: nepřišlo žádné měření."));
+        return kExitFailed;
+    }
     if (store.ReadingCount < 1) return LinkFailure(program, console);
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
     program.history.Keep(store);
-    // The file is the archive copy's twin: its header holds the download's reference time,
-    // so an export of it stamps the records as the download did.
-    const bool written = WriteOutput(
-        options, console, [&] { return OdbText(store, store.RefInstant); },
-        [&] { return ExportOdb(options.output, store, store.RefInstant, console, console); });
+    // The file is the archive copy's twin.
+    const bool written = WriteOdb(options, console, store);
     console.HideGauge();
     if (result == DownloadResult::Stopped) {
         console.Say(QStringLiteral("Stahování přerušeno: zapsáno %1 měření, data nejsou úplná.")
@@ -107,13 +127,20 @@ int Download(const Options& options, Console& console) {
         return kExitFailed;
     }
     if (result != DownloadResult::Done) return LinkFailure(program, console);
+    // The readings are kept, but without an interval nothing can stamp them.
+    if (const QString fault = StampFault(store); !fault.isEmpty()) {
+        console.Say(fault);
+        return kExitFailed;
+    }
     return written ? kExitOk : kExitFailed;
 }
 
 int Export(const Options& options, Console& console) {
     Program program(console);
     ShowTableReportsIn(console);
-    if (!OpenOdb(options.odbFile, program.store, console)) return kExitFailed;
+    const auto found = OpenOdb(options.odbFile, program.store, console);
+    if (!found) return kExitFailed;
+    SayReferenceNote(options.odbFile, *found, console);
     const auto site = RegisterSite(options, console);
     if (!site) return kExitFailed;
     if (!TakeSiteConstants(*site, program.store.DataChannelCount, program.conversion)) {
@@ -123,6 +150,14 @@ int Export(const Options& options, Console& console) {
     }
     const DownloadStore& store = program.store;
     const Conversion& conversion = program.conversion;
+    const QString fault = TableFault(store);
+    if (options.format != OutputFormat::Odb && !fault.isEmpty()) {
+        console.Say(QStringLiteral("Data nelze uložit do %1: %2.")
+                        .arg(options.format == OutputFormat::Dbf ? QStringLiteral("DBF")
+                                                                 : QStringLiteral("CSV"),
+                             fault));
+        return kExitFailed;
+    }
     bool written = false;
     switch (options.format) {
         case OutputFormat::Dbf:
@@ -134,11 +169,7 @@ int Export(const Options& options, Console& console) {
                 [&] { return ExportCsv(options.output, store, conversion, console, console); });
             break;
         case OutputFormat::Odb:
-            written = WriteOutput(
-                options, console, [&] { return OdbText(store, store.RefInstant); },
-                [&] {
-                    return ExportOdb(options.output, store, store.RefInstant, console, console);
-                });
+            written = WriteOdb(options, console, store);
             break;
     }
     console.HideGauge();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Console.h"
+#include "data/OdbReader.h"
 #include "data/SiteRegister.h"
 
 namespace vkm::cli {
@@ -28,6 +29,9 @@ struct Options {
 
 // The register entry whose OBJEKT is options.site (case aside), or nothing after saying why.
 std::optional<SiteRow> RegisterSite(const Options& options, Console& console);
+
+// The note on a header time the clock skipped or showed twice, as the window shows it.
+void SayReferenceNote(const QString& path, OdbReference found, Console& console);
 
 int Info(const Options& options, Console& console);
 int Download(const Options& options, Console& console);
