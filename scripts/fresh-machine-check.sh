@@ -8,4 +8,6 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/debian-chroot.sh"
 make_debian_chroot fresh
 git clone -q "$repo" "$root/root/vkm"
-chroot "$root" /bin/bash -c 'cd /root/vkm && bash .ci/run'
+# As a fresh machine's root login has it: no language, no variable of this machine's.
+env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  chroot "$root" /bin/bash -c 'cd /root/vkm && bash .ci/run'

@@ -10,23 +10,24 @@
 namespace vkm {
 namespace {
 
-// The file's readings as a download value; empty with `error` set when it is no ODB file.
-std::unique_ptr<DownloadStore> LoadOdbFile(const QString& path, QString& error) {
+// The file's readings as a download value, and the note on its reference time; empty
+// with `error` set when it is no ODB file.
+std::unique_ptr<DownloadStore> LoadOdbFile(const QString& path, QString& error, QString& note) {
     const OdbFile read = ReadOdbFile(path);
     if (!read.parse.fault.isEmpty()) {
         error = read.parse.fault;
         return nullptr;
     }
     auto store = std::make_unique<DownloadStore>();
-    LoadOdb(read.parse.contents, path, *store);
+    note = ReferenceNote(LoadOdb(read.parse.contents, path, *store));
     return store;
 }
 
 FileImport ImportOne(HistoryStore& history, const QString& path,
                      const std::optional<SiteRow>& site) {
-    FileImport outcome{path, {}};
+    FileImport outcome{path, {}, {}};
     QString error;
-    const auto store = LoadOdbFile(path, error);
+    const auto store = LoadOdbFile(path, error, outcome.note);
     if (!store) {
         outcome.result.error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error);
         return outcome;

@@ -14,6 +14,7 @@ namespace vkm {
 struct FileImport {
     QString path;
     ImportResult result;  // result.error also says why a file is no ODB file
+    QString note;         // how a header time at a clock change was read (ReferenceNote)
 };
 
 // The ODB files among `paths`: a file as it is, a folder by its *.odb files in name order.

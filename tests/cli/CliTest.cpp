@@ -345,8 +345,8 @@ TEST_F(CliTest, UnknownIntervalKeepsTheReadingsAndStampsNothing) {
     EXPECT_EQ(raw.exitCode, 0) << raw.err.toStdString();
 }
 
-// Channels 9-16 have no constants: the tables of converted values refuse them with the
-// reason; the raw ODB file keeps them.
+// Channels 9-16 have no constants: the tables of converted values and the history refuse
+// them with the reason; the raw ODB file keeps them.
 TEST_F(CliTest, ExportOfMoreThanEightChannelsRefusesTablesAndKeepsTheRawFile) {
     WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
     const QString odb = PathOf(QStringLiteral("nine.odb"));
@@ -372,6 +372,11 @@ TEST_F(CliTest, ExportOfMoreThanEightChannelsRefusesTablesAndKeepsTheRawFile) {
                                                     QStringLiteral("odb")});
     EXPECT_EQ(raw.exitCode, 0) << raw.err.toStdString();
     EXPECT_EQ(rawOut, test::FileBytes(odb));
+    const Outcome history = Cli({QStringLiteral("history"), QStringLiteral("import"),
+                                 QStringLiteral("--db"), PathOf(QStringLiteral("h.sqlite")), odb});
+    EXPECT_EQ(history.exitCode, 1);
+    EXPECT_EQ(history.err,
+              QStringLiteral("%1: historie ukládá nejvýše 8 kanálů, data jich mají 9\n").arg(odb));
 }
 
 // A header time the clock skipped or showed twice is read one way; the command line says
@@ -399,6 +404,11 @@ TEST_F(CliTest, ExportSaysHowAHeaderTimeAtAClockChangeWasRead) {
                  QStringLiteral("-o"), QStringLiteral("-")});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
         EXPECT_EQ(outcome.err, QStringLiteral("change.odb: %1\n").arg(c.note));
+        const Outcome imported =
+            Cli({QStringLiteral("history"), QStringLiteral("import"), QStringLiteral("--db"),
+                 PathOf(QStringLiteral("h.sqlite")), odb});
+        EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        EXPECT_EQ(imported.err, QStringLiteral("%1: %2\n").arg(odb, c.note));
     }
 }
 

@@ -30,6 +30,7 @@ int ReportImports(const std::vector<FileImport>& imports, Console& console) {
     int failed = 0;
     for (const FileImport& file : imports) {
         const QString name = QDir::toNativeSeparators(file.path);
+        if (!file.note.isEmpty()) console.Say(QStringLiteral("%1: %2").arg(name, file.note));
         if (!file.result.error.isEmpty()) {
             ++failed;
             console.Say(QStringLiteral("%1: %2").arg(name, file.result.error));
