@@ -1,34 +1,32 @@
 #include "link/PortErrors.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vkm {
 namespace {
 
+struct ErrorMeaning {
+    QSerialPort::SerialPortError error;
+    const char* text;
+};
+
+constexpr ErrorMeaning kMeanings[] = {
+    {QSerialPort::DeviceNotFoundError, "port neexistuje"},
+    {QSerialPort::PermissionError, "k portu není přístup (má ho jiný program, nebo chybí právo)"},
+    {QSerialPort::OpenError, "port už je otevřen"},
+    {QSerialPort::NotOpenError, "port není otevřen"},
+    {QSerialPort::WriteError, "na port nelze zapisovat"},
+    {QSerialPort::ReadError, "z portu nelze číst"},
+    {QSerialPort::ResourceError, "port přestal být dostupný (odpojen?)"},
+    {QSerialPort::UnsupportedOperationError, "port nepodporuje potřebné nastavení"},
+    {QSerialPort::TimeoutError, "vypršel čas čekání na data"},
+};
+
 QString Meaning(QSerialPort::SerialPortError error) {
-    switch (error) {
-        case QSerialPort::NoError:
-            return QStringLiteral("bez chyby");
-        case QSerialPort::DeviceNotFoundError:
-            return QStringLiteral("port neexistuje");
-        case QSerialPort::PermissionError:
-            return QStringLiteral("k portu není přístup (má ho jiný program, nebo chybí právo)");
-        case QSerialPort::OpenError:
-            return QStringLiteral("port už je otevřen");
-        case QSerialPort::NotOpenError:
-            return QStringLiteral("port není otevřen");
-        case QSerialPort::WriteError:
-            return QStringLiteral("na port nelze zapisovat");
-        case QSerialPort::ReadError:
-            return QStringLiteral("z portu nelze číst");
-        case QSerialPort::ResourceError:
-            return QStringLiteral("port přestal být dostupný (odpojen?)");
-        case QSerialPort::UnsupportedOperationError:
-            return QStringLiteral("port nepodporuje potřebné nastavení");
-        case QSerialPort::TimeoutError:
-            return QStringLiteral("vypršel čas čekání na data");
-        case QSerialPort::UnknownError:
-            break;
-    }
-    return QStringLiteral("neznámá chyba portu");
+    const auto* found = std::find_if(std::begin(kMeanings), std::end(kMeanings),
+                                     [error](const ErrorMeaning& m) { return m.error == error; });
+    return QString::fromUtf8(found == std::end(kMeanings) ? "neznámá chyba portu" : found->text);
 }
 
 }  // namespace

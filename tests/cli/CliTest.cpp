@@ -70,6 +70,28 @@ class CliTest : public test::DataFixture {
         return paths;
     }
 
+    // `export` of `odb` with the site ZDAR of a register written here; the output follows.
+    QStringList ExportAsZdar(const QString& odb) {
+        WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
+        return {QStringLiteral("export"),     odb,
+                QStringLiteral("--site"),     QStringLiteral("ZDAR"),
+                QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF")),
+                QStringLiteral("-o")};
+    }
+
+    // The table and its CSV are refused with `reason`, and nothing is written.
+    void ExpectTablesRefused(const QStringList& exportArguments, const QString& reason) {
+        for (const QString format : {QStringLiteral("DBF"), QStringLiteral("CSV")}) {
+            SCOPED_TRACE(format.toStdString());
+            const QString out = PathOf(QStringLiteral("out.") + format.toLower());
+            const Outcome refused = Cli(exportArguments + QStringList{out});
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_EQ(refused.err,
+                      QStringLiteral("Data nelze uložit do %1: %2.\n").arg(format, reason));
+            EXPECT_FALSE(QFile::exists(out));
+        }
+    }
+
     QByteArray rawOut;  // the last run's standard output, byte for byte
 
     static std::vector<int> Readings(const QString& odbPath) {
@@ -327,20 +349,8 @@ TEST_F(CliTest, UnknownIntervalKeepsTheReadingsAndStampsNothing) {
     ASSERT_EQ(ArchiveCopies().size(), 1);
     EXPECT_EQ(test::FileBytes(ArchiveCopies()[0]), test::FileBytes(odb));
 
-    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
-    const QStringList exportOdb = {QStringLiteral("export"),     odb,
-                                   QStringLiteral("--site"),     QStringLiteral("ZDAR"),
-                                   QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF")),
-                                   QStringLiteral("-o")};
-    for (const char* format : {"DBF", "CSV"}) {
-        SCOPED_TRACE(format);
-        const QString out = PathOf(QStringLiteral("out.") + QString::fromLatin1(format).toLower());
-        const Outcome refused = Cli(exportOdb + QStringList{out});
-        EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(refused.err, QStringLiteral("Data nelze uložit do %1: %2.\n")
-                                   .arg(QString::fromLatin1(format), unknown));
-        EXPECT_FALSE(QFile::exists(out));
-    }
+    const QStringList exportOdb = ExportAsZdar(odb);
+    ExpectTablesRefused(exportOdb, unknown);
     const Outcome raw = Cli(exportOdb + QStringList{PathOf(QStringLiteral("again.odb"))});
     EXPECT_EQ(raw.exitCode, 0) << raw.err.toStdString();
 }
@@ -348,26 +358,13 @@ TEST_F(CliTest, UnknownIntervalKeepsTheReadingsAndStampsNothing) {
 // Channels 9-16 have no constants: the tables of converted values and the history refuse
 // them with the reason; the raw ODB file keeps them.
 TEST_F(CliTest, ExportOfMoreThanEightChannelsRefusesTablesAndKeepsTheRawFile) {
-    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "3", "40"}});
     const QString odb = PathOf(QStringLiteral("nine.odb"));
     QFile file(odb);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("9 2024 3 1 0 0 600 \r\n" + QByteArray(18, ' ') + "\r\n");
     file.close();
-    const QStringList exportOdb = {QStringLiteral("export"),     odb,
-                                   QStringLiteral("--site"),     QStringLiteral("ZDAR"),
-                                   QStringLiteral("--register"), PathOf(QStringLiteral("VKM.DBF")),
-                                   QStringLiteral("-o")};
-    for (const char* format : {"DBF", "CSV"}) {
-        SCOPED_TRACE(format);
-        const QString out = PathOf(QStringLiteral("out.") + QString::fromLatin1(format).toLower());
-        const Outcome refused = Cli(exportOdb + QStringList{out});
-        EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(refused.err,
-                  QStringLiteral("Data nelze uložit do %1: počet kanálů 9 není 1 až 8.\n")
-                      .arg(QString::fromLatin1(format)));
-        EXPECT_FALSE(QFile::exists(out));
-    }
+    const QStringList exportOdb = ExportAsZdar(odb);
+    ExpectTablesRefused(exportOdb, QStringLiteral("počet kanálů 9 není 1 až 8"));
     const Outcome raw = Cli(exportOdb + QStringList{QStringLiteral("-"), QStringLiteral("--format"),
                                                     QStringLiteral("odb")});
     EXPECT_EQ(raw.exitCode, 0) << raw.err.toStdString();
