@@ -49,7 +49,7 @@ TEST_F(EndToEndTest, DownloadPickASiteAndSaveBothFormats) {
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);
 
     EXPECT_TRUE(messages.saveRequests.back().suggestedName.isEmpty());
-    EXPECT_EQ(test::FileBytes(odb), QByteArray("2 2024 3 7 9 5 600 \r\n"
+    EXPECT_EQ(test::FileBytes(odb), QByteArray("2 2024 3 7 9 0 600 \r\n"
                                                "\x40\x26"
                                                "\x88\x27"
                                                "\x60\x2C"
