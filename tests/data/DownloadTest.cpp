@@ -254,7 +254,7 @@ TEST_F(DownloadTest, FullMemStopsAt32767ReadingsAndSucceeds) {
     EXPECT_EQ(logger->Received(), (Bytes{'@', 0x96, 'E'}));
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();
     const DownloadStore& store = program.store;
-    EXPECT_EQ(store.ExpectedCount, 32767);
+    EXPECT_EQ(store.ExpectedCount, 0);  // the logger gives no count: 32,767 is only the cap
     ASSERT_EQ(store.ReadingCount, 32767);
     EXPECT_EQ(store.Reading(1), 0x321);
     EXPECT_EQ(store.Reading(32767), sim::PatternReading(32766, 2));
