@@ -81,7 +81,7 @@ class CliTest : public test::DataFixture {
 
     // The table and its CSV are refused with `reason`, and nothing is written.
     void ExpectTablesRefused(const QStringList& exportArguments, const QString& reason) {
-        for (const QString format : {QStringLiteral("DBF"), QStringLiteral("CSV")}) {
+        for (const QString& format : {QStringLiteral("DBF"), QStringLiteral("CSV")}) {
             SCOPED_TRACE(format.toStdString());
             const QString out = PathOf(QStringLiteral("out.") + format.toLower());
             const Outcome refused = Cli(exportArguments + QStringList{out});
