@@ -28,7 +28,7 @@ bool TqdDBF::AppendRecords(std::int32_t Count,
                            const std::function<bool(std::int32_t)>& FillRecord) {
     if (!CanWrite() || Count < 0 || KeepsIndexes()) return false;
     const WriterTurn turn(*this);
-    if (!turn.SameFile()) return false;
+    if (!turn.MayWrite()) return false;
     const auto onFile = HeaderOnFile();
     if (!onFile || onFile->LockFlag()) return false;
     const std::int32_t first = onFile->RecordCount();

@@ -80,11 +80,18 @@ bool TqdDBF::IsLocked() {
 }
 
 bool TqdDBF::Lock() {
-    const WriterTurn turn(*this);
-    if (!turn.SameFile() || FileReadOnly()) return false;
+    if (lockTurn_) return false;  // ours already: a second Lock finds the flag set
+    auto turn = std::make_unique<WriterTurn>(*this);
+    if (!turn->MayWrite() || FileReadOnly() || !ReadCountForWrite() || !SetLockFlag()) return false;
+    // Kept until Unlock or Close: other writers wait for their turn meanwhile instead of
+    // finding the flag set.
+    lockTurn_ = std::move(turn);
+    return true;
+}
+
+bool TqdDBF::ReadCountForWrite() {
     const auto onFile = HeaderOnFile();
-    if (!onFile || onFile->LockFlag() || !SetLockFlag()) return false;
-    // Writers before us may have added records since Open: the holder goes by their count.
+    if (!onFile || onFile->LockFlag()) return false;
     header_.SetRecordCount(onFile->RecordCount());
     return true;
 }
@@ -100,20 +107,27 @@ bool TqdDBF::SetLockFlag() {
 }
 
 void TqdDBF::Unlock() {
-    const WriterTurn turn(*this);
-    if (turn.SameFile() && !FileReadOnly() && IsLocked()) ClearLockFlag();
+    {
+        const WriterTurn turn(*this);
+        if (turn.MayWrite() && !FileReadOnly() && IsLocked()) ClearLockFlag();
+    }
+    lockTurn_.reset();
 }
 
 void TqdDBF::ClearLockFlag() {
     const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
                           HeaderFile::Check::kKnown);
     constexpr std::uint8_t kFree = 0;
-    if (!file || !file->WriteAt(layout::kLockFlag, &kFree, 1)) ReportWarning(kRemote);
+    // Tried twice: a flag left set stops every writer until someone clears it by hand.
+    if (file && (file->WriteAt(layout::kLockFlag, &kFree, 1) ||
+                 file->WriteAt(layout::kLockFlag, &kFree, 1)))
+        return;
+    ReportError("Cannot clear the lock flag");
 }
 
 bool TqdDBF::IncRecordCount() {
     const WriterTurn turn(*this);
-    return turn.SameFile() && RaiseRecordCount(std::nullopt);
+    return turn.MayWrite() && RaiseRecordCount(std::nullopt);
 }
 
 bool TqdDBF::RaiseRecordCount(std::optional<std::int32_t> fileCount) {

@@ -319,7 +319,10 @@ void TqdDBF::SearchByKey(const std::string& IdxName, const std::string& FieldNam
         OnQuery(*this, IdxName, FieldName, text::Trim(entry.substr(indexlayout::kKey)), accept,
                 cancel);
         if (accept) {
-            GoToRecord(recNo);
+            if (!LoadRecord(recNo)) {
+                ReportError("Error of reading table");
+                return;
+            }
             OnFound(*this);
         }
         progress.At(cancel ? 100 : Percentage(k, entries));

@@ -111,18 +111,19 @@ struct Found {
     EntryHeader header;
 };
 
-enum class ScanEnd { kFound, kNotThere, kDamaged };
+enum class ScanEnd { kFound, kNotThere, kDamaged, kUnreadable };
 
 // Walks the entries from the start, giving `visit` each header and its offset until it
 // answers true (kFound). The end comes where fewer than a header's bytes are left.
 template <typename Visit>
 ScanEnd Walk(TableFile& store, Visit visit) {
     const auto size = store.Size();
-    if (!size) return ScanEnd::kDamaged;
+    if (!size) return ScanEnd::kUnreadable;
     for (std::int64_t at = 0;;) {
         EntryHeader header;
+        if (*size - at < static_cast<std::int64_t>(header.bytes.size())) return ScanEnd::kNotThere;
         if (store.ReadAt(at, header.bytes.data(), header.bytes.size()) != header.bytes.size())
-            return ScanEnd::kNotThere;
+            return ScanEnd::kUnreadable;
         const std::int64_t dataEnd =
             at + static_cast<std::int64_t>(memolayout::kHeaderSize) + header.Size();
         if (header.Size() < 0 || dataEnd > *size) return ScanEnd::kDamaged;
@@ -132,11 +133,26 @@ ScanEnd Walk(TableFile& store, Visit visit) {
 }
 
 // The first present entry with `id`.
-ScanEnd Scan(TableFile& store, std::int32_t id, Found& found) {
-    return Walk(store, [&](std::int64_t at, const EntryHeader& header) {
+MemoResult Find(TableFile& store, std::int32_t id, Found& found) {
+    const ScanEnd scan = Walk(store, [&](std::int64_t at, const EntryHeader& header) {
         if (header.Id() != id || !header.Present()) return false;
         found = {at, header};
         return true;
+    });
+    return scan == ScanEnd::kFound      ? MemoResult::kDone
+           : scan == ScanEnd::kNotThere ? MemoResult::kNotThere
+                                        : MemoResult::kFailed;
+}
+
+// The entries read from the start of the store, and where the last of them ends.
+ScanEnd MeasureEntries(TableFile& store, MemoExtent& extent) {
+    const auto size = store.Size();
+    if (!size) return ScanEnd::kUnreadable;
+    extent = {0, 0, *size};
+    return Walk(store, [&](std::int64_t at, const EntryHeader& header) {
+        ++extent.entries;
+        extent.wholeBytes = at + static_cast<std::int64_t>(memolayout::kHeaderSize) + header.Size();
+        return false;
     });
 }
 
@@ -183,9 +199,14 @@ MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
     if (!length || !time || *length > INT32_MAX) return MemoResult::kFailed;
 
     auto store = TableFile::Open(path_, TableFile::Mode::kReadWrite);
-    if (!store) store = TableFile::Open(path_, TableFile::Mode::kCreate);
-    const auto end = store ? store->Size() : std::nullopt;
-    if (!end) return MemoResult::kFailed;
+    // Made only where there is none: a store that failed to open must not be emptied.
+    if (!store) store = TableFile::Open(path_, TableFile::Mode::kCreateNew);
+    // An entry after bytes that are no whole entry could never be read back.
+    MemoExtent extent;
+    if (!store || MeasureEntries(*store, extent) == ScanEnd::kUnreadable ||
+        extent.wholeBytes != extent.size)
+        return MemoResult::kFailed;
+    const std::optional<std::int64_t> end = extent.size;
     const std::string ext =
         sourcePath.extension().empty() ? std::string() : Utf8Of(sourcePath.extension()).substr(1);
     const EntryHeader header =
@@ -207,9 +228,8 @@ MemoResult MemoStore::Extract(std::int32_t id, std::string& destination,
     auto store = TableFile::Open(path_, TableFile::Mode::kRead);
     if (!store) return MemoResult::kFailed;
     Found found;
-    const ScanEnd scan = Scan(*store, id, found);
-    if (scan != ScanEnd::kFound)
-        return scan == ScanEnd::kNotThere ? MemoResult::kNotThere : MemoResult::kFailed;
+    if (const MemoResult result = Find(*store, id, found); result != MemoResult::kDone)
+        return result;
     const std::string ext = found.header.Extension();
     if (!IsPlainExtension(ext)) return MemoResult::kFailed;
     destination = WithExtension(destination, ext).substr(0, capacity);
@@ -238,9 +258,8 @@ MemoResult MemoStore::Delete(std::int32_t id) const {
     auto store = TableFile::Open(path_, TableFile::Mode::kReadWrite);
     if (!store) return MemoResult::kFailed;
     Found found;
-    const ScanEnd scan = Scan(*store, id, found);
-    if (scan != ScanEnd::kFound)
-        return scan == ScanEnd::kNotThere ? MemoResult::kNotThere : MemoResult::kFailed;
+    if (const MemoResult result = Find(*store, id, found); result != MemoResult::kDone)
+        return result;
     found.header.bytes[memolayout::kState] = memolayout::kDeleted;
     return store->WriteAt(found.offset, found.header.bytes.data(), found.header.bytes.size())
                ? MemoResult::kDone
@@ -256,7 +275,26 @@ MemoResult MemoStore::List(std::vector<TMemoEntry>& entries) const {
             {header.Id(), header.Extension(), header.Size(), header.Days(), header.Present()});
         return false;
     });
-    return scan == ScanEnd::kDamaged ? MemoResult::kFailed : MemoResult::kDone;
+    return scan == ScanEnd::kNotThere ? MemoResult::kDone : MemoResult::kFailed;
+}
+
+MemoResult MemoStore::Measure(MemoExtent& extent) const {
+    auto store = TableFile::Open(path_, TableFile::Mode::kRead);
+    if (!store)
+        return Files().KindOf(PathFromUtf8(path_)) == PathKind::kNone ? MemoResult::kNotThere
+                                                                      : MemoResult::kFailed;
+    return MeasureEntries(*store, extent) == ScanEnd::kUnreadable ? MemoResult::kFailed
+                                                                  : MemoResult::kDone;
+}
+
+MemoResult MemoStore::CutAfterWholeEntries(MemoExtent& extent) const {
+    auto store = TableFile::Open(path_, TableFile::Mode::kReadWrite);
+    if (!store) return MemoResult::kFailed;
+    if (MeasureEntries(*store, extent) == ScanEnd::kUnreadable) return MemoResult::kFailed;
+    if (extent.wholeBytes == extent.size) return MemoResult::kDone;
+    return store->Truncate(extent.wholeBytes) && store->Sync() && store->Close()
+               ? MemoResult::kDone
+               : MemoResult::kFailed;
 }
 
 }  // namespace vkm::dbf

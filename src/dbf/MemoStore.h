@@ -36,6 +36,12 @@ class MemoStore {
     // Every entry's header in file order, deleted ones included, without reading the
     // stored bytes. On a damaged store (kFailed) `entries` holds those before the damage.
     MemoResult List(std::vector<TMemoEntry>& entries) const;
+    // The entries that can be read from the start and where they end; kNotThere when
+    // there is no store.
+    MemoResult Measure(MemoExtent& extent) const;
+    // Cuts off what follows the entries that can be read from the start; `extent` as it
+    // was before.
+    MemoResult CutAfterWholeEntries(MemoExtent& extent) const;
 
   private:
     std::string path_;

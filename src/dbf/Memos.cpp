@@ -5,6 +5,7 @@
 #include "dbf/MemoLayout.h"
 #include "dbf/MemoStore.h"
 #include "dbf/TqdDBF.h"
+#include "dbf/WriterTurn.h"
 
 namespace vkm::dbf {
 namespace {
@@ -21,6 +22,9 @@ std::string MemoStorePath(const std::string& tableName) {
 }  // namespace
 
 bool TqdDBF::StoreMemoFile(std::int32_t Id, const std::string& SrcFileName) {
+    // The table's writers take turns at its store too.
+    const WriterTurn turn(*this);
+    if (!turn.MayWrite()) return false;
     const MemoResult result = MemoStore(MemoStorePath(fileName_)).Store(Id, SrcFileName);
     if (result == MemoResult::kFailed) ReportError(kMemoError);
     return result == MemoResult::kDone;
@@ -34,9 +38,30 @@ bool TqdDBF::ExtractMemoFile(std::int32_t Id, std::string& DstFileName, std::siz
 }
 
 bool TqdDBF::DeleteMemoFile(std::int32_t Id) {
+    const WriterTurn turn(*this);
+    if (!turn.MayWrite()) return false;
     const MemoResult result = MemoStore(MemoStorePath(fileName_)).Delete(Id);
     if (result == MemoResult::kFailed) ReportError(kMemoError);
     return result == MemoResult::kDone;
+}
+
+std::string TqdDBF::MemoStoreFileName() const {
+    return MemoStorePath(fileName_);
+}
+
+bool TqdDBF::MeasureMemoStore(MemoExtent& Extent) {
+    const MemoResult result = MemoStore(MemoStorePath(fileName_)).Measure(Extent);
+    Extent.present = result != MemoResult::kNotThere;
+    return result != MemoResult::kFailed;
+}
+
+bool TqdDBF::RepairMemoStore(MemoExtent& Extent) {
+    const WriterTurn turn(*this);
+    const bool cut =
+        turn.MayWrite() &&
+        MemoStore(MemoStorePath(fileName_)).CutAfterWholeEntries(Extent) == MemoResult::kDone;
+    if (!cut) ReportError(kMemoError);
+    return cut;
 }
 
 bool TqdDBF::ListMemoFiles(std::vector<TMemoEntry>& Entries) {

@@ -26,14 +26,20 @@ auto TqdDBF::WhileLocked(Body body) {
 }
 
 void TqdDBF::GoToRecord(std::int32_t RecNo) {
-    if (!fileIsExist_ || !fileIsOpen_) return;
+    LoadRecord(RecNo);
+}
+
+bool TqdDBF::LoadRecord(std::int32_t RecNo) {
+    if (!fileIsExist_ || !fileIsOpen_) return false;
     currentRec_ = RecNo;
-    if (RecNo < 0) return;
+    if (RecNo < 0) return false;
     const std::int64_t position = header_.RecordOffset(RecNo);
     // Past the end nothing is read; at the end only the bytes that are there.
     const std::size_t got =
         tableFile_->ReadAt(position, recordBuffer_.data(), recordBuffer_.size());
-    if (got == recordBuffer_.size() && OnLoaded) OnLoaded(*this);
+    if (got != recordBuffer_.size()) return false;
+    if (OnLoaded) OnLoaded(*this);
+    return true;
 }
 
 // Hands the whole records from First on to `take` in blocks of about 1 MB: the block's
@@ -80,13 +86,16 @@ std::int32_t TqdDBF::ScanRecords(std::int32_t First,
 
 std::int32_t TqdDBF::DeletedRecordCount() {
     std::int32_t deleted = 0;
+    std::int64_t read = 0;
     const std::size_t length = recordBuffer_.size();
     ReadRecordBlocks(0, [&](std::string_view block, std::size_t count, std::int32_t) {
         for (std::size_t k = 0; k < count; ++k)
             deleted += block[k * length] == layout::kDeletedRecord ? 1 : 0;
+        read += static_cast<std::int64_t>(count);
         return true;
     });
-    return deleted;
+    // A read that failed part way gives no count.
+    return read < std::min<std::int64_t>(RecordsHeld(), RecordCount()) ? -1 : deleted;
 }
 
 bool TqdDBF::MarkedDeletedOnFile(std::int32_t RecNo) {
@@ -188,8 +197,9 @@ bool TqdDBF::WriteRecord(std::int32_t RecNo) {
 std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
     if (!CanWrite()) return kWriteRefused;
     const WriterTurn turn(*this);
-    if (!turn.SameFile()) return kWriteRefused;
-    if (IsLocked()) return kTableLocked;
+    if (!turn.MayWrite()) return kWriteRefused;
+    // Another writer may have added records since Open: the indexes list them.
+    if (!ReadCountForWrite()) return kTableLocked;
     return WhileLocked([&] {
         currentRec_ = RecNo;
         bool cancel = false;
@@ -221,7 +231,7 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
 void TqdDBF::Append() {
     if (!CanWrite()) return;
     const WriterTurn turn(*this);
-    if (!turn.SameFile()) return;
+    if (!turn.MayWrite()) return;
     // Read during our turn: no other writer changes the flag or the count before we are done.
     const auto onFile = HeaderOnFile();
     if (!onFile || onFile->LockFlag()) return;
@@ -311,7 +321,7 @@ bool TqdDBF::PutCountBack(std::int32_t raised) {
 bool TqdDBF::RepairRecordCount() {
     if (!CanWrite()) return false;
     const WriterTurn turn(*this);
-    if (!turn.SameFile() || IsLocked()) return false;
+    if (!turn.MayWrite() || !ReadCountForWrite()) return false;
     return WhileLocked([&] {
         const auto count = static_cast<std::int32_t>(std::max<std::int64_t>(RecordsHeld(), -1));
         std::uint8_t bytes[4] = {};
@@ -338,8 +348,8 @@ void TqdDBF::UpdateCurrent() {
 std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
     if (!CanWrite()) return kWriteRefused;
     const WriterTurn turn(*this);
-    if (!turn.SameFile()) return kWriteRefused;
-    if (IsLocked()) return kTableLocked;
+    if (!turn.MayWrite()) return kWriteRefused;
+    if (!ReadCountForWrite()) return kTableLocked;
     return WhileLocked([&] {
         bool confirm = true;
         if (OnDelete) OnDelete(*this, confirm);

@@ -244,12 +244,13 @@ bool TqdDBF::LayoutFitsRecord() const {
 }
 
 void TqdDBF::Close() {
+    lockTurn_.reset();
     if (!tableFile_) return;
     const bool readOnlyFile = FileReadOnly();
     if (!EndsWithMark()) {
         // During a writer's turn: another writer may be appending where the mark goes.
         const WriterTurn turn(*this);
-        if (turn.SameFile()) PutEndMarkBack();
+        if (turn.MayWrite()) PutEndMarkBack();
     }
     // A close that fails may have lost written records (a network drive reports it here).
     if (!tableFile_->Close()) ReportError("Error closing DBF file");

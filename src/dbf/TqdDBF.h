@@ -136,6 +136,15 @@ struct TMemoEntry {
     bool present = true;    // false: deleted
 };
 
+// How much of a memo store can be read: the entries from its start up to the first that
+// cannot (the store ends inside it or it claims a size past the end), and where they end.
+struct MemoExtent {
+    std::int32_t entries = 0;
+    std::int64_t wholeBytes = 0;  // the bytes of those entries
+    std::int64_t size = 0;        // of the store
+    bool present = true;          // false: there is no store
+};
+
 // For each of `Fields`, the descriptors of the table TableName, why its index file may not
 // be written, as the report to give; empty where it may. A field's index file is its own:
 // not the table, its file store or a file named as either, nor a file another of the
@@ -230,8 +239,9 @@ class TqdDBF {
 
     // --- Header operations through a second open of FileName ---
     virtual bool IsLocked();
-    // Sets the lock flag when it is clear, and takes the record count as it is on file
-    // then: records other writers added since Open are the lock holder's to see.
+    // Sets the lock flag and keeps the writers' turn until Unlock or Close, so that other
+    // writers wait for it; the record count is then the file's. False when the flag is
+    // set already (by this object too) or cannot be set.
     virtual bool Lock();
     virtual void Unlock();
     // Raises the record count in the file and in Header; false when it could not.
@@ -251,7 +261,8 @@ class TqdDBF {
     std::int32_t ScanRecords(std::int32_t First,
                              const std::function<bool(std::int32_t RecNo)>& Visit);
     // Records marked deleted among the whole records the file holds of those the header
-    // counts, read as ScanRecords reads them; the record buffer is left as it is.
+    // counts, read as ScanRecords reads them; the record buffer is left as it is. -1 when
+    // a read fails before the last of them.
     std::int32_t DeletedRecordCount();
     // The field's full-width text; empty for an unknown name. Names match regardless of case.
     virtual void GetFieldRaw(const std::string& FieldName, std::string& Value);
@@ -335,6 +346,14 @@ class TqdDBF {
     // not read. A missing or damaged store reports "Error of memo opening" and gives
     // false, Entries then holding the entries before the damage.
     virtual bool ListMemoFiles(std::vector<TMemoEntry>& Entries);
+    // The store's file name: FileName with the extension ".DBT".
+    std::string MemoStoreFileName() const;
+    // How much of the store can be read; false when it cannot be read.
+    bool MeasureMemoStore(MemoExtent& Extent);
+    // In the writers' turn, cuts off what follows the entries that can be read, which a
+    // later entry would otherwise follow unreadably; Extent as the store was before.
+    // False ("Error of memo opening") when it cannot.
+    bool RepairMemoStore(MemoExtent& Extent);
 
     // --- Reporting: OnError / OnWarn, or the default reporters ---
     void ReportError(const std::string& Msg);
@@ -405,9 +424,14 @@ class TqdDBF {
     // Header operations a record write makes while it holds the table. Each leaves out
     // the read that the plain operation makes first, since the caller has just read the
     // header: the bytes written are those of the plain operation.
+    // GoToRecord, telling whether the whole record was read.
+    bool LoadRecord(std::int32_t RecNo);
     std::optional<TableHeader> HeaderOnFile();  // nullopt: unreachable, warned
-    bool SetLockFlag();                         // the caller found the flag clear
-    void ClearLockFlag();                       // the caller set the flag
+    // For a write in the caller's turn: the count becomes the file's; false when the header
+    // cannot be read or the lock flag is set.
+    bool ReadCountForWrite();
+    bool SetLockFlag();    // the caller found the flag clear
+    void ClearLockFlag();  // the caller set the flag
     bool RaiseRecordCount(std::optional<std::int32_t> fileCount);
     void StampDateUnderLock();
     void WriteDate(bool headerKnown);
@@ -459,6 +483,8 @@ class TqdDBF {
     // The table file is at least this long: a record write within it needs no size query.
     std::int64_t knownFileSize_ = 0;
     int writerTurns_ = 0;  // WriterTurns taken and not yet ended
+    // The writer's turn Lock took, kept until Unlock or Close.
+    std::unique_ptr<WriterTurn> lockTurn_;
 };
 
 }  // namespace vkm::dbf

@@ -52,17 +52,25 @@ WriterTurn::WriterTurn(TqdDBF& table) : table_(table) {
         opened_ = TableFile::Open(table_.fileName_, TableFile::Mode::kReadWrite);
         file = opened_.get();
     }
-    const auto identity = file ? file->Identity() : std::nullopt;
-    // Where the file system keeps no such locks, the lock flag is all there is.
-    if (identity && !Held().HeldHere(*identity) && file->LockWriters()) {
+    if (!file) return;  // no table file to write
+    const auto identity = file->Identity();
+    if (!identity || !Held().HeldHere(*identity)) {
+        if (!identity || !file->LockWriters()) {
+            // The lock flag alone cannot keep two writers apart.
+            table_.ReportError(
+                "Cannot take the writers' lock of the table (the file system may keep no "
+                "locks, as a network mount with nolock): nothing is written");
+            mayWrite_ = false;
+            return;
+        }
         holder_ = file;
         held_ = *identity;
         Held().Add(held_);
     }
     if (table_.tableFile_) {
         const auto named = TableFile::IdentityOf(table_.fileName_);
-        sameFile_ = !identity || (named && *named == *identity);
-        if (!sameFile_) table_.ReportError("Table file replaced since Open");
+        mayWrite_ = named && *named == *identity;
+        if (!mayWrite_) table_.ReportError("Table file replaced since Open");
     }
 }
 

@@ -18,17 +18,18 @@ class WriterTurn {
     WriterTurn(const WriterTurn&) = delete;
     WriterTurn& operator=(const WriterTurn&) = delete;
 
-    // False, reported, when the table's name now reaches another file than the one
-    // opened (replaced by a pack, say): a write would go to the old file, or its header
-    // operations to the new one.
-    bool SameFile() const { return sameFile_; }
+    // False, reported, when the writers' lock cannot be had (the file system keeps no
+    // locks, as an NFS mount with nolock), or when the table's name now reaches another
+    // file than the one opened (replaced by a pack, say): a write would go to the old
+    // file, or its header operations to the new one.
+    bool MayWrite() const { return mayWrite_; }
 
   private:
     TqdDBF& table_;
     std::unique_ptr<TableFile> opened_;  // for a closed table
     TableFile* holder_ = nullptr;        // the handle holding the lock
     FileIdentity held_;                  // the file whose lock it holds
-    bool sameFile_ = true;
+    bool mayWrite_ = true;
 };
 
 }  // namespace vkm::dbf

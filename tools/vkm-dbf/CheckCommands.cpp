@@ -2,10 +2,13 @@
 // the lock flag and each index file against the table; repair mends what check finds
 // damaged, after keeping a copy of the old file beside it.
 #include <iomanip>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
 #include "Commands.h"
+#include "MemoStoreCheck.h"
 #include "Printable.h"
 #include "Reports.h"
 #include "ScratchFile.h"
@@ -37,20 +40,25 @@ std::string EndMarkProblem(dbf::TqdDBF& table, const std::string& file, std::int
            " after the last whole record";
 }
 
-// Another name beside `file` that no file has: FILE.bak, FILE.bak2, ...
-bool KeepCopy(const std::string& file, std::string& kept, std::string& error) {
-    const auto source = dbf::PathFromUtf8(file);
-    for (int n = 1; n < 1000; ++n) {
-        kept = file + ".bak" + (n == 1 ? "" : std::to_string(n));
-        std::error_code failure;
-        if (dbf::CopyToNewFile(source, dbf::PathFromUtf8(kept), failure)) return true;
-        if (failure != std::errc::file_exists) {
-            error = failure.message();
-            return false;
-        }
-    }
-    error = "every name " + file + ".bak... is taken";
-    return false;
+// What a repair that failed part way changed of the table, read from the file anew: its
+// record count and size against those before.
+std::string WhatRepairChanged(const std::string& file, std::int32_t countBefore,
+                              std::optional<std::int64_t> sizeBefore, const std::string& kept) {
+    std::ostringstream ignored;
+    Reports quiet(ignored, file);
+    TableToRead reading(quiet);
+    const bool read = reading.Open(file);
+    const std::int32_t count = reading.Table().RecordCount();
+    const auto size = dbf::FileSizeOf(dbf::PathFromUtf8(file));
+    if (read && count == countBefore && size && size == sizeBefore)
+        return "the table was not changed";
+    std::string changed = "the table was changed part way";
+    if (read && count != countBefore)
+        changed += ": record count " + std::to_string(countBefore) + " -> " + std::to_string(count);
+    if (size && sizeBefore && size != sizeBefore)
+        changed += (read && count != countBefore ? ", " : ": ") + std::string("size ") +
+                   std::to_string(*sizeBefore) + " -> " + std::to_string(*size) + " bytes";
+    return changed + "; the old file is kept as " + kept;
 }
 
 }  // namespace
@@ -92,6 +100,8 @@ int Check(const std::string& file, const Options& options, const Streams& io) {
             problems += (problems.empty() ? "" : "; ") + finding;
         report("index " + Escaped(options.codec->ToUtf8(field.IndexFileName())), problems, "ok");
     }
+    if (const MemoStoreState store = LookAtMemoStore(table); store.exists)
+        report("memo store", store.problem, "ok (" + std::to_string(store.entries) + " entries)");
     if (damaged) io.out << "vkm-dbf repair mends what is damaged\n";
     return damaged || reports.Failed() ? kExitFailed : kExitOk;
 }
@@ -113,9 +123,11 @@ int Repair(const std::string& file, const Options&, const Streams& io) {
     }
     io.out << "the old file is kept as " << kept << '\n';
     const std::int32_t before = table.RecordCount();
+    const auto sizeBefore = dbf::FileSizeOf(dbf::PathFromUtf8(file));
     if (!table.RepairRecordCount()) {
         if (table.IsLocked()) reports.Error(kLockedMessage);
-        reports.Error("the table was not changed");
+        table.Close();
+        reports.Error(WhatRepairChanged(file, before, sizeBefore, kept));
         return kExitFailed;
     }
     io.out << "record count " << before << " -> " << table.RecordCount()
@@ -125,6 +137,8 @@ int Repair(const std::string& file, const Options&, const Streams& io) {
         io.out << (reports.Failed() ? "the index files were not all rebuilt\n"
                                     : "index files rebuilt\n");
     }
+    RepairMemoStore(table, io.out, reports);
+    table.Close();  // what closing says counts too
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 

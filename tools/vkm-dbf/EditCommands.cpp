@@ -52,7 +52,9 @@ int Mark(const std::string& file, const std::string& number, bool deleted, const
         return kExitFailed;
     // An undeleted record goes back into the indexes; a deleted one leaves them either way.
     table.SetStoreByIndex(true);
-    return Outcome(deleted ? table.Delete(*recNo) : table.Post(*recNo), number, reports);
+    const std::uint8_t code = deleted ? table.Delete(*recNo) : table.Post(*recNo);
+    table.Close();  // what closing says counts too
+    return Outcome(code, number, reports);
 }
 
 }  // namespace
@@ -68,6 +70,7 @@ int Append(const std::string& file, const Options& options, const Streams& io) {
     table.SetStoreByIndex(true);
     const Appended appended = AppendRows(table, *rows, reports);
     if (appended.rows == rows->size()) MarkDeleted(table, appended.deleted, reports);
+    table.Close();  // what closing says counts too
     if (!reports.Failed()) return kExitOk;
     std::string written = WhatWasAppended(appended, rows->size());
     if (appended.rows > 0 && HasIndexes(table))

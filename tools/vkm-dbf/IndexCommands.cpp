@@ -70,6 +70,7 @@ int Reindex(const std::string& file, const Options&, const Streams& io) {
         return kExitOk;
     }
     if (!table.Reindex()) reports.Error(kLockedMessage);
+    table.Close();  // what closing says counts too
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 

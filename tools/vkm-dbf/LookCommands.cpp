@@ -78,11 +78,16 @@ int Info(const std::string& file, const Options& options, const Streams& io) {
     const dbf::TableHeader& header = table.Header();
     const dbf::TableDate date = header.Date();
     const FileEnd end = EndOf(file);
+    const std::int32_t deleted = table.DeletedRecordCount();
+    if (end.size < 0 || deleted < 0) {
+        reports.Error("the file cannot be read");
+        return kExitFailed;
+    }
     io.out << "version                 " << int{header.Version()} << '\n'
            << "last update (yy-mm-dd)  " << TwoDigits(date.year) << '-' << TwoDigits(date.month)
            << '-' << TwoDigits(date.day) << '\n'
            << "records                 " << header.RecordCount() << '\n'
-           << "deleted records         " << table.DeletedRecordCount() << '\n'
+           << "deleted records         " << deleted << '\n'
            << "header length           " << header.HeaderLength() << '\n'
            << "record length           " << header.RecordLength() << '\n'
            << "file size               " << SizeLine(header, end) << '\n'

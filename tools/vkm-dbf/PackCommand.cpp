@@ -84,7 +84,11 @@ std::int32_t WritePacked(dbf::TqdDBF& source, const std::string& path, Reports& 
     reports.Attach(target);
     CreateLike(source, target, path);
     target.SetFileName(path);
-    if (reports.Failed() || !target.Open()) return -1;
+    if (reports.Failed()) return -1;
+    if (!target.Open()) {
+        reports.Error("cannot open the new table");
+        return -1;
+    }
     const std::int32_t kept = CopyLiveRecords(source, target, reports);
     if (kept >= 0 && HasIndexes(target) && !target.Reindex()) reports.Error(kLockedMessage);
     target.Close();

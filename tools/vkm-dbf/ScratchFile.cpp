@@ -102,6 +102,21 @@ bool ScratchFolder::MoveAllTo(const std::filesystem::path& folder,
     return false;
 }
 
+bool KeepCopy(const std::string& file, std::string& kept, std::string& error) {
+    const auto source = dbf::PathFromUtf8(file);
+    for (int n = 1; n < 1000; ++n) {
+        kept = file + ".bak" + (n == 1 ? "" : std::to_string(n));
+        std::error_code failure;
+        if (dbf::CopyToNewFile(source, dbf::PathFromUtf8(kept), failure)) return true;
+        if (failure != std::errc::file_exists) {
+            error = failure.message();
+            return false;
+        }
+    }
+    error = "every name " + file + ".bak... is taken";
+    return false;
+}
+
 ScratchFolder::~ScratchFolder() {
     if (made_) dbf::RemovePath(path_);
 }

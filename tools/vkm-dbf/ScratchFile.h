@@ -50,6 +50,10 @@ class ScratchFolder {
     bool made_ = false;
 };
 
+// Copies `file` to another name beside it that no file has, FILE.bak, FILE.bak2, ...:
+// `kept`; false with `error` set when it cannot.
+bool KeepCopy(const std::string& file, std::string& kept, std::string& error);
+
 using dbf::PathFromUtf8;
 std::string Utf8FromPath(const std::filesystem::path& path);
 
