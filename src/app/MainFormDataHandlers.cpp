@@ -9,6 +9,7 @@
 #include "app/MainFormStatusPanel.h"
 #include "app/Program.h"
 #include "data/Download.h"
+#include "data/LoadedData.h"
 #include "data/OpenSavedReadings.h"
 #include "data/SaveReadings.h"
 #include "data/SiteList.h"
@@ -51,7 +52,8 @@ void TForm1::OtevritODB1Click() {
     MainFormDataView view(*this);
     MainFormStatusPanel panel(*this);
     OpenSavedReadings(program_.data, view, panel);
-    program_.history.Keep(program_.store);
+    const QString exactNote = program_.history.Keep(program_.store);
+    if (!exactNote.isEmpty()) view.ShowLoadedData(LoadedDataText(program_.store) + exactNote);
     RedrawPlot();
 }
 

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cstdlib>
 
 #include "core/FileReplacement.h"
 #include "core/LocalTime.h"
+#include "data/ArchiveJournal.h"
 #include "data/OdbExport.h"
 
 namespace vkm {
@@ -78,13 +80,32 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store) 
     return copy;
 }
 
+ArchiveCopy KeepInArchive(const QString& folder, const DownloadStore& store) {
+    ArchiveCopy copy = WriteArchiveCopy(folder, store);
+    if (copy.Path.isEmpty() || store.Complete || store.ExpectedCount <= store.ReadingCount)
+        return copy;
+    JournalEntry entry;
+    entry.kind = JournalEntry::Kind::CutShort;
+    entry.when = QDateTime::currentDateTimeUtc();
+    entry.user = CurrentUserName();
+    entry.archiveName = QFileInfo(copy.Path).fileName();
+    entry.expectedCount = store.ExpectedCount;
+    // The copy stays whatever comes of it: its readings matter most.
+    copy.Error = AppendToJournal(folder, entry);
+    return copy;
+}
+
 void ArchiveDownload(DownloadArchive& archive, DownloadStore& store, Messages& messages) {
     if (store.ReadingCount < 1) return;
-    const ArchiveCopy copy = WriteArchiveCopy(archive.Folder, store);
+    const ArchiveCopy copy = KeepInArchive(archive.Folder, store);
     store.ArchivePath = copy.Path;
     archive.NewestUnarchived = copy.Path.isEmpty();
     if (archive.NewestUnarchived) {
         messages.Info(QStringLiteral("Stažená data se nepodařilo uložit do archivu %1: %2")
+                          .arg(QDir::toNativeSeparators(archive.Folder), copy.Error));
+    } else if (!copy.Error.isEmpty()) {
+        messages.Info(QStringLiteral("Počet požadovaných odměrů se nepodařilo zapsat do deníku "
+                                     "archivu %1: %2")
                           .arg(QDir::toNativeSeparators(archive.Folder), copy.Error));
     }
 }
@@ -108,6 +129,12 @@ std::optional<ArchiveName> ReadArchiveName(const QString& fileName) {
     const int offset = (match.captured(2) == u'-' ? -60 : 60) * minutes;
     name.reference = QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, offset);
     return name;
+}
+
+bool ExactReference(const DownloadStore& store) {
+    if (store.Source != DownloadSource::File) return true;
+    const auto name = ReadArchiveName(QFileInfo(store.SourcePath).fileName());
+    return name && name->reference == store.RefInstant;
 }
 
 QString EraseQuestion(const DownloadArchive& archive, const QString& question) {

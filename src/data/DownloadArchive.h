@@ -22,7 +22,7 @@ QString DefaultArchiveFolder();
 
 struct ArchiveCopy {
     QString Path;   // the copy written; empty when it failed
-    QString Error;  // why it failed, in the system's words
+    QString Error;  // why it (or its journal entry) failed, in the system's words
 };
 
 // Writes the readings of `store` as an ODB file named after the reference date, time and
@@ -32,6 +32,11 @@ struct ArchiveCopy {
 // file under a copy's name is complete: a failure removes it, a crash while writing can
 // leave it empty.
 ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store);
+
+// Writes the archive copy of `store` and, for a download cut short, the readings it asked
+// for into the folder's journal, which the copy alone cannot tell. Error is also set when
+// the copy was written but its journal entry was not.
+ArchiveCopy KeepInArchive(const QString& folder, const DownloadStore& store);
 
 // After a download: keeps its readings when it brought any (ArchivePath names the copy),
 // and tells a failure once.
@@ -45,6 +50,10 @@ struct ArchiveName {
     bool complete = true;
 };
 std::optional<ArchiveName> ReadArchiveName(const QString& fileName);
+
+// Whether the reference instant of `store` is exact: a download's is, and an opened
+// archive copy's whose name gives it; another file's header gives only its minute.
+bool ExactReference(const DownloadStore& store);
 
 // The erase question, preceded by a warning when the newest download has no copy.
 QString EraseQuestion(const DownloadArchive& archive, const QString& question);

@@ -3,6 +3,7 @@
 // the newest record at the reference time. The exports and the plot read it alike.
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 
 #include "data/DownloadStore.h"
 #include "data/RecordStamps.h"
@@ -20,6 +21,15 @@ inline int RecordCount(const DownloadStore& store) {
 inline QString StampFault(const DownloadStore& store) {
     if (store.IntervalSeconds > 0) return {};
     return UnknownIntervalText() + QStringLiteral(", záznamům nelze přiřadit čas");
+}
+
+// The place of the record the reference instant belongs to. A download cut short holds the
+// oldest records: the newest one asked for, which never came, is at the reference instant.
+inline int ReferenceRecord(const DownloadStore& store) {
+    if (store.DataChannelCount == 0) return 0;
+    const int readings =
+        store.Complete ? store.ReadingCount : std::max(store.ReadingCount, store.ExpectedCount);
+    return readings / store.DataChannelCount;
 }
 
 // Raw reading of channel `channel` in record `record`, both counted from 1, oldest first.

@@ -24,7 +24,8 @@ QString CountText(const DownloadStore& store) {
     if (store.ReadingCount == 0) return QStringLiteral("žádné odměry");
     const QString count = QStringLiteral("%1 odměrů").arg(records);
     if (store.Complete) return count;
-    if (store.Source == DownloadSource::File || store.ExpectedCount == 0)
+    // No count asked for ("FullMem"), or a file whose archive journal keeps none.
+    if (store.ExpectedCount <= store.ReadingCount)
         return count + QStringLiteral(", neúplná data (přenos byl přerušen)");
     return QStringLiteral("neúplná data: %1 z %2 odměrů")
         .arg(records)

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/LocalTime.h"
+#include "data/ArchiveJournal.h"
 #include "data/DownloadArchive.h"
 #include "data/RecordStamps.h"
 #include "link/LoggerIntervals.h"
@@ -182,7 +183,6 @@ OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadS
         store.HighBytes[k] = static_cast<std::uint8_t>(raw >> 8);
     }
     store.ReadingCount = count;
-    store.ExpectedCount = count;
     store.DataChannelCount = static_cast<std::uint8_t>(contents.channelCount);
     store.IntervalSeconds = contents.intervalSeconds;
     store.Source = DownloadSource::File;
@@ -191,6 +191,12 @@ OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadS
     store.ArchivePath.clear();
     const FileReference reference = ReferenceOf(contents, path);
     store.Complete = reference.complete;
+    // A cut-short archive copy's journal beside it keeps the readings asked for.
+    const QFileInfo file(path);
+    const auto expected = reference.complete
+                              ? std::nullopt
+                              : JournalExpectedCount(file.absolutePath(), file.fileName());
+    store.ExpectedCount = std::max(count, expected.value_or(count));
     TakeReference(store, reference.instant);
     store.SuggestedFileName.clear();
     return reference.found;

@@ -42,19 +42,26 @@ UtcRange LocalDaysRange(const QDate& from, const QDate& to) {
     return range;
 }
 
-bool ExportSiteHistory(HistoryStore& history, const QString& objekt, const UtcRange& range,
-                       const QString& path, Messages& messages, DataView& view) {
-    const auto series = history.Series(objekt, range.from, range.to);
+std::optional<SiteSeries> SeriesToExport(HistoryStore& history, const QString& objekt,
+                                         const UtcRange& range, Messages& messages) {
+    auto series = history.Series(objekt, range.from, range.to);
     if (!series) {
         messages.Info(
             QStringLiteral("Historii objektu %1 nelze přečíst: %2").arg(objekt, history.Error()));
-        return false;
+        return std::nullopt;
     }
     if (series->points.empty()) {
         messages.Info(
             QStringLiteral("Historie objektu %1 nemá v tomto období žádné záznamy.").arg(objekt));
-        return false;
+        return std::nullopt;
     }
+    return series;
+}
+
+bool ExportSiteHistory(HistoryStore& history, const QString& objekt, const UtcRange& range,
+                       const QString& path, Messages& messages, DataView& view) {
+    const auto series = SeriesToExport(history, objekt, range, messages);
+    if (!series) return false;
     const SeriesRows rows(*series);
     const bool written = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
                              ? ExportCsv(path, rows, messages, view)

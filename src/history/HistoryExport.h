@@ -4,6 +4,7 @@
 // stamped with the local time of its instant.
 #include <QDate>
 #include <QString>
+#include <optional>
 
 #include "core/Messages.h"
 #include "data/DataView.h"
@@ -38,6 +39,11 @@ struct UtcRange {
     qint64 to = 0;
 };
 UtcRange LocalDaysRange(const QDate& from, const QDate& to);
+
+// The series of `objekt` within `range` when it has records; otherwise nothing after
+// telling why.
+std::optional<SiteSeries> SeriesToExport(HistoryStore& history, const QString& objekt,
+                                         const UtcRange& range, Messages& messages);
 
 // Writes the series of `objekt` within `range` to `path`: a CSV file when its name ends
 // in ".csv", otherwise a DBF table. A failure is shown and gives false.

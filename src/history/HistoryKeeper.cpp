@@ -1,12 +1,12 @@
 #include "history/HistoryKeeper.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <algorithm>
 
 #include "data/DownloadRecords.h"
 #include "data/SiteList.h"
+#include "history/ArchivedImport.h"
 #include "history/HistoryOpening.h"
+#include "history/HistorySync.h"
 
 namespace vkm {
 namespace {
@@ -14,14 +14,6 @@ namespace {
 // The archive folder's sibling: both live in the user's data folder.
 QString FileBesideArchive(const QString& archiveFolder) {
     return QDir::cleanPath(archiveFolder + QStringLiteral("/../historie.sqlite"));
-}
-
-bool SameConstants(const Conversion& a, const Conversion& b, int channels) {
-    for (int c = 1; c <= std::min(channels, kHistoryChannels); ++c) {
-        if (a.ChannelGain[c] != b.ChannelGain[c] || a.ChannelOffset[c] != b.ChannelOffset[c])
-            return false;
-    }
-    return true;
 }
 
 QString RelinkQuestion(const QString& linkedTo, const QString& objekt) {
@@ -56,6 +48,10 @@ HistoryStore* HistoryKeeper::Store() {
     }
     store_ = OpenHistory(*parse.target, archive_.Folder, messages_);
     failed_ = !store_;
+    // A server gets what was downloaded and linked while it could not be reached; what
+    // still fails is tried again at the next opening.
+    if (store_ && parse.target->kind == HistoryTarget::Kind::Postgres)
+        SyncWithArchive(*store_, archive_.Folder);
     return store_.get();
 }
 
@@ -67,22 +63,22 @@ HistoryStore* HistoryKeeper::SwitchTo(const QString& location) {
     return Store();
 }
 
-void HistoryKeeper::Keep(const DownloadStore& store) {
+QString HistoryKeeper::Keep(DownloadStore& store) {
     lastDownload_ = 0;
-    if (RecordCount(store) < 1) return;
+    if (RecordCount(store) < 1) return {};
     HistoryStore* history = Store();
-    if (!history) return;
-    // An opened file is its own copy.
-    const QString& copy = store.ArchivePath.isEmpty() ? store.SourcePath : store.ArchivePath;
-    const ImportResult result = history->Import(
-        store, store.Source == DownloadSource::None ? QString() : QFileInfo(copy).fileName());
+    if (!history) return {};
+    const ImportResult result = ImportWithArchiveCopy(*history, store, archive_.Folder);
     if (!result.error.isEmpty()) {
         messages_.Info(QStringLiteral("Stažená data se nepodařilo uložit do historie: ") +
                        result.error);
-        return;
+        return {};
     }
     lastDownload_ = result.downloadId;
     lastChannels_ = store.DataChannelCount;
+    if (!result.exactReference.isValid()) return {};
+    store.RefInstant = result.exactReference;
+    return QStringLiteral("\nčas nejnovějšího odměru je přesně podle historie");
 }
 
 QString HistoryKeeper::LinkChosenSite(const DataSession& session, int siteIndex) {
@@ -96,8 +92,7 @@ QString HistoryKeeper::LinkChosenSite(const DataSession& session, int siteIndex)
         return {};
     }
     if (!linked->objekt.isEmpty()) {
-        if (linked->objekt == objekt &&
-            SameConstants(linked->constants, session.conversion, lastChannels_)) {
+        if (linked->Is(objekt, session.conversion, lastChannels_)) {
             return QStringLiteral("Data už jsou v historii přiřazena k lokalitě %1.").arg(objekt);
         }
         if (!messages_.Confirm(RelinkQuestion(linked->objekt, objekt))) {

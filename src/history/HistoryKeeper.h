@@ -24,12 +24,14 @@ class HistoryKeeper {
     HistoryTargetParse TargetOf(const QString& location) const;
 
     // The history, opened at first use; nothing when it cannot be opened, which is told
-    // once for the run.
+    // once for the run. A server is brought up to the archive and its journal quietly.
     HistoryStore* Store();
     // Closes the history in use and opens the one at `location` instead.
     HistoryStore* SwitchTo(const QString& location);
-    // Stores the complete records of `store`; a failure is told.
-    void Keep(const DownloadStore& store);
+    // Stores the complete records of `store`; a failure is told. An opened file whose
+    // header gives only the minute takes the exact reference instant of its download in the
+    // history: a line that says so, otherwise empty.
+    QString Keep(DownloadStore& store);
     // A download was stored last, so there is one to link.
     bool HoldsLoadedDownload() const { return lastDownload_ != 0; }
     // Links the download last stored to the register entry `siteIndex` with the constants

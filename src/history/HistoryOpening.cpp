@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "history/OdbFileImport.h"
+#include "history/HistorySync.h"
 
 namespace vkm {
 namespace {
@@ -29,7 +29,7 @@ QString DamagedFileName(const QString& path, const QDateTime& now) {
 
 std::unique_ptr<HistoryStore> OpenHistory(const HistoryTarget& target, const QString& archiveFolder,
                                           Messages& messages) {
-    auto history = std::make_unique<HistoryStore>(target);
+    auto history = std::make_unique<HistoryStore>(target, archiveFolder);
     if (history->Damaged()) {
         history.reset();
         const QString aside = MoveAside(target.sqlitePath);
@@ -42,8 +42,8 @@ std::unique_ptr<HistoryStore> OpenHistory(const HistoryTarget& target, const QSt
             QStringLiteral("Historie %1 byla poškozená. Je uložena jako %2 a nová se "
                            "sestaví z archivu stažených dat.")
                 .arg(QDir::toNativeSeparators(target.sqlitePath), QDir::toNativeSeparators(aside)));
-        history = std::make_unique<HistoryStore>(target);
-        if (history->IsOpen()) RebuildFromArchive(*history, archiveFolder);
+        history = std::make_unique<HistoryStore>(target, archiveFolder);
+        if (history->IsOpen()) SyncWithArchive(*history, archiveFolder);
     }
     if (!history->IsOpen()) {
         messages.Info(history->Error());

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <memory>
 
 #include "data/DownloadRecords.h"
 #include "history/DownloadIdentity.h"
@@ -65,6 +66,14 @@ qint64 DownloadWithIdentity(QSqlDatabase& db, const QString& identity) {
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
+QString IdentityOf(QSqlDatabase& db, qint64 downloadId) {
+    QSqlQuery query(db);
+    Prepare(query, QStringLiteral("SELECT identity FROM downloads WHERE id = ?"));
+    query.addBindValue(downloadId);
+    Exec(query);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
 qint64 SiteId(QSqlDatabase& db, const QString& objekt) {
     QSqlQuery query(db);
     Prepare(query, QStringLiteral("SELECT id FROM sites WHERE objekt = ?"));
@@ -105,8 +114,18 @@ QString ImportFault(const DownloadStore& store) {
 
 }  // namespace
 
-HistoryStore::HistoryStore(const HistoryTarget& target)
-    : target_(target), connection_(NewConnectionName()) {
+bool SiteLink::Is(const QString& site, const Conversion& with, int channels) const {
+    if (objekt != site) return false;
+    for (int c = 1; c <= std::min(channels, kHistoryChannels); ++c) {
+        if (constants.ChannelGain[c] != with.ChannelGain[c] ||
+            constants.ChannelOffset[c] != with.ChannelOffset[c])
+            return false;
+    }
+    return true;
+}
+
+HistoryStore::HistoryStore(const HistoryTarget& target, QString archiveFolder)
+    : target_(target), archiveFolder_(std::move(archiveFolder)), connection_(NewConnectionName()) {
     if (target_.kind == HistoryTarget::Kind::Sqlite) {
         OpenSqlite();
     } else {
@@ -213,28 +232,112 @@ ImportResult HistoryStore::ImportOnce(const DownloadStore& store, const QString&
     return result;
 }
 
+std::optional<qint64> HistoryStore::DownloadWith(const QString& identity) {
+    return Reconnecting(
+        [&]() -> std::optional<qint64> { return DownloadWithIdentity(db_, identity); });
+}
+
+std::optional<KnownDownload> HistoryStore::DownloadInMinute(const DownloadStore& store) {
+    constexpr qint64 kMinute = 60;
+    constexpr qint64 kRepeatedHour = 3600;
+    const QDateTime& wall = store.RefInstant;
+    const qint64 utc = wall.toSecsSinceEpoch();
+    return Reconnecting([&]() -> std::optional<KnownDownload> {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        Prepare(query,
+                QStringLiteral("SELECT id, identity, reference_utc, reference_offset FROM downloads"
+                               " WHERE channels = ? AND interval_seconds = ? AND received_count = ?"
+                               " AND reference_utc BETWEEN ? AND ?"));
+        query.addBindValue(static_cast<int>(store.DataChannelCount));
+        query.addBindValue(store.IntervalSeconds);
+        query.addBindValue(store.ReadingCount);
+        query.addBindValue(utc - kRepeatedHour - kMinute);
+        query.addBindValue(utc + kRepeatedHour + kMinute);
+        Exec(query);
+        auto probe = std::make_unique<DownloadStore>(store);
+        while (query.next()) {
+            const QDateTime exact = QDateTime::fromSecsSinceEpoch(
+                query.value(2).toLongLong(), Qt::OffsetFromUTC, query.value(3).toInt());
+            if (exact.date() != wall.date() || exact.time().hour() != wall.time().hour() ||
+                exact.time().minute() != wall.time().minute()) {
+                continue;
+            }
+            probe->RefInstant = exact;
+            if (DownloadIdentity(*probe) == query.value(1).toString())
+                return KnownDownload{query.value(0).toLongLong(), exact};
+        }
+        return std::nullopt;
+    });
+}
+
 bool HistoryStore::LinkSite(qint64 downloadId, const QString& objekt, const Conversion& constants,
                             int channels) {
+    JournalEntry link;
+    link.when = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    link.user = CurrentUserName();
+    link.objekt = objekt;
+    link.channels = std::min(channels, kHistoryChannels);
+    link.constants = constants;
+    link.identity = Reconnecting([&] { return IdentityOf(db_, downloadId); });
+    if (!error_.isEmpty()) return false;
+    if (link.identity.isEmpty()) {
+        error_ = QStringLiteral("stažená data nejsou v historii");
+        return false;
+    }
+    if (!archiveFolder_.isEmpty()) {
+        const QString journalError = AppendToJournal(archiveFolder_, link);
+        if (!journalError.isEmpty()) {
+            error_ = QStringLiteral("deník archivu nelze zapsat: ") + journalError;
+            return false;
+        }
+    }
+    return StoreLink(downloadId, link, false);
+}
+
+HistoryStore::Replay HistoryStore::ReplayLink(const JournalEntry& entry) {
+    const auto downloadId = DownloadWith(entry.identity);
+    if (!downloadId) return Replay::Failed;
+    if (*downloadId == 0) return Replay::NoDownload;
+    if (StoreLink(*downloadId, entry, true)) return Replay::Made;
+    return error_.isEmpty() ? Replay::AsNew : Replay::Failed;
+}
+
+bool HistoryStore::StoreLink(qint64 downloadId, const JournalEntry& link, bool onlyOverOlder) {
     return Reconnecting([&]() -> bool {
+        bool made = false;
         error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
             Run(db,
                 QStringLiteral(
                     "INSERT INTO sites (objekt) VALUES (?) ON CONFLICT (objekt) DO NOTHING"),
-                {objekt});
-            const qint64 site = SiteId(db, objekt);
-            Run(db, QStringLiteral("DELETE FROM site_links WHERE download_id = ?"), {downloadId});
-            Run(db,
-                QStringLiteral(
-                    "INSERT INTO site_links (download_id, site_id, linked_utc) VALUES (?, ?, ?)"),
-                {downloadId, site, QDateTime::currentSecsSinceEpoch()});
-            for (int c = 1; c <= std::min(channels, kHistoryChannels); ++c) {
+                {link.objekt});
+            const qint64 site = SiteId(db, link.objekt);
+            // Another program may link the same download at once: its link stays when as new.
+            QSqlQuery query(db);
+            Prepare(query, QStringLiteral(
+                               "INSERT INTO site_links (download_id, site_id, linked_utc)"
+                               " VALUES (?, ?, ?) ON CONFLICT (download_id) DO UPDATE"
+                               " SET site_id = excluded.site_id, linked_utc = excluded.linked_utc"
+                               " WHERE ? OR site_links.linked_utc < excluded.linked_utc"
+                               " RETURNING download_id"));
+            query.addBindValue(downloadId);
+            query.addBindValue(site);
+            query.addBindValue(link.when.toSecsSinceEpoch());
+            query.addBindValue(!onlyOverOlder);
+            Exec(query);
+            made = query.next();
+            if (!made) return;
+            Run(db, QStringLiteral("DELETE FROM link_constants WHERE download_id = ?"),
+                {downloadId});
+            for (int c = 1; c <= link.channels; ++c) {
                 Run(db,
                     QStringLiteral("INSERT INTO link_constants (download_id, channel, gain, shift)"
                                    " VALUES (?, ?, ?, ?)"),
-                    {downloadId, c, constants.ChannelGain[c], constants.ChannelOffset[c]});
+                    {downloadId, c, link.constants.ChannelGain[c],
+                     link.constants.ChannelOffset[c]});
             }
         });
-        return error_.isEmpty();
+        return error_.isEmpty() && made;
     });
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/ArchiveJournal.h"
 #include "data/Conversion.h"
 #include "data/DownloadStore.h"
 #include "history/HistoryTarget.h"
@@ -23,12 +24,24 @@ struct ImportResult {
     qint64 downloadId = 0;  // 0 when it failed
     bool added = false;     // false: the same download was there already
     QString error;          // in Czech when it failed
+    // A file's reference known only to the minute, as the history knows it exactly; invalid
+    // when the history did not know the download.
+    QDateTime exactReference;
+};
+
+// A download of the history by its id and exact reference instant.
+struct KnownDownload {
+    qint64 id = 0;
+    QDateTime reference;
 };
 
 // The site a download is linked to and the constants it is converted with.
 struct SiteLink {
     QString objekt;  // empty: linked to no site
     Conversion constants;
+
+    // Linked to `site` with the same constants for `channels` channels.
+    bool Is(const QString& site, const Conversion& with, int channels) const;
 };
 
 struct DownloadSummary {
@@ -48,7 +61,8 @@ struct DownloadSummary {
 class HistoryStore {
   public:
     // Connects to `target` and makes or updates its tables; IsOpen() tells whether it worked.
-    explicit HistoryStore(const HistoryTarget& target);
+    // Links are written first to the journal in `archiveFolder` (none when it is empty).
+    explicit HistoryStore(const HistoryTarget& target, QString archiveFolder = {});
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -64,10 +78,22 @@ class HistoryStore {
     // is there already. `archiveName` names its archive copy.
     ImportResult Import(const DownloadStore& store, const QString& archiveName,
                         const ImportProgress& progress = {});
+    // The download of `identity` (DownloadIdentity): its id, 0 when there is none, nothing
+    // on failure (see Error()).
+    std::optional<qint64> DownloadWith(const QString& identity);
+    // The download with the readings of `store` whose reference lies in the local minute of
+    // store's reference, in either pass of an hour the clock showed twice: the same download
+    // as a file whose header gives only that minute. Nothing when there is none or it failed.
+    std::optional<KnownDownload> DownloadInMinute(const DownloadStore& store);
     // Links the download to the site `objekt` with the constants of its `channels`
-    // channels, replacing an earlier link. False on failure (see Error()).
+    // channels, replacing an earlier link; the journal keeps it first. False on failure
+    // (see Error()).
     bool LinkSite(qint64 downloadId, const QString& objekt, const Conversion& constants,
                   int channels);
+    // Makes the link of a journal entry unless the download's link is as new; the journal is
+    // not written again.
+    enum class Replay { Made, AsNew, NoDownload, Failed };
+    Replay ReplayLink(const JournalEntry& entry);
     // The site of the download and its constants; nothing on failure (see Error()).
     std::optional<SiteLink> LinkOf(qint64 downloadId);
 
@@ -107,8 +133,12 @@ class HistoryStore {
                             const ImportProgress& progress);
     // Throws SqlFailure when they cannot be read.
     std::vector<SeriesDownload> SeriesDownloads(const QString& objekt);
+    // Links in one transaction; with `onlyOverOlder` an existing link as new stays, which
+    // gives false with Error() empty.
+    bool StoreLink(qint64 downloadId, const JournalEntry& link, bool onlyOverOlder);
 
     HistoryTarget target_;
+    QString archiveFolder_;
     QString connection_;
     QSqlDatabase db_;
     bool open_ = false;

@@ -6,6 +6,7 @@
 
 #include "data/OdbReader.h"
 #include "data/SiteList.h"
+#include "history/ArchivedImport.h"
 
 namespace vkm {
 namespace {
@@ -23,8 +24,32 @@ std::unique_ptr<DownloadStore> LoadOdbFile(const QString& path, QString& error, 
     return store;
 }
 
-FileImport ImportOne(HistoryStore& history, const QString& path,
-                     const std::optional<SiteRow>& site) {
+// Links the download to the chosen site; why not, or empty.
+QString LinkToSite(HistoryStore& history, qint64 downloadId, int channels,
+                   const SiteChoice& choice) {
+    Conversion constants;
+    TakeSiteConstants(choice.site, channels, constants);
+    const QString& objekt = SiteName(choice.site);
+    const auto linked = history.LinkOf(downloadId);
+    if (!linked) return history.Error();
+    if (linked->Is(objekt, constants, channels)) return {};
+    if (!linked->objekt.isEmpty() && !choice.relink) {
+        if (linked->objekt == objekt) {
+            return QStringLiteral(
+                       "data jsou v historii přiřazena k lokalitě %1 s jinými konstantami; "
+                       "s nynějšími je přiřadí --relink")
+                .arg(objekt);
+        }
+        return QStringLiteral(
+                   "data jsou v historii přiřazena k lokalitě %1; k lokalitě %2 je přesune "
+                   "--relink")
+            .arg(linked->objekt, objekt);
+    }
+    return history.LinkSite(downloadId, objekt, constants, channels) ? QString() : history.Error();
+}
+
+FileImport ImportOne(HistoryStore& history, const QString& path, const QString& archiveFolder,
+                     const std::optional<SiteChoice>& site) {
     FileImport outcome{path, {}, {}};
     QString error;
     const auto store = LoadOdbFile(path, error, outcome.note);
@@ -32,14 +57,10 @@ FileImport ImportOne(HistoryStore& history, const QString& path,
         outcome.result.error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error);
         return outcome;
     }
-    outcome.result = history.Import(*store, QFileInfo(path).fileName());
+    outcome.result = ImportWithArchiveCopy(history, *store, archiveFolder);
     if (outcome.result.downloadId == 0 || !site) return outcome;
-    Conversion constants;
-    TakeSiteConstants(*site, store->DataChannelCount, constants);
-    if (!history.LinkSite(outcome.result.downloadId, SiteName(*site), constants,
-                          store->DataChannelCount)) {
-        outcome.result.error = history.Error();
-    }
+    outcome.result.error =
+        LinkToSite(history, outcome.result.downloadId, store->DataChannelCount, *site);
     return outcome;
 }
 
@@ -61,18 +82,12 @@ QStringList OdbFilesAmong(const QStringList& paths) {
 }
 
 std::vector<FileImport> ImportOdbFiles(HistoryStore& history, const QStringList& files,
-                                       const std::optional<SiteRow>& site) {
+                                       const QString& archiveFolder,
+                                       const std::optional<SiteChoice>& site) {
     std::vector<FileImport> outcomes;
-    for (const QString& path : files) outcomes.push_back(ImportOne(history, path, site));
+    for (const QString& path : files)
+        outcomes.push_back(ImportOne(history, path, archiveFolder, site));
     return outcomes;
-}
-
-std::vector<FileImport> RebuildFromArchive(HistoryStore& history, const QString& archiveFolder) {
-    std::vector<FileImport> failed;
-    for (FileImport& outcome : ImportOdbFiles(history, OdbFilesAmong({archiveFolder}))) {
-        if (!outcome.result.error.isEmpty()) failed.push_back(std::move(outcome));
-    }
-    return failed;
 }
 
 }  // namespace vkm

@@ -17,16 +17,20 @@ struct FileImport {
     QString note;         // how a header time at a clock change was read (ReferenceNote)
 };
 
+// The site imported files are linked to; `relink` moves a download linked to another site
+// (or to this one with other constants), which is refused otherwise.
+struct SiteChoice {
+    SiteRow site;
+    bool relink = false;
+};
+
 // The ODB files among `paths`: a file as it is, a folder by its *.odb files in name order.
 QStringList OdbFilesAmong(const QStringList& paths);
 
-// Imports every file of `files`, one transaction each, and links each to `site` with the
-// site's constants when one is given.
+// Imports every file of `files`, one transaction each, a file from outside the archive
+// folder copied into it first, and links each to the chosen site with its constants.
 std::vector<FileImport> ImportOdbFiles(HistoryStore& history, const QStringList& files,
-                                       const std::optional<SiteRow>& site = std::nullopt);
-
-// Imports every archive copy in `archiveFolder`; the archive is the source of truth, so
-// this is all a lost or damaged history needs. Returns the files that failed.
-std::vector<FileImport> RebuildFromArchive(HistoryStore& history, const QString& archiveFolder);
+                                       const QString& archiveFolder,
+                                       const std::optional<SiteChoice>& site = std::nullopt);
 
 }  // namespace vkm

@@ -19,15 +19,16 @@ constexpr int kSqliteValuesPerStatement = 256;
 constexpr int kPostgresRecordsPerStatement = 8192;
 
 // The records of a download counted from 1, oldest first, each an interval after the one
-// before, the newest at the reference instant.
+// before, counted back from the reference instant.
 struct Records {
     const DownloadStore& store;
     int count = RecordCount(store);
     int channels = store.DataChannelCount;
-    qint64 newestUtc = store.RefInstant.toSecsSinceEpoch();
+    int reference = ReferenceRecord(store);
+    qint64 referenceUtc = store.RefInstant.toSecsSinceEpoch();
 
     qint64 AtUtc(int record) const {
-        return newestUtc - static_cast<qint64>(count - record) * store.IntervalSeconds;
+        return referenceUtc - static_cast<qint64>(reference - record) * store.IntervalSeconds;
     }
     int Reading(int record, int channel) const { return RecordReading(store, record, channel); }
 };

@@ -601,5 +601,90 @@ TEST_F(CliTest, HistoryKeepsOverlappingFilesOnceAndExportsTheSiteAsUlozDoes) {
     }
 }
 
+class CliHistoryTest : public CliTest {
+  protected:
+    // Two overlapping downloads of 200 records as ODB files in "odb/"; the history's options.
+    void SetUp() override {
+        CliTest::SetUp();
+        for (const int first : {0, 100}) {
+            const auto download = test::MakeDownload(test::kMonday + first * 600, 200, 600);
+            ASSERT_FALSE(WriteArchiveCopy(files, *download).Path.isEmpty());
+        }
+    }
+
+    Outcome History(const QStringList& arguments) {
+        return Cli(QStringList{QStringLiteral("history")} + arguments + db);
+    }
+
+    Outcome Import(const QString& site, const QStringList& more = {}) {
+        return History(QStringList{QStringLiteral("import"), QStringLiteral("--site"), site,
+                                   QStringLiteral("--register"),
+                                   QStringLiteral(VKM_DEMO_DIR "/VKM.DBF"), files} +
+                       more);
+    }
+
+    test::ScopedTimeZone zone{"Europe/Prague"};
+    const QString files = PathOf(QStringLiteral("odb/"));
+    const QStringList db = {QStringLiteral("--db"), PathOf(QStringLiteral("h.sqlite"))};
+};
+
+TEST_F(CliHistoryTest, ImportMovesNoDownloadToAnotherSiteUnlessToldAndARebuildKeepsTheLinks) {
+    ASSERT_EQ(Import(QStringLiteral("žďár")).exitCode, 0);
+
+    const Outcome refused = Import(QStringLiteral("písek"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.count(QStringLiteral("přiřazena k lokalitě Žďár")), 2)
+        << refused.err.toStdString();
+    EXPECT_EQ(History({QStringLiteral("sites")}).out, QStringLiteral("Žďár\t2\t300\n"));
+
+    const Outcome moved = Import(QStringLiteral("písek"), {QStringLiteral("--relink")});
+    EXPECT_EQ(moved.exitCode, 0) << moved.err.toStdString();
+    const QString sites = History({QStringLiteral("sites")}).out;
+    EXPECT_EQ(sites, QStringLiteral("Písek\t2\t300\nŽďár\t0\t0\n"));
+
+    // A lost history comes back from the archive and its journal, links and all.
+    ASSERT_TRUE(QFile::remove(PathOf(QStringLiteral("h.sqlite"))));
+    const Outcome rebuilt = History({QStringLiteral("rebuild")});
+    EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
+    EXPECT_TRUE(
+        rebuilt.out.endsWith(QStringLiteral("přidáno stažení: 2, přiřazení k lokalitám: 2\n")))
+        << rebuilt.out.toStdString();
+    EXPECT_EQ(History({QStringLiteral("sites")}).out, QStringLiteral("Písek\t2\t300\n"));
+    const Outcome synced = History({QStringLiteral("sync")});
+    EXPECT_EQ(synced.exitCode, 0);
+    EXPECT_EQ(synced.out, QStringLiteral("přidáno stažení: 0, přiřazení k lokalitám: 0\n"));
+}
+
+TEST_F(CliHistoryTest, ExportChoosesItsFormatAsExportDoesAndFindsTheSiteAsImportDoes) {
+    ASSERT_EQ(Import(QStringLiteral("žďár")).exitCode, 0);
+    const QStringList exportSite = {QStringLiteral("export"), QStringLiteral("--site"),
+                                    QStringLiteral("ŽĎÁR"), QStringLiteral("-o")};
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QByteArray written;  // the start of what is written to the file or standard output
+    } cases[] = {
+        {{PathOf(QStringLiteral("x.csv"))}, 0, "\xEF\xBB\xBF"},
+        {{PathOf(QStringLiteral("x.dat")), QStringLiteral("--format"), QStringLiteral("csv")},
+         0,
+         "\xEF\xBB\xBF"},
+        {{PathOf(QStringLiteral("x.dbf"))}, 0, "\x03"},
+        {{QStringLiteral("-")}, 0, "\xEF\xBB\xBF"},
+        {{PathOf(QStringLiteral("x.txt"))}, 2, {}},
+        {{QStringLiteral("-"), QStringLiteral("--format"), QStringLiteral("dbf")}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Outcome outcome = History(exportSite + c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
+        if (c.exitCode != 0) continue;
+        const QByteArray written =
+            c.arguments[0] == u'-' ? rawOut : test::FileBytes(c.arguments[0]);
+        EXPECT_TRUE(written.startsWith(c.written));
+        if (c.written.startsWith('\xEF')) EXPECT_EQ(written.count("\r\n"), 301);
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
+}
+
 }  // namespace
 }  // namespace vkm

@@ -12,7 +12,7 @@
 #include "HistoryBackend.h"
 #include "data/DownloadArchive.h"
 #include "history/HistoryStore.h"
-#include "history/OdbFileImport.h"
+#include "history/HistorySync.h"
 #include "support/ScopedTimeZone.h"
 #include "tests/history/Downloads.h"
 
@@ -40,7 +40,7 @@ TEST_P(HistoryStoreTest, TheSameDownloadGoesInOnceWhateverFileItComesFrom) {
     const ImportResult first = history.Import(*download, QStringLiteral("a.odb"));
     ASSERT_TRUE(first.added) << first.error.toStdString();
     const ImportResult again = history.Import(*download, QStringLiteral("b.odb"));
-    const auto fromFile = ImportOdbFiles(history, {ArchiveCopyOf(*download)});
+    const auto fromFile = ImportOdbFiles(history, {ArchiveCopyOf(*download)}, archive());
 
     EXPECT_FALSE(again.added);
     EXPECT_EQ(again.downloadId, first.downloadId);
@@ -375,7 +375,7 @@ TEST_P(HistoryStoreTest, ARebuildFromTheArchiveHoldsEveryDownloadAsImported) {
         ArchiveCopyOf(*downloads.back());
     }
     HistoryStore history(target_);
-    EXPECT_TRUE(RebuildFromArchive(history, archive()).empty());
+    EXPECT_TRUE(SyncWithArchive(history, archive()).failed.empty());
     EXPECT_EQ(Count(QStringLiteral("downloads")), 3);
     for (const auto& download : downloads) EXPECT_FALSE(history.Import(*download, {}).added);
     EXPECT_EQ(Count(QStringLiteral("downloads")), 3);

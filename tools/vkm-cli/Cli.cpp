@@ -22,13 +22,14 @@ const char* const kDescription =
     "                                       převod dat jako \"Ulož\"\n"
     "  sites [--register VKM.DBF]           seznam objektů registru\n"
     "  history sites [--db URL]             objekty historie, počty stažení a záznamů\n"
-    "  history import [--site OBJEKT] [--register VKM.DBF] [--db URL] SOUBOR|SLOŽKA...\n"
-    "                                       soubory ODB (a archiv) do historie\n"
+    "  history import [--site OBJEKT [--relink]] [--register VKM.DBF] [--db URL]\n"
+    "                 SOUBOR|SLOŽKA...      soubory ODB (a archiv) do historie\n"
     "  history export --site OBJEKT [--from RRRR-MM-DD] [--to RRRR-MM-DD] [--db URL]\n"
-    "                 -o SOUBOR.csv|.dbf    historie objektu jako \"Ulož\"\n"
+    "                 -o SOUBOR.csv|.dbf|-  historie objektu jako \"Ulož\"\n"
+    "  history sync [--db URL]              do historie, co z archivu a deníku chybí\n"
     "  history rebuild [--db URL]           historie znovu z archivu stažených dat\n"
-    "Formát výstupu download a export určí přípona (.dbf, .csv, .odb) nebo --format;\n"
-    "soubor bez přípony a bez --format je chybné použití.\n"
+    "Formát výstupu download, export a history export určí přípona (.dbf, .csv, .odb)\n"
+    "nebo --format; soubor bez přípony a bez --format je chybné použití.\n"
     "-o - zapíše CSV nebo ODB na standardní výstup.\n"
     "Návratový kód: 0 hotovo, 1 chyba záznamníku (i neúplná odpověď) nebo souboru,\n"
     "2 chybné použití, 3 záznamník odpověděl, že neobsahuje data.";
@@ -65,10 +66,15 @@ const std::map<QString, CommandShape>& Shapes() {
         {QStringLiteral("sites"), {{}, {"register"}, 0, {}, Sites}},
         {QStringLiteral("history sites"), {{}, {"db"}, 0, {}, HistorySites}},
         {QStringLiteral("history import"),
-         {{}, {"db", "site", "register"}, kOneOrMore, {}, HistoryImport}},
+         {{}, {"db", "site", "relink", "register"}, kOneOrMore, {}, HistoryImport}},
         {QStringLiteral("history export"),
-         {{"site", "output"}, {"db", "site", "from", "to", "output"}, 0, {}, HistoryExport}},
-        {QStringLiteral("history rebuild"), {{}, {"db"}, 0, {}, HistoryRebuild}},
+         {{"site", "output"},
+          {"db", "site", "from", "to", "output", "format"},
+          0,
+          {OutputFormat::Csv, OutputFormat::Dbf},
+          HistoryExport}},
+        {QStringLiteral("history sync"), {{}, {"db"}, 0, {}, HistorySync}},
+        {QStringLiteral("history rebuild"), {{}, {"db"}, 0, {}, HistorySync}},
     };
     return shapes;
 }
@@ -162,6 +168,9 @@ int Run(const QStringList& arguments, Streams streams) {
                                     QStringLiteral("FORMÁT"));
     const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("Objekt z registru."),
                                   QStringLiteral("OBJEKT"));
+    const QCommandLineOption relink(
+        QStringLiteral("relink"),
+        QStringLiteral("Přiřadit k objektu i data přiřazená v historii jinam."));
     const QCommandLineOption registerFile(QStringLiteral("register"), RegisterHelp(),
                                           QStringLiteral("VKM.DBF"));
     const QCommandLineOption db(QStringLiteral("db"),
@@ -172,7 +181,7 @@ int Run(const QStringList& arguments, Streams streams) {
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Do dne (včetně)."),
                                 QStringLiteral("RRRR-MM-DD"));
     parser.addOptions(
-        {help, version, port, full, output, format, site, registerFile, db, from, to});
+        {help, version, port, full, output, format, site, relink, registerFile, db, from, to});
     parser.addPositionalArgument(QStringLiteral("příkaz"),
                                  QStringLiteral("info, download, export, sites nebo history"));
 
@@ -233,6 +242,7 @@ int Run(const QStringList& arguments, Streams streams) {
     options.from = fromDate;
     options.to = toDate;
     options.site = parser.value(site);
+    options.relink = parser.isSet(relink);
     options.registerPath = parser.value(registerFile);
     Console console(streams.out, streams.err, streams.errIsTerminal);
     return shape->second.run(options, console);

@@ -47,11 +47,14 @@ int LinkFailure(const Program& program, Console& console) {
     return kExitFailed;
 }
 
-// The file's bytes to standard output, or the file written in place.
+}  // namespace
+
 bool WriteOutput(const Options& options, Console& console, const std::function<QByteArray()>& bytes,
                  const std::function<bool()>& writeFile) {
     return options.toStandardOutput ? console.WriteOut(bytes()) : writeFile();
 }
+
+namespace {
 
 // The readings as an ODB file: its header holds the download's reference time, so an
 // export of it stamps the records as the download did.
@@ -109,7 +112,7 @@ int Download(const Options& options, Console& console) {
         program.data, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
     console.HideGauge();
-    const DownloadStore& store = program.store;
+    DownloadStore& store = program.store;
     if (result == DownloadResult::NoData) return kExitNoData;
     if (result == DownloadResult::Stopped && store.ReadingCount < 1) {
         console.Say(QStringLiteral("Stahování přerušeno: nepřišlo žádné měření."));

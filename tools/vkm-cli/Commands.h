@@ -1,8 +1,10 @@
 #pragma once
 // The commands of vkm-cli, each on the logger core with the console as its window.
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "Console.h"
@@ -21,11 +23,16 @@ struct Options {
     OutputFormat format = OutputFormat::Odb;  // download, export: what the output holds
     QString odbFile;                          // export
     QString site;                             // export: OBJEKT of the register entry
+    bool relink = false;   // history import: moves downloads linked to another site
     QString registerPath;  // export, sites: the window program's register unless given
     QStringList files;     // history import: ODB files and folders
     QString db;            // history: where it lives; the user's SQLite file unless given
     QDate from, to;        // history export: the local days, open where invalid
 };
+
+// The file's bytes to standard output ("-o -"), or the file written in place.
+bool WriteOutput(const Options& options, Console& console, const std::function<QByteArray()>& bytes,
+                 const std::function<bool()>& writeFile);
 
 // The register entry whose OBJEKT is options.site (case aside), or nothing after saying why.
 std::optional<SiteRow> RegisterSite(const Options& options, Console& console);
@@ -40,6 +47,7 @@ int Sites(const Options& options, Console& console);
 int HistorySites(const Options& options, Console& console);
 int HistoryImport(const Options& options, Console& console);
 int HistoryExport(const Options& options, Console& console);
-int HistoryRebuild(const Options& options, Console& console);
+// Also "history rebuild": a new or damaged history is built as a lagging one catches up.
+int HistorySync(const Options& options, Console& console);
 
 }  // namespace vkm::cli

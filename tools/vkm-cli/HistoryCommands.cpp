@@ -1,14 +1,16 @@
-// vkm-cli history sites|import|export|rebuild: the history of downloads from a script.
+// vkm-cli history sites|import|export|sync|rebuild: the history of downloads from a script.
 #include <QDir>
 #include <QFileInfo>
 
 #include "Cli.h"
 #include "Commands.h"
 #include "core/ProgramFolder.h"
+#include "data/CsvExport.h"
+#include "data/DbfExport.h"
 #include "data/DownloadArchive.h"
 #include "history/HistoryExport.h"
 #include "history/HistoryOpening.h"
-#include "history/OdbFileImport.h"
+#include "history/HistorySync.h"
 
 namespace vkm::cli {
 namespace {
@@ -25,7 +27,7 @@ std::unique_ptr<HistoryStore> History(const Options& options, Console& console) 
     return OpenHistory(*parse.target, DefaultArchiveFolder(), console);
 }
 
-// One line per file: added, there already, or why not.
+// One line per file: added, there already, or why not. The number of files that failed.
 int ReportImports(const std::vector<FileImport>& imports, Console& console) {
     int failed = 0;
     for (const FileImport& file : imports) {
@@ -40,7 +42,33 @@ int ReportImports(const std::vector<FileImport>& imports, Console& console) {
                                                             : QStringLiteral("už v historii")));
         }
     }
-    return failed == 0 ? kExitOk : kExitFailed;
+    return failed;
+}
+
+// The history's site named `name` as import names it (case aside); nothing after saying
+// there is none.
+std::optional<QString> HistorySite(HistoryStore& history, const QString& name, Console& console) {
+    const auto sites = history.Sites();
+    if (!sites) {
+        console.Say(history.Error());
+        return std::nullopt;
+    }
+    for (const SiteSummary& site : *sites) {
+        if (site.objekt.compare(name, Qt::CaseInsensitive) == 0) return site.objekt;
+    }
+    console.Say(QStringLiteral("Objekt %1 není v historii").arg(name));
+    return std::nullopt;
+}
+
+// What the archive and its journal brought; the failures on standard error.
+int ReportSync(const SyncReport& report, Console& console) {
+    const int failed = ReportImports(report.failed, console);
+    if (!report.linkError.isEmpty())
+        console.Say(QStringLiteral("Přiřazení k lokalitě nelze zapsat: ") + report.linkError);
+    console.ShowLine(0, QStringLiteral("přidáno stažení: %1, přiřazení k lokalitám: %2")
+                            .arg(report.downloadsAdded)
+                            .arg(report.linksMade));
+    return failed == 0 && report.linkError.isEmpty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -61,30 +89,42 @@ int HistorySites(const Options& options, Console& console) {
 }
 
 int HistoryImport(const Options& options, Console& console) {
-    std::optional<SiteRow> site;
+    std::optional<SiteChoice> site;
     if (!options.site.isEmpty()) {
-        site = RegisterSite(options, console);
-        if (!site) return kExitFailed;
+        const auto row = RegisterSite(options, console);
+        if (!row) return kExitFailed;
+        site = SiteChoice{*row, options.relink};
     }
     const auto history = History(options, console);
     if (!history) return kExitFailed;
-    return ReportImports(ImportOdbFiles(*history, OdbFilesAmong(options.files), site), console);
+    const auto imports =
+        ImportOdbFiles(*history, OdbFilesAmong(options.files), DefaultArchiveFolder(), site);
+    return ReportImports(imports, console) == 0 ? kExitOk : kExitFailed;
 }
 
 int HistoryExport(const Options& options, Console& console) {
     const auto history = History(options, console);
     if (!history) return kExitFailed;
+    const auto objekt = HistorySite(*history, options.site, console);
+    if (!objekt) return kExitFailed;
+    const auto series =
+        SeriesToExport(*history, *objekt, LocalDaysRange(options.from, options.to), console);
+    if (!series) return kExitFailed;
+    const SeriesRows rows(*series);
     const bool written =
-        ExportSiteHistory(*history, options.site, LocalDaysRange(options.from, options.to),
-                          options.output, console, console);
+        options.format == OutputFormat::Dbf
+            ? ExportDbf(options.output, rows, console, console)
+            : WriteOutput(
+                  options, console, [&] { return CsvText(rows, console); },
+                  [&] { return ExportCsv(options.output, rows, console, console); });
+    console.HideGauge();
     return written ? kExitOk : kExitFailed;
 }
 
-int HistoryRebuild(const Options& options, Console& console) {
+int HistorySync(const Options& options, Console& console) {
     const auto history = History(options, console);
     if (!history) return kExitFailed;
-    return ReportImports(ImportOdbFiles(*history, OdbFilesAmong({DefaultArchiveFolder()})),
-                         console);
+    return ReportSync(SyncWithArchive(*history, DefaultArchiveFolder()), console);
 }
 
 }  // namespace vkm::cli
