@@ -25,13 +25,15 @@ ImportResult ImportWithArchiveCopy(HistoryStore& history, const DownloadStore& s
     QString copy = store.ArchivePath.isEmpty() ? store.SourcePath : store.ArchivePath;
     if (store.Source == DownloadSource::File && !IsArchiveCopy(copy, archiveFolder)) {
         const auto known = history.DownloadWith(DownloadIdentity(store));
-        if (!known) return {0, false, history.Error()};
+        if (!known) return {0, false, history.Error(), {}};
         if (*known == 0) {
             const ArchiveCopy archived = KeepInArchive(archiveFolder, store);
             if (archived.Path.isEmpty()) {
-                return {0, false,
+                return {0,
+                        false,
                         QStringLiteral("kopii do archivu %1 nelze zapsat: %2")
-                            .arg(QDir::toNativeSeparators(archiveFolder), archived.Error)};
+                            .arg(QDir::toNativeSeparators(archiveFolder), archived.Error),
+                        {}};
             }
             copy = archived.Path;
         }

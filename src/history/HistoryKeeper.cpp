@@ -76,7 +76,7 @@ QString HistoryKeeper::Keep(DownloadStore& store) {
     }
     lastDownload_ = result.downloadId;
     lastChannels_ = store.DataChannelCount;
-    if (!result.exactReference.isValid()) return {};
+    if (!result.exactReference.isValid() || result.exactReference == store.RefInstant) return {};
     store.RefInstant = result.exactReference;
     return QStringLiteral("\nčas nejnovějšího odměru je přesně podle historie");
 }

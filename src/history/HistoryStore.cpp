@@ -228,7 +228,7 @@ ImportResult HistoryStore::ImportOnce(const DownloadStore& store, const QString&
         result.added = true;
         InsertRecords(db, result.downloadId, store, progress);
     });
-    if (!error_.isEmpty()) result = {0, false, error_};
+    if (!error_.isEmpty()) result = {0, false, error_, {}};
     return result;
 }
 

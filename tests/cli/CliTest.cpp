@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <csignal>
 
+#include "data/ArchiveJournal.h"
 #include "data/DataFixture.h"
 #include "data/DownloadArchive.h"
 #include "data/OdbReader.h"
@@ -65,7 +66,8 @@ class CliTest : public test::DataFixture {
     QStringList ArchiveCopies() const {
         const QDir archive(PathOf(QStringLiteral("home/vkm/archiv")));
         QStringList paths;
-        for (const QString& name : archive.entryList(QDir::Files, QDir::Name))
+        for (const QString& name :
+             archive.entryList({QStringLiteral("*.odb")}, QDir::Files, QDir::Name))
             paths << archive.filePath(name);
         return paths;
     }
@@ -309,6 +311,9 @@ TEST_F(CliTest, InterruptedDownloadKeepsWhatCame) {
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(copies[0].endsWith(QStringLiteral("-neuplne.odb"))) << copies[0].toStdString();
     EXPECT_EQ(test::FileBytes(copies[0]), test::FileBytes(path));
+    // The journal beside it keeps how many readings the download asked for.
+    const QFileInfo copy(copies[0]);
+    EXPECT_EQ(JournalExpectedCount(copy.absolutePath(), copy.fileName()), 2000);
 }
 
 // Ctrl-C while the program waits for a logger that does not answer, or before any reading
@@ -681,7 +686,9 @@ TEST_F(CliHistoryTest, ExportChoosesItsFormatAsExportDoesAndFindsTheSiteAsImport
         const QByteArray written =
             c.arguments[0] == u'-' ? rawOut : test::FileBytes(c.arguments[0]);
         EXPECT_TRUE(written.startsWith(c.written));
-        if (c.written.startsWith('\xEF')) EXPECT_EQ(written.count("\r\n"), 301);
+        if (c.written.startsWith('\xEF')) {
+            EXPECT_EQ(written.count("\r\n"), 301);
+        }
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
 }

@@ -84,13 +84,13 @@ TEST(ArchiveJournalTest, AReopenedCutShortCopyTellsTheReadingsAskedFor) {
     const QString elsewhere = folder.filePath(QFileInfo(copy.Path).fileName());
     ASSERT_TRUE(QFile::copy(copy.Path, elsewhere));
 
-    RecordingMessages messages;
+    test::RecordingMessages messages;
     DownloadStore reopened;
     ASSERT_TRUE(OpenOdb(copy.Path, reopened, messages));
     EXPECT_FALSE(reopened.Complete);
     EXPECT_EQ(reopened.ExpectedCount, 400);
     EXPECT_TRUE(LoadedDataText(reopened).contains(QStringLiteral("80 z 200 odměrů")))
-        << LoadedDataText(reopened);
+        << LoadedDataText(reopened).toStdString();
     ASSERT_TRUE(OpenOdb(elsewhere, reopened, messages));
     EXPECT_EQ(reopened.ExpectedCount, 160);
 }

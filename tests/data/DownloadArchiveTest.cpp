@@ -28,7 +28,8 @@ class DownloadArchiveTest : public test::DataFixture {
 
     QString ArchivePath(const QString& name) const { return program.archive.Folder + name; }
     QStringList ArchiveFiles() const {
-        return QDir(program.archive.Folder).entryList(QDir::Files, QDir::Name);
+        return QDir(program.archive.Folder)
+            .entryList({QStringLiteral("*.odb")}, QDir::Files, QDir::Name);
     }
     void ClickPrenos() { QTest::mouseClick(form->PrenosButon, Qt::LeftButton); }
 

@@ -58,7 +58,8 @@ class DownloadValueTest : public test::DataFixture {
     }
 
     QString ArchiveCopy() const {
-        const QStringList files = QDir(program.archive.Folder).entryList(QDir::Files);
+        const QStringList files =
+            QDir(program.archive.Folder).entryList({QStringLiteral("*.odb")}, QDir::Files);
         return files.size() == 1 ? program.archive.Folder + files[0] : files.join(u' ');
     }
 

@@ -191,11 +191,9 @@ TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
     EXPECT_EQ(program.history.Store()->Target().kind, HistoryTarget::Kind::Postgres);
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
         QStringLiteral("Historie je nyní: postgresql://")));
-    // The server holds the loaded data, not yet linked to a site.
-    EXPECT_EQ(HistorySites(), QStringList());
-    emit window.Soubor1->aboutToShow();
-    window.PriraditKLokalite1->trigger();
+    // The server gets the loaded data and their link from the archive and its journal.
     EXPECT_EQ(HistorySites(), linked);
+    emit window.Soubor1->aboutToShow();
     // The constants come back from the server as they went in: the same link again is no
     // other link.
     window.PriraditKLokalite1->trigger();
