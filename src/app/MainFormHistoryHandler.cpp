@@ -6,6 +6,7 @@
 #include "app/MainFormDataView.h"
 #include "app/Program.h"
 #include "data/DownloadRecords.h"
+#include "data/SiteRegister.h"
 #include "history/HistoryForm.h"
 #include "history/HistorySettingsForm.h"
 #include "history/HistoryTarget.h"
@@ -28,7 +29,13 @@ void TForm1::Historie1Click() {
     if (!program_.history.Store()) SwitchHistoryTo(program_.history.Location);
     HistoryStore* history = program_.history.Store();
     if (!history) return;
-    if (!historyWindow_) historyWindow_ = new HistoryForm(*history, program_.messages, this);
+    if (!historyWindow_) {
+        const QString registerPath = SiteRegisterPath(program_.settings.ProgramDir);
+        historyWindow_ = new HistoryForm(
+            *history, program_.messages,
+            [registerPath] { return LoadSites(registerPath).value_or(std::vector<SiteRow>{}); },
+            this);
+    }
     historyWindow_->ShowSites();
 }
 

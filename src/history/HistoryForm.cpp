@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "data/DataView.h"
+#include "data/SiteList.h"
 #include "history/HistoryExport.h"
 #include "history/SeriesPlot.h"
 
@@ -27,10 +28,17 @@ QDate LocalDate(qint64 atUtc) {
     return QDateTime::fromSecsSinceEpoch(atUtc).date();
 }
 
+// Marks the list's entry of the downloads linked to no site.
+constexpr int kUnlinkedRole = Qt::UserRole + 1;
+
 }  // namespace
 
-HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, QWidget* parent)
-    : QWidget(parent, Qt::Window), history_(&history), messages_(messages) {
+HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, RegisterSites registerSites,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      history_(&history),
+      messages_(messages),
+      registerSites_(std::move(registerSites)) {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowTitle(QStringLiteral("Historie"));
     resize(1000, 680);
@@ -55,6 +63,9 @@ HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, QWidget* par
     ExportButton = new QPushButton(QStringLiteral("Export…"), this);
     ExportButton->setToolTip(QStringLiteral("Uloží záznamy období jako DBF nebo CSV"));
     ExportButton->setEnabled(false);
+    LinkSiteBox = new QComboBox(this);
+    LinkButton = new QPushButton(QStringLiteral("Přiřadit k lokalitě"), this);
+    LinkButton->setToolTip(QStringLiteral("Přiřadí vybrané stažení k lokalitě vybrané vedle"));
 
     auto* exportRow = new QHBoxLayout;
     exportRow->addWidget(SummaryLabel, 1);
@@ -67,6 +78,11 @@ HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, QWidget* par
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(DownloadTable, 1);
+    auto* linkRow = new QHBoxLayout;
+    linkRow->addStretch(1);
+    linkRow->addWidget(LinkSiteBox);
+    linkRow->addWidget(LinkButton);
+    rightLayout->addLayout(linkRow);
     rightLayout->addWidget(Plot, 3);
     rightLayout->addWidget(PointerLabel);
     rightLayout->addLayout(exportRow);
@@ -78,9 +94,15 @@ HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, QWidget* par
     layout->addWidget(splitter);
 
     connect(SiteList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item) ShowSite(item->data(Qt::UserRole).toString());
+        if (item && item->data(kUnlinkedRole).toBool()) {
+            ShowUnlinked();
+        } else if (item) {
+            ShowSite(item->data(Qt::UserRole).toString());
+        }
     });
     connect(ExportButton, &QPushButton::clicked, this, &HistoryForm::ExportRange);
+    connect(LinkButton, &QPushButton::clicked, this, &HistoryForm::LinkChosenDownload);
+    ShowLinking(false);
     connect(Plot, &PlotView::PointerText, PointerLabel, &QLabel::setText);
 }
 
@@ -92,6 +114,8 @@ void HistoryForm::ShowSites() {
 }
 
 void HistoryForm::Refresh() {
+    const QListWidgetItem* current = SiteList->currentItem();
+    const bool unlinkedChosen = current && current->data(kUnlinkedRole).toBool();
     const QString chosen = ChosenSite();
     SiteList->clear();
     const auto sites = history_->Sites();
@@ -105,7 +129,14 @@ void HistoryForm::Refresh() {
         item->setData(Qt::UserRole, site.objekt);
         if (site.objekt == chosen) SiteList->setCurrentItem(item);
     }
-    if (ChosenSite().isEmpty()) ShowNoSite();
+    const auto unlinked = history_->Downloads({});
+    if (unlinked && !unlinked->empty()) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("Nepřiřazená stažení (%1)").arg(unlinked->size()), SiteList);
+        item->setData(kUnlinkedRole, true);
+        if (unlinkedChosen) SiteList->setCurrentItem(item);
+    }
+    if (!SiteList->currentItem()) ShowNoSite();
 }
 
 void HistoryForm::UseHistory(HistoryStore& history) {
@@ -113,7 +144,60 @@ void HistoryForm::UseHistory(HistoryStore& history) {
     Refresh();
 }
 
+void HistoryForm::ShowUnlinked() {
+    const auto unlinked = history_->Downloads({});
+    if (!unlinked) {
+        messages_.Info(QStringLiteral("Historii nelze přečíst: ") + history_->Error());
+        return;
+    }
+    unlinked_ = *unlinked;
+    ShowDownloads(unlinked_);
+    DownloadTable->selectRow(0);
+    Plot->SetSeries({});
+    PointerLabel->clear();
+    ExportButton->setEnabled(false);
+    sites_ = registerSites_ ? registerSites_() : std::vector<SiteRow>{};
+    LinkSiteBox->clear();
+    for (const SiteRow& site : sites_) LinkSiteBox->addItem(SiteName(site));
+    ShowLinking(!sites_.empty());
+    SummaryLabel->setText(
+        sites_.empty()
+            ? QStringLiteral("Stažení nepřiřazená k žádné lokalitě; registr lokalit je prázdný.")
+            : QStringLiteral(
+                  "Stažení nepřiřazená k žádné lokalitě: vyberte stažení a lokalitu a klikněte "
+                  "na \u201EPřiřadit k lokalitě\u201C."));
+}
+
+void HistoryForm::LinkChosenDownload() {
+    const int row = DownloadTable->currentRow();
+    const int site = LinkSiteBox->currentIndex();
+    if (row < 0 || row >= static_cast<int>(unlinked_.size()) || site < 0 ||
+        site >= static_cast<int>(sites_.size())) {
+        return;
+    }
+    const DownloadSummary& download = unlinked_[static_cast<std::size_t>(row)];
+    const SiteRow& chosen = sites_[static_cast<std::size_t>(site)];
+    Conversion constants;
+    if (!TakeSiteConstants(chosen, download.channels, constants)) {
+        messages_.Info(
+            QStringLiteral("Lokalita %1 nemá použitelné konstanty.").arg(SiteName(chosen)));
+        return;
+    }
+    if (!history_->LinkSite(download.id, SiteName(chosen), constants, download.channels)) {
+        messages_.Info(QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: %2")
+                           .arg(SiteName(chosen), history_->Error()));
+        return;
+    }
+    Refresh();
+}
+
+void HistoryForm::ShowLinking(bool shown) {
+    LinkSiteBox->setVisible(shown);
+    LinkButton->setVisible(shown);
+}
+
 void HistoryForm::ShowSite(const QString& objekt) {
+    ShowLinking(false);
     const auto downloads = history_->Downloads(objekt);
     const auto series = history_->Series(objekt, std::numeric_limits<qint64>::min(),
                                          std::numeric_limits<qint64>::max());
@@ -151,11 +235,19 @@ void HistoryForm::ShowDownloads(const std::vector<DownloadSummary>& downloads) {
 }
 
 void HistoryForm::ShowNoSite() {
+    ShowLinking(false);
     DownloadTable->setRowCount(0);
     Plot->SetSeries({});
     PointerLabel->clear();
-    SummaryLabel->clear();
+    SummaryLabel->setText(
+        SiteList->count() > 0
+            ? QString()
+            : QStringLiteral("Historie je zatím prázdná. Data do ní přibudou stažením z VKM "
+                             "(Přenos) nebo otevřením souboru ODB; starší soubory přidá "
+                             "vkm-cli history import."));
     ExportButton->setEnabled(false);
+    FromEdit->setDate(QDate::currentDate());
+    ToEdit->setDate(QDate::currentDate());
 }
 
 QString HistoryForm::ChosenSite() const {

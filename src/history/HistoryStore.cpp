@@ -370,13 +370,16 @@ std::optional<std::vector<DownloadSummary>> HistoryStore::Downloads(const QStrin
     return Reconnecting([&]() -> std::optional<std::vector<DownloadSummary>> {
         QSqlQuery query(db_);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral(
-            "SELECT d.id, d.reference_utc, d.reference_offset, d.source, d.logger_type, d.channels,"
-            " d.interval_seconds, d.record_count, d.complete, d.expected_count, d.received_count,"
-            " d.archive_name FROM downloads d"
-            " JOIN site_links l ON l.download_id = d.id JOIN sites s ON s.id = l.site_id"
-            " WHERE s.objekt = ? ORDER BY d.reference_utc, d.id"));
-        query.addBindValue(objekt);
+        query.prepare(
+            QStringLiteral("SELECT d.id, d.reference_utc, d.reference_offset, d.source,"
+                           " d.logger_type, d.channels, d.interval_seconds, d.record_count,"
+                           " d.complete, d.expected_count, d.received_count, d.archive_name"
+                           " FROM downloads d LEFT JOIN site_links l ON l.download_id = d.id"
+                           " LEFT JOIN sites s ON s.id = l.site_id"
+                           " WHERE %1 ORDER BY d.reference_utc, d.id")
+                .arg(objekt.isEmpty() ? QStringLiteral("l.download_id IS NULL")
+                                      : QStringLiteral("s.objekt = ?")));
+        if (!objekt.isEmpty()) query.addBindValue(objekt);
         Exec(query);
         std::vector<DownloadSummary> downloads;
         while (query.next()) {

@@ -98,6 +98,7 @@ class HistoryStore {
     std::optional<SiteLink> LinkOf(qint64 downloadId);
 
     std::optional<std::vector<SiteSummary>> Sites();
+    // The downloads of the site `objekt`, oldest first; those of no site when it is empty.
     std::optional<std::vector<DownloadSummary>> Downloads(const QString& objekt);
     // The series of `objekt` between the two instants (seconds since the epoch, inclusive).
     std::optional<SiteSeries> Series(const QString& objekt, qint64 fromUtc, qint64 toUtc);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "data/SiteRegister.h"
 #include "history/HistoryForm.h"
 #include "support/FileReaders.h"
 #include "support/RecordingMessages.h"
@@ -64,6 +65,40 @@ TEST(HistoryFormTest, ShowsOneSeriesWithItsDisagreementAndGapAndExportsIt) {
         FileBytes(folder.filePath(QStringLiteral("brno.csv"))).split('\n');
     ASSERT_EQ(rows.size(), 21 + 2);  // the header and the end of the last row
     EXPECT_TRUE(rows[1].startsWith("2026-03-02;01:00;")) << rows[1].toStdString();
+    EXPECT_EQ(messages.infos, QStringList());
+}
+
+// A new user: an empty history says how data get in; a download linked to no site is
+// listed apart and linked from there to a site of the register.
+TEST(HistoryFormTest, DownloadsOfNoSiteAreListedApartAndLinkedFromThere) {
+    ScopedTimeZone zone("Europe/Prague");
+    QTemporaryDir folder;
+    HistoryTarget target;
+    target.sqlitePath = folder.filePath(QStringLiteral("historie.sqlite"));
+    HistoryStore history(target, folder.filePath(QStringLiteral("archiv/")));
+    RecordingMessages messages;
+    const SiteRow zdar = {"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "-3,5", "40"};
+    HistoryForm form(history, messages, [&] { return std::vector<SiteRow>{zdar}; });
+
+    form.ShowSites();
+    EXPECT_EQ(form.SiteList->count(), 0);
+    EXPECT_TRUE(form.SummaryLabel->text().startsWith(QStringLiteral("Historie je zatím prázdná")));
+
+    ASSERT_TRUE(history.Import(*MakeDownload(kMonday, 10, 600), {}).added);
+    form.Refresh();
+    ASSERT_EQ(form.SiteList->count(), 1);
+    EXPECT_EQ(form.SiteList->item(0)->text(), QStringLiteral("Nepřiřazená stažení (1)"));
+    form.SiteList->setCurrentRow(0);
+    EXPECT_EQ(form.DownloadTable->rowCount(), 1);
+    ASSERT_FALSE(form.LinkButton->isHidden());
+    EXPECT_EQ(form.LinkSiteBox->currentText(), QStringLiteral("ZDAR"));
+    form.LinkButton->click();
+
+    ASSERT_EQ(form.SiteList->count(), 1);
+    EXPECT_EQ(form.SiteList->item(0)->text(), QStringLiteral("ZDAR (1 stažení, 10 záznamů)"));
+    form.SiteList->setCurrentRow(0);
+    EXPECT_EQ(form.FromEdit->date(), QDate(2026, 3, 2));
+    EXPECT_TRUE(form.LinkButton->isHidden());
     EXPECT_EQ(messages.infos, QStringList());
 }
 

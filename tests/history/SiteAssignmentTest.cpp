@@ -52,7 +52,8 @@ class SiteAssignmentTest : public test::DataFixture {
 TEST_F(SiteAssignmentTest, LinksWithoutSavingOnceAndMovesToAnotherSiteOnlyWhenConfirmed) {
     TForm1& window = Download();
     window.Historie1->trigger();
-    ASSERT_EQ(HistorySites(), QStringList());
+    // The download is in the history, linked to no site yet.
+    ASSERT_EQ(HistorySites(), QStringList{"Nepřiřazená stažení (1)"});
 
     ClickSite(0);
     EXPECT_EQ(Assign(), QStringLiteral("Data jsou v historii přiřazena k lokalitě ZDAR."));
