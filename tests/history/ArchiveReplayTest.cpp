@@ -126,7 +126,7 @@ TEST_P(ArchiveReplayTest, AHistoryRebuiltFromTheArchiveAndJournalEqualsTheOld) {
         const auto download = MakeDownload(kMonday + 900 * kInterval, 30, kInterval);
         QFile file(opened);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(OdbText(*download, download->RefInstant));
+        file.write(OdbText(*download));
         file.close();
         const auto imported = ImportOdbFiles(history, {opened}, archive());
         ASSERT_TRUE(imported[0].result.added) << imported[0].result.error.toStdString();
@@ -246,7 +246,7 @@ TEST_P(ArchiveReplayTest, AFileKnownToTheMinuteIsTheDownloadTheHistoryHoldsExact
         const QString saved = folder_.filePath(QStringLiteral("ulozeno.odb"));
         QFile file(saved);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(OdbText(*download, download->RefInstant));
+        file.write(OdbText(*download));
         file.close();
 
         const auto imported = ImportOdbFiles(history, {saved}, archive());
