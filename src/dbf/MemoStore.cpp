@@ -194,7 +194,8 @@ MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
     const fs::path sourcePath = PathFromUtf8(source);
     if (Files().KindOf(sourcePath) != PathKind::kFile) return MemoResult::kNotThere;
     auto input = TableFile::Open(source, TableFile::Mode::kRead);
-    const auto length = input ? input->Size() : std::nullopt;
+    if (!input) return MemoResult::kFailed;
+    const std::optional<std::int64_t> length = input->Size();
     const auto time = Files().ModifiedAt(sourcePath);
     if (!length || !time || *length > INT32_MAX) return MemoResult::kFailed;
 
