@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dbf/TableHeader.h"  // kEndOfFile, which the tools see too
+
 namespace vkm::dbf::layout {
 
 // File: header, descriptors, kEndOfDescriptors, records, kEndOfFile.
 inline constexpr std::size_t kHeaderSize = 32;
 inline constexpr std::size_t kDescriptorSize = 32;
 inline constexpr std::uint8_t kEndOfDescriptors = 0x0D;
-inline constexpr std::uint8_t kEndOfFile = 0x1A;
 
 // Record byte 0.
 inline constexpr char kValidRecord = 0x20;

@@ -38,6 +38,11 @@ std::filesystem::path PathFromUtf8(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+std::string Utf8FromPath(const std::filesystem::path& Path) {
+    const std::u8string text = Path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mode) {
     return Files().Open(PathFromUtf8(utf8Path), mode);
 }

@@ -118,6 +118,11 @@ void TqdDBF::Next() {
 
 // Descriptors 1..FieldCount in order; names compared without regard to case. A field
 // that does not lie inside the record buffer is not found.
+struct TqdDBF::FieldSpan {
+    const FieldDescriptor* def = nullptr;
+    std::size_t offset = 0;
+};
+
 TqdDBF::FieldSpan TqdDBF::FindField(const std::string& FieldName) const {
     const std::string wanted = text::UpperAscii(FieldName);
     std::size_t offset = 1;
@@ -228,6 +233,12 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
     });
 }
 
+// The file's size and the byte at the record's place (the end mark); -1 where there is none.
+struct TqdDBF::EndBeforeAppend {
+    std::int64_t size = -1;
+    int byteAtRecord = -1;
+};
+
 void TqdDBF::Append() {
     if (!CanWrite()) return;
     const WriterTurn turn(*this);
@@ -239,7 +250,7 @@ void TqdDBF::Append() {
     // whichever writer sets it next, and is not ours to clear.
     bool holding = SetLockFlag();
     std::optional<std::int32_t> raised;  // the count raised for a record not added (yet)
-    FileEnd end;
+    EndBeforeAppend end;
     const auto finish = [&] {
         if (raised) TakeBackAppend(*raised, end);
         if (holding) ClearLockFlag();
@@ -280,8 +291,8 @@ void TqdDBF::ShowWritten(std::int32_t RecNo) {
     if (OnLoaded) OnLoaded(*this);
 }
 
-TqdDBF::FileEnd TqdDBF::EndBefore(std::int64_t position) {
-    FileEnd end;
+TqdDBF::EndBeforeAppend TqdDBF::EndBefore(std::int64_t position) {
+    EndBeforeAppend end;
     const auto size = tableFile_->Size();
     if (!size) return end;
     end.size = *size;
@@ -290,7 +301,7 @@ TqdDBF::FileEnd TqdDBF::EndBefore(std::int64_t position) {
     return end;
 }
 
-void TqdDBF::TakeBackAppend(std::int32_t raised, const FileEnd& end) {
+void TqdDBF::TakeBackAppend(std::int32_t raised, const EndBeforeAppend& end) {
     // Once another program has counted on, the bytes after our records may be its own.
     if (!PutCountBack(raised) || end.size < 0) return;
     // A record write that failed half way leaves bytes after the records: cut them off

@@ -6,15 +6,13 @@
 #include "Csv.h"
 #include "FieldValues.h"
 #include "TableAccess.h"
+#include "dbf/TableText.h"
 
 namespace vkm::dbftool {
-namespace {
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+using dbf::text::UpperAscii;
+
+namespace {
 
 bool HeaderMatches(const CsvRow& header, const dbf::TqdDBF& table, int fieldCount,
                    const TextCodec& codec) {
