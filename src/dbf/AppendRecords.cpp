@@ -27,7 +27,7 @@ bool TqdDBF::KeepsIndexes() const {
 bool TqdDBF::AppendRecords(std::int32_t Count,
                            const std::function<bool(std::int32_t)>& FillRecord) {
     if (!CanWrite() || Count < 0 || KeepsIndexes()) return false;
-    const WriterTurn turn(*this);
+    const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
     if (!turn.MayWrite()) return false;
     const auto onFile = HeaderOnFile();
     if (!onFile || onFile->LockFlag()) return false;

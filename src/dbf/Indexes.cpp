@@ -15,6 +15,7 @@
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
+#include "dbf/WriterTurn.h"
 
 namespace vkm::dbf {
 namespace {
@@ -252,7 +253,9 @@ void TqdDBF::EmptyIndex(const std::string& IdxFileName) {
 }
 
 bool TqdDBF::Reindex() {
-    if (IsLocked() || !Lock()) return false;
+    // Built from the records as they are: a table packed since Open is rebuilt instead.
+    const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
+    if (!turn.MayWrite() || IsLocked() || !Lock()) return false;
     try {
         for (int i = 1; i <= fieldCount_; ++i) {
             const FieldDescriptor& def = FieldDef(i);

@@ -241,7 +241,7 @@ struct TqdDBF::EndBeforeAppend {
 
 void TqdDBF::Append() {
     if (!CanWrite()) return;
-    const WriterTurn turn(*this);
+    const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
     if (!turn.MayWrite()) return;
     // Read during our turn: no other writer changes the flag or the count before we are done.
     const auto onFile = HeaderOnFile();

@@ -249,8 +249,9 @@ void TqdDBF::Close() {
     if (!tableFile_) return;
     const bool readOnlyFile = FileReadOnly();
     if (!EndsWithMark()) {
-        // During a writer's turn: another writer may be appending where the mark goes.
-        const WriterTurn turn(*this);
+        // During a writer's turn: another writer may be appending where the mark goes. A
+        // file packed meanwhile is no longer the table: its mark is not wanted.
+        const WriterTurn turn(*this, WriterTurn::Replaced::kSkip);
         if (turn.MayWrite()) PutEndMarkBack();
     }
     // A close that fails may have lost written records (a network drive reports it here).

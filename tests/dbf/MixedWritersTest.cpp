@@ -1,7 +1,7 @@
 // Several vkm-dbf processes writing one table at once: two appenders, a memo store, a
 // maintainer deleting, undeleting and packing, and a reindexer, each running a fixed
-// number of commands. Afterwards every command that exited 0 shows in the table exactly
-// once, and check passes on the table, its index and its memo store.
+// number of commands. Every command waits for its turn and exits 0; afterwards each shows
+// in the table exactly once, and check passes on the table, its index and its memo store.
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -131,7 +131,7 @@ class MixedWritersTest : public TableTest {
     }
 };
 
-TEST_F(MixedWritersTest, EveryCommandThatExitedZeroIsInTheTableOnce) {
+TEST_F(MixedWritersTest, EveryCommandWaitsItsTurnAndIsInTheTableOnce) {
     std::string seedRows = "deleted,K,V\n";
     for (int n = 1; n <= kSeeds; ++n) seedRows += "," + Seed(n) + ",0\n";
     const Outcome created =
@@ -142,8 +142,8 @@ TEST_F(MixedWritersTest, EveryCommandThatExitedZeroIsInTheTableOnce) {
     std::set<std::string> writtenB, unsureB;
     std::vector<SeedState> seeds(kSeeds, SeedState::kLive);
     std::set<int> stored, unsureStored;  // memo entries
-    Worker a(Path("a.err")), b(Path("b.err")), memo(Path("m.err")), maintainer(Path("x.err")),
-        reindexer(Path("r.err"));
+    Worker a(Path("a.log")), b(Path("b.log")), memo(Path("m.log")), maintainer(Path("x.log")),
+        reindexer(Path("r.log"));
     {
         std::vector<std::jthread> workers;
         workers.emplace_back([&] { Append('a', a, written, unsure); });
@@ -169,8 +169,13 @@ TEST_F(MixedWritersTest, EveryCommandThatExitedZeroIsInTheTableOnce) {
     std::string failures;
     for (const Worker* worker : {&a, &b, &memo, &maintainer, &reindexer})
         for (const std::string& failed : worker->Failed()) failures += failed + "\n";
-    std::string errors = a.Log() + b.Log() + memo.Log() + maintainer.Log() + reindexer.Log();
+    const std::string errors = a.Log() + b.Log() + memo.Log() + maintainer.Log() + reindexer.Log();
     SCOPED_TRACE("failed commands:\n" + failures + "their errors:\n" + errors);
+#ifndef _WIN32
+    // Writers wait for their turn: none fails because another is writing. (Windows may
+    // refuse to rename over a file another process has open, failing a pack honestly.)
+    EXPECT_EQ(failures, "");
+#endif
 
     const Outcome check = RunTool({"check", Utf8(Path("T.DBF"))});
     EXPECT_EQ(check.code, 0) << check.out << check.err;
