@@ -173,6 +173,14 @@ bool TqdDBF::RefileAround(std::int32_t RecNo, const std::function<bool()>& write
 }
 
 void TqdDBF::RemoveFromIndexes(std::int32_t RecNo) {
+    RemoveAllFromIndexes({RecNo});
+}
+
+void TqdDBF::RemoveAllFromIndexes(std::vector<std::int32_t> RecNos) {
+    std::sort(RecNos.begin(), RecNos.end());
+    const auto removed = [&RecNos](const IndexEntry& entry) {
+        return std::binary_search(RecNos.begin(), RecNos.end(), entry.recNo);
+    };
     for (int i = 1; i <= fieldCount_; ++i) {
         const FieldDescriptor& def = FieldDef(i);
         const std::string name = def.IndexFileName();
@@ -187,7 +195,7 @@ void TqdDBF::RemoveFromIndexes(std::int32_t RecNo) {
             ReportError(CannotOpen(name));
             continue;
         }
-        std::erase_if(*entries, [RecNo](const IndexEntry& entry) { return entry.recNo == RecNo; });
+        std::erase_if(*entries, removed);
         if (!file.Replace(*entries)) ReportWarning(kCannotCreate);
     }
 }

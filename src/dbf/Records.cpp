@@ -1,6 +1,7 @@
 // Record access: the record buffer, moving by record number, and the record writes,
 // each in a writer's turn and holding the header's lock flag for its time.
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -116,13 +117,13 @@ void TqdDBF::Next() {
     if (OnNavigate) OnNavigate(*this, currentRec_);
 }
 
-// Descriptors 1..FieldCount in order; names compared without regard to case. A field
-// that does not lie inside the record buffer is not found.
 struct TqdDBF::FieldSpan {
     const FieldDescriptor* def = nullptr;
     std::size_t offset = 0;
 };
 
+// Descriptors 1..FieldCount in order; names compared without regard to case. A field
+// that does not lie inside the record buffer is not found.
 TqdDBF::FieldSpan TqdDBF::FindField(const std::string& FieldName) const {
     const std::string wanted = text::UpperAscii(FieldName);
     std::size_t offset = 1;
@@ -362,22 +363,45 @@ std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
     if (!turn.MayWrite()) return kWriteRefused;
     if (!ReadCountForWrite()) return kTableLocked;
     return WhileLocked([&] {
-        bool confirm = true;
-        if (OnDelete) OnDelete(*this, confirm);
-        if (!confirm) return kTableLocked;
-        currentRec_ = RecNo;
-        recordBuffer_[0] = layout::kDeletedRecord;
-        std::uint8_t code = kTableLocked;
-        if (WriteRecord(RecNo)) {
+        const bool written = MarkDeleted(RecNo, [&] {
             RemoveFromIndexes(RecNo);
             StampDateUnderLock();
-            code = kRecordWritten;
-        } else {
-            ReportError("Cannot delete item");
-        }
-        if (OnDeleted) OnDeleted(*this);
-        return code;
+        });
+        return written ? kRecordWritten : kTableLocked;
     });
+}
+
+std::size_t TqdDBF::DeleteRecords(const std::vector<std::int32_t>& RecNos) {
+    if (RecNos.empty() || !CanWrite()) return 0;
+    const WriterTurn turn(*this);
+    if (!turn.MayWrite() || !ReadCountForWrite()) return 0;
+    return WhileLocked([&] {
+        std::size_t marked = 0;
+        while (marked < RecNos.size() && LoadRecord(RecNos[marked]) &&
+               MarkDeleted(RecNos[marked], {}))
+            ++marked;
+        if (marked > 0) {
+            RemoveAllFromIndexes(
+                {RecNos.begin(), RecNos.begin() + static_cast<std::ptrdiff_t>(marked)});
+            StampDateUnderLock();
+        }
+        return marked;
+    });
+}
+
+bool TqdDBF::MarkDeleted(std::int32_t RecNo, const std::function<void()>& afterWrite) {
+    bool confirm = true;
+    if (OnDelete) OnDelete(*this, confirm);
+    if (!confirm) return false;
+    currentRec_ = RecNo;
+    recordBuffer_[0] = layout::kDeletedRecord;
+    const bool written = WriteRecord(RecNo);
+    if (!written)
+        ReportError("Cannot delete item");
+    else if (afterWrite)
+        afterWrite();
+    if (OnDeleted) OnDeleted(*this);
+    return written;
 }
 
 }  // namespace vkm::dbf

@@ -195,6 +195,11 @@ class TqdDBF {
     virtual std::uint8_t Post(std::int32_t RecNo);
     virtual void UpdateCurrent();
     virtual std::uint8_t Delete(std::int32_t RecNo);
+    // Loads each of RecNos in turn and marks it deleted as Delete marks the record buffer,
+    // under one hold of the lock flag, then takes all of them out of each index file in
+    // one rewrite. Stops at the first record that cannot be loaded or written (reported)
+    // or that OnDelete keeps; the number marked, all of which leave the indexes.
+    std::size_t DeleteRecords(const std::vector<std::int32_t>& RecNos);
 
     // --- Index files: one per field that names one, in the table's folder ---
     // Refiles record RecNo with the buffer's values in every index (only with
@@ -305,6 +310,12 @@ class TqdDBF {
     // indexes are read and checked first and written only when `write` succeeded. False,
     // with nothing written and `write` not called, when a unique index refuses the record.
     bool RefileAround(std::int32_t RecNo, const std::function<bool()>& write);
+    // In the lock: OnDelete and, where it lets the record go, the deletion mark written
+    // from the record buffer (reported when it cannot be), `afterWrite` once it is, and
+    // OnDeleted. Whether the mark was written.
+    bool MarkDeleted(std::int32_t RecNo, const std::function<void()>& afterWrite);
+    // Takes the records RecNos out of every index file, StoreByIndex or not.
+    void RemoveAllFromIndexes(std::vector<std::int32_t> RecNos);
     // The end of the file before a record goes over it at `position`.
     struct EndBeforeAppend;
     EndBeforeAppend EndBefore(std::int64_t position);
