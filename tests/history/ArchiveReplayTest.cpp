@@ -18,6 +18,7 @@
 #include "history/HistorySync.h"
 #include "support/ScopedTimeZone.h"
 #include "tests/history/Downloads.h"
+#include "tests/history/FieldWeek.h"
 
 namespace vkm::test {
 namespace {
@@ -223,6 +224,45 @@ TEST_P(ArchiveReplayTest, LaptopsSyncingAtOnceAddEachDownloadAndLinkOnce) {
     const auto pisek = history.Downloads(QStringLiteral("Písek"));
     ASSERT_TRUE(pisek);
     EXPECT_EQ(pisek->size(), 2u);  // its own and the common one, moved there later
+}
+
+// Two technicians back from a week in the field, both syncing into one history at once:
+// every download and every link is there once, and a second sync adds nothing.
+TEST_P(ArchiveReplayTest, TwoWeeksOfFieldWorkSyncedAtOnceAreThereOnce) {
+    const FieldWeek week;
+    const QString laptops[] = {folder_.filePath(QStringLiteral("novak/")),
+                               folder_.filePath(QStringLiteral("svoboda/"))};
+    for (int technician = 0; technician < 2; ++technician)
+        ASSERT_EQ(WriteFieldWeek(week, technician, laptops[technician]), QString());
+    { HistoryStore schema(target_); }
+
+    std::latch start(2);
+    SyncReport reports[2];
+    auto sync = [&](int technician) {
+        HistoryStore history(target_);
+        start.arrive_and_wait();
+        reports[technician] = SyncWithArchive(history, laptops[technician]);
+    };
+    std::thread one(sync, 0);
+    std::thread two(sync, 1);
+    one.join();
+    two.join();
+
+    for (const SyncReport& report : reports) {
+        EXPECT_TRUE(report.failed.empty());
+        EXPECT_TRUE(report.linkError.isEmpty()) << report.linkError.toStdString();
+    }
+    EXPECT_EQ(reports[0].downloadsAdded + reports[1].downloadsAdded, week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("downloads")), week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("records")), week.DownloadsOfTwo() * week.records);
+    EXPECT_EQ(Count(QStringLiteral("sites")), week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("site_links")), week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("link_constants")), 2 * week.DownloadsOfTwo());
+    HistoryStore history(target_);
+    for (const QString& laptop : laptops) {
+        const SyncReport again = SyncWithArchive(history, laptop);
+        EXPECT_EQ(again.downloadsAdded + again.linksMade, 0);
+    }
 }
 
 // A file whose header gives only the minute (saved with "-o" or "Ulož") is the download its
