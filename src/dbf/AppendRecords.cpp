@@ -61,7 +61,8 @@ bool TqdDBF::WriteNewRecords(std::int64_t end, std::int32_t first, std::int32_t 
         return false;
     }
     std::string block;
-    block.reserve(kWriteBlock + recordBuffer_.size() + 1);
+    block.reserve(std::min(static_cast<std::size_t>(Count) * recordBuffer_.size(), kWriteBlock) +
+                  recordBuffer_.size() + 1);
     std::int64_t at = end;
     const auto writeBlock = [&] {
         touched = true;

@@ -201,6 +201,13 @@ void TqdDBF::RemoveAllFromIndexes(std::vector<std::int32_t> RecNos) {
 }
 
 void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldName) {
+    int field = 0;
+    for (int i = 1; i <= fieldCount_ && field == 0; ++i)
+        if (FieldDef(i).Name() == FieldName) field = i;
+    MakeIndexOfField(IdxFileName, field);
+}
+
+void TqdDBF::MakeIndexOfField(const std::string& IdxFileName, int field) {
     if (!fileIsExist_ || !fileIsOpen_ || RecordCount() <= 0) return;
     const std::int32_t count = RecordCount();
     if (count == INT32_MAX) {
@@ -208,10 +215,7 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
         ReportWarning("File is too large");
         return;
     }
-    int field = 0;
-    for (int i = 1; i <= fieldCount_ && field == 0; ++i)
-        if (FieldDef(i).Name() == FieldName) field = i;
-    if (field == 0) {
+    if (field < 1 || field > fieldCount_) {
         ReportError(kCannotCreate);
         return;
     }
@@ -276,7 +280,7 @@ bool TqdDBF::Reindex() {
             else if (RecordCount() == 0)  // no records: no entries, none left from before
                 EmptyIndex(IndexPathOf(name));
             else
-                MakeIndex(IndexPathOf(name), def.Name());
+                MakeIndexOfField(IndexPathOf(name), i);
         }
     } catch (...) {
         Unlock();

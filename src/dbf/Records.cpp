@@ -51,7 +51,10 @@ void TqdDBF::ReadRecordBlocks(std::int32_t First, Take take) {
     constexpr std::size_t kBlockBytes = 1 << 20;
     const std::size_t length = recordBuffer_.size();
     if (!fileIsExist_ || !fileIsOpen_ || First < 0 || length == 0) return;
-    const std::size_t perBlock = std::max<std::size_t>(kBlockBytes / length, 1);
+    // No larger than the records there are to read: a small table reads small.
+    const std::int64_t toRead = std::max<std::int64_t>(std::int64_t{RecordCount()} - First, 1);
+    const auto perBlock = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(std::max<std::size_t>(kBlockBytes / length, 1)), toRead));
     std::string block(perBlock * length, '\0');
     for (std::int32_t recNo = First; recNo < RecordCount();) {
         const auto want = static_cast<std::size_t>(

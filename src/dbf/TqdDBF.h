@@ -303,6 +303,9 @@ class TqdDBF {
     bool WriteDescriptors(TableFile& file, std::uint16_t FieldCount);
     bool ReadDescriptors();
     bool LayoutFitsRecord() const;
+    // MakeIndex of field Posit (1-based): by position, as check reads it, where names
+    // repeat in a damaged header.
+    void MakeIndexOfField(const std::string& IdxFileName, int Posit);
     bool WriteRecord(std::int32_t RecNo);
     // Whether record RecNo is marked deleted in the file; false when it cannot be read.
     bool MarkedDeletedOnFile(std::int32_t RecNo);

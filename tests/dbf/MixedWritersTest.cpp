@@ -1,4 +1,4 @@
-// Several vkm-dbf processes writing one table at once: two appenders, a memo store, a
+// Several vkm-dbf processes writing one table at once: two appenders, two memo stores, a
 // maintainer deleting, undeleting and packing, and a reindexer, each running a fixed
 // number of commands. Every command waits for its turn and exits 0; afterwards each shows
 // in the table exactly once, and check passes on the table, its index and its memo store.
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kSeeds = 12;           // records the table starts with, s01 ... s12
 constexpr int kAppendRuns = 25;      // per appender, two rows a run
-constexpr int kMemoStores = 25;      // entries 1 ... kMemoStores
+constexpr int kMemoStores = 25;      // per memo store
 constexpr int kMaintainRounds = 16;  // a delete, an undelete, a pack every fourth round
 constexpr int kReindexRuns = 12;
 
@@ -100,6 +100,18 @@ class MixedWritersTest : public TableTest {
         }
     }
 
+    // Memo entries first ... first + kMemoStores - 1, each a file "entry <id>"; the ids of
+    // the stores that exited 0 go to `stored`, of the others to `unsure`.
+    void StoreMemos(int first, Worker& worker, std::set<int>& stored, std::set<int>& unsure) const {
+        for (int id = first; id < first + kMemoStores; ++id) {
+            const auto source =
+                Input("m" + std::to_string(id) + ".txt", "entry " + std::to_string(id) + "\n");
+            const std::string args =
+                "memo " + Table() + " store " + std::to_string(id) + " " + ShellQuoted(source);
+            (worker.Run(args) == 0 ? stored : unsure).insert(id);
+        }
+    }
+
     // Deletes, undeletes and packs the seed records only: appends go after them, so a
     // seed's record number is known from the seeds before it still in the file. A
     // command that failed may have done its work or not: the seeds are read again.
@@ -142,21 +154,15 @@ TEST_F(MixedWritersTest, EveryCommandWaitsItsTurnAndIsInTheTableOnce) {
     std::set<std::string> writtenB, unsureB;
     std::vector<SeedState> seeds(kSeeds, SeedState::kLive);
     std::set<int> stored, unsureStored;  // memo entries
-    Worker a(Path("a.log")), b(Path("b.log")), memo(Path("m.log")), maintainer(Path("x.log")),
-        reindexer(Path("r.log"));
+    std::set<int> stored2, unsureStored2;
+    Worker a(Path("a.log")), b(Path("b.log")), memo(Path("m.log")), memo2(Path("n.log")),
+        maintainer(Path("x.log")), reindexer(Path("r.log"));
     {
         std::vector<std::jthread> workers;
         workers.emplace_back([&] { Append('a', a, written, unsure); });
         workers.emplace_back([&] { Append('b', b, writtenB, unsureB); });
-        workers.emplace_back([&] {
-            for (int id = 1; id <= kMemoStores; ++id) {
-                const auto source =
-                    Input("m" + std::to_string(id) + ".txt", "entry " + std::to_string(id) + "\n");
-                const std::string args =
-                    "memo " + Table() + " store " + std::to_string(id) + " " + ShellQuoted(source);
-                (memo.Run(args) == 0 ? stored : unsureStored).insert(id);
-            }
-        });
+        workers.emplace_back([&] { StoreMemos(1, memo, stored, unsureStored); });
+        workers.emplace_back([&] { StoreMemos(101, memo2, stored2, unsureStored2); });
         workers.emplace_back([&] { Maintain(maintainer, seeds); });
         workers.emplace_back([&] {
             for (int run = 0; run < kReindexRuns; ++run)
@@ -166,10 +172,13 @@ TEST_F(MixedWritersTest, EveryCommandWaitsItsTurnAndIsInTheTableOnce) {
     }
     written.merge(writtenB);
     unsure.merge(unsureB);
+    stored.merge(stored2);
+    unsureStored.merge(unsureStored2);
     std::string failures;
-    for (const Worker* worker : {&a, &b, &memo, &maintainer, &reindexer})
+    for (const Worker* worker : {&a, &b, &memo, &memo2, &maintainer, &reindexer})
         for (const std::string& failed : worker->Failed()) failures += failed + "\n";
-    const std::string errors = a.Log() + b.Log() + memo.Log() + maintainer.Log() + reindexer.Log();
+    const std::string errors =
+        a.Log() + b.Log() + memo.Log() + memo2.Log() + maintainer.Log() + reindexer.Log();
     SCOPED_TRACE("failed commands:\n" + failures + "their errors:\n" + errors);
 #ifndef _WIN32
     // Writers wait for their turn: none fails because another is writing. (Windows may
