@@ -3,7 +3,8 @@
 // years of one site at 10 minutes (525,600 records, two channels, in downloads that overlap
 // their neighbours) loaded and drawn as "Historie" draws it, and exported to CSV; the list
 // of sites of ten such sites against that of one download; two technicians' weeks in the
-// field synced at once.
+// field synced at once; the sync of an archive of a few hundred copies the history holds
+// already.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/DownloadArchive.h"
+#include "history/DownloadIdentity.h"
 #include "history/Downloads.h"
 #include "history/FieldWeek.h"
 #include "history/HistoryExport.h"
@@ -270,6 +273,60 @@ BENCHMARK(BM_TwoWeeksSyncedAtOnce)
     ->Iterations(1)
     ->Repetitions(5)
     ->UseRealTime()
+    ->ReportAggregatesOnly(true);
+
+// The quiet sync when a history is opened that holds every one of kCopies archive copies
+// (a few years of downloads) and every link of their journal already: nothing is new.
+constexpr int kCopies = 300;
+constexpr int kCopyRecords = 2000;
+
+void SyncNothingNew(benchmark::State& state, Backend backend) {
+    static const QTemporaryDir folder;
+    static const QString archive = folder.filePath(QStringLiteral("archiv/"));
+    static std::map<Backend, std::unique_ptr<HistoryStore>> made;
+    auto& history = made[backend];
+    if (!history) {
+        const auto target = backend == Backend::Sqlite ? SqliteIn(folder, "synced")
+                                                       : NewPostgres("vkm_bench_synced");
+        if (!target) {
+            state.SkipWithError("no server: run through bench/history.sh");
+            return;
+        }
+        // The first backend writes the copies and links them, which the journal keeps; the
+        // other's first sync brings both in.
+        QStringList identities;
+        if (QDir(archive).isEmpty()) {
+            for (int copy = 0; copy < kCopies; ++copy) {
+                const auto download = test::MakeDownload(
+                    test::kMonday + static_cast<qint64>(copy) * kCopyRecords * kInterval,
+                    kCopyRecords, kInterval);
+                WriteArchiveCopy(archive, *download);
+                identities << DownloadIdentity(*download);
+            }
+        }
+        history = std::make_unique<HistoryStore>(*target, archive);
+        SyncWithArchive(*history, archive);
+        for (const QString& identity : identities)
+            history->LinkSite(history->DownloadWith(identity).value_or(0), QStringLiteral("Brno"),
+                              {}, 2);
+        SyncWithArchive(*history, archive);
+    }
+    for (auto _ : state) {
+        const SyncReport report = SyncWithArchive(*history, archive);
+        if (report.downloadsAdded != 0 || !report.failed.empty())
+            state.SkipWithError("something was new");
+    }
+}
+
+void BM_SyncNothingNew(benchmark::State& state) {
+    SyncNothingNew(state, static_cast<Backend>(state.range(0)));
+}
+BENCHMARK(BM_SyncNothingNew)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 class NoMessages : public Messages {
