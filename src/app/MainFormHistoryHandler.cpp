@@ -63,7 +63,7 @@ void TForm1::NastaveniHistorie1Click() {
 void TForm1::SwitchHistoryTo(const QString& location) {
     HistoryStore* history = program_.history.SwitchTo(location);
     // The data loaded now belong to the new history too.
-    program_.history.Keep(program_.store);
+    program_.history.Keep(program_.download);
     if (historyWindow_ && history) historyWindow_->UseHistory(*history);
     if (historyWindow_ && !history) delete historyWindow_;
     if (history) {
@@ -74,13 +74,13 @@ void TForm1::SwitchHistoryTo(const QString& location) {
 }
 
 QString TForm1::SiteAssignmentBlocker() {
-    if (RecordCount(program_.store) < 1)
+    if (RecordCount(program_.download.Value()) < 1)
         return QStringLiteral("Nejsou načtena žádná data: stáhněte je nebo otevřete soubor ODB.");
     if (!program_.history.HoldsLoadedDownload())
         return QStringLiteral("Načtená data nejsou v historii.");
     if (MainFormDataView(*this).SelectedSite() < 0)
         return QStringLiteral("Vyberte lokalitu v seznamu.");
-    if (!program_.conversion.Usable(program_.store.DataChannelCount))
+    if (!program_.conversion.Usable(program_.download.Value().DataChannelCount))
         return QStringLiteral("Konstanty vybrané lokality nelze použít: zesílení je 0.");
     return {};
 }

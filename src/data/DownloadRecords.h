@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "data/DownloadStore.h"
-#include "data/RecordStamps.h"
 #include "link/LoggerIntervals.h"
 
 namespace vkm {
@@ -37,15 +36,18 @@ inline int RecordReading(const DownloadStore& store, int record, int channel) {
     return store.Reading((record - 1) * store.DataChannelCount + channel);
 }
 
-// Local date and time of record `record` of `records`.
-inline QDateTime RecordStamp(const DownloadStore& store, int record, int records) {
-    return RecordTime(store.RefInstant, records - record, store.IntervalSeconds);
+// Each record lies one interval before the next, counted in real seconds back from the
+// reference instant, where record `reference` lies; so a daylight-saving change in
+// between is crossed right. The exports and the plot put the newest record received
+// there, the history the newest one asked for (ReferenceRecord).
+inline qint64 RecordMSecs(const DownloadStore& store, int record, int reference) {
+    return store.RefInstant.toMSecsSinceEpoch() -
+           qint64{1000} * store.IntervalSeconds * (reference - record);
 }
 
-// The instant of record `record` of `records` in ms since the epoch, for counting only.
-inline qint64 RecordMSecs(const DownloadStore& store, int record, int records) {
-    return store.RefInstant.toMSecsSinceEpoch() -
-           qint64{1000} * store.IntervalSeconds * (records - record);
+// The same instant as local date and time.
+inline QDateTime RecordStamp(const DownloadStore& store, int record, int reference) {
+    return QDateTime::fromMSecsSinceEpoch(RecordMSecs(store, record, reference));
 }
 
 }  // namespace vkm

@@ -63,7 +63,8 @@ HistoryStore* HistoryKeeper::SwitchTo(const QString& location) {
     return Store();
 }
 
-QString HistoryKeeper::Keep(DownloadStore& store) {
+QString HistoryKeeper::Keep(CurrentDownload& download) {
+    const DownloadStore& store = download.Value();
     lastDownload_ = 0;
     if (RecordCount(store) < 1) return {};
     HistoryStore* history = Store();
@@ -77,7 +78,9 @@ QString HistoryKeeper::Keep(DownloadStore& store) {
     lastDownload_ = result.downloadId;
     lastChannels_ = store.DataChannelCount;
     if (!result.exactReference.isValid() || result.exactReference == store.RefInstant) return {};
-    store.RefInstant = result.exactReference;
+    auto exact = std::make_shared<DownloadStore>(store);
+    exact->RefInstant = result.exactReference;
+    download.Refine(std::move(exact));
     return QStringLiteral("\nčas nejnovějšího odměru je přesně podle historie");
 }
 

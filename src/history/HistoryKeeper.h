@@ -28,10 +28,10 @@ class HistoryKeeper {
     HistoryStore* Store();
     // Closes the history in use and opens the one at `location` instead.
     HistoryStore* SwitchTo(const QString& location);
-    // Stores the complete records of `store`; a failure is told. An opened file whose
-    // header gives only the minute takes the exact reference instant of its download in the
-    // history: a line that says so, otherwise empty.
-    QString Keep(DownloadStore& store);
+    // Stores the complete records of the download held now; a failure is told. An opened
+    // file whose header gives only the minute is replaced by the same download at the exact
+    // reference instant the history holds: a line that says so, otherwise empty.
+    QString Keep(CurrentDownload& download);
     // A download was stored last, so there is one to link.
     bool HoldsLoadedDownload() const { return lastDownload_ != 0; }
     // Links the download last stored to the register entry `siteIndex` with the constants

@@ -13,15 +13,15 @@ namespace {
 
 // The file's readings as a download value, and the note on its reference time; empty
 // with `error` set when it is no ODB file.
-std::unique_ptr<DownloadStore> LoadOdbFile(const QString& path, QString& error, QString& note) {
+SharedDownload LoadOdbFile(const QString& path, QString& error, QString& note) {
     const OdbFile read = ReadOdbFile(path);
     if (!read.parse.fault.isEmpty()) {
         error = read.parse.fault;
         return nullptr;
     }
-    auto store = std::make_unique<DownloadStore>();
-    note = ReferenceNote(LoadOdb(read.parse.contents, path, *store));
-    return store;
+    OdbDownload loaded = LoadOdb(read.parse.contents, path);
+    note = ReferenceNote(loaded.found);
+    return std::move(loaded.download);
 }
 
 // Links the download to the chosen site; why not, or empty.

@@ -112,15 +112,16 @@ int Download(const Options& options, Console& console) {
         program.data, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
     console.HideGauge();
-    DownloadStore& store = program.store;
+    const int received = program.download.Value().ReadingCount;
     if (result == DownloadResult::NoData) return kExitNoData;
-    if (result == DownloadResult::Stopped && store.ReadingCount < 1) {
+    if (result == DownloadResult::Stopped && received < 1) {
         console.Say(QStringLiteral("Stahování přerušeno: nepřišlo žádné měření."));
         return kExitFailed;
     }
-    if (store.ReadingCount < 1) return LinkFailure(program, console);
+    if (received < 1) return LinkFailure(program, console);
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
-    program.history.Keep(store);
+    program.history.Keep(program.download);
+    const DownloadStore& store = program.download.Value();
     // The file is the archive copy's twin.
     const bool written = WriteOdb(options, console, store);
     console.HideGauge();
@@ -141,17 +142,17 @@ int Download(const Options& options, Console& console) {
 int Export(const Options& options, Console& console) {
     Program program(console);
     ShowTableReportsIn(console);
-    const auto found = OpenOdb(options.odbFile, program.store, console);
-    if (!found) return kExitFailed;
-    SayReferenceNote(options.odbFile, *found, console);
+    const auto opened = OpenOdb(options.odbFile, console);
+    if (!opened) return kExitFailed;
+    SayReferenceNote(options.odbFile, opened->found, console);
+    const DownloadStore& store = *opened->download;
     const auto site = RegisterSite(options, console);
     if (!site) return kExitFailed;
-    if (!TakeSiteConstants(*site, program.store.DataChannelCount, program.conversion)) {
+    if (!TakeSiteConstants(*site, store.DataChannelCount, program.conversion)) {
         console.Say(QStringLiteral("Objekt %1 nemá použitelné konstanty (p_koef, t_koef)")
                         .arg(options.site));
         return kExitFailed;
     }
-    const DownloadStore& store = program.store;
     const Conversion& conversion = program.conversion;
     const QString fault = TableFault(store);
     if (options.format != OutputFormat::Odb && !fault.isEmpty()) {
