@@ -123,12 +123,14 @@ void BM_OpenOdb32767AndExportDbf(benchmark::State& state) {
         program.conversion.ChannelOffset[c] = 233.0;
     }
     bool done = true;
+    int readings = 0;
     for (auto _ : state) {
-        done = OpenOdb(odb, program.store, messages) &&
-               ExportDbf(dbf, program.store, program.conversion, messages, view);
+        const auto opened = OpenOdb(odb, messages);
+        done = opened && ExportDbf(dbf, *opened->download, program.conversion, messages, view);
+        readings = opened ? opened->download->ReadingCount : 0;
     }
     if (!done) state.SkipWithError("open or export failed");
-    state.counters["readings"] = program.store.ReadingCount;
+    state.counters["readings"] = readings;
 }
 BENCHMARK(BM_OpenOdb32767AndExportDbf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

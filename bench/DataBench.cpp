@@ -59,8 +59,9 @@ void BM_FullMemUnpaced(benchmark::State& state) {
         32767;  // exactly the most "FullMem" asks for: no time-out at the end
     Bench bench(config);
     for (auto _ : state) bench.form->FullMem1Click();
-    if (bench.program.store.ReadingCount != 32767) state.SkipWithError("not a full memory");
-    state.counters["readings"] = bench.program.store.ReadingCount;
+    if (bench.program.download.Value().ReadingCount != 32767)
+        state.SkipWithError("not a full memory");
+    state.counters["readings"] = bench.program.download.Value().ReadingCount;
     state.counters["line_time_s"] = (2.0 * 32767 + 1) / kLineBytesPerSecond;
 }
 BENCHMARK(BM_FullMemUnpaced)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -77,7 +78,8 @@ void BM_PrenosPaced1000(benchmark::State& state) {
         bench.form->PrenosButonClick();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    if (bench.program.store.ReadingCount != kReadings) state.SkipWithError("download incomplete");
+    if (bench.program.download.Value().ReadingCount != kReadings)
+        state.SkipWithError("download incomplete");
     // The line's lower bound: the leading byte and two bytes per reading.
     const double bound = (2.0 * kReadings + 1) / kLineBytesPerSecond;
     state.counters["line_bound_s"] = bound;
@@ -88,7 +90,8 @@ BENCHMARK(BM_PrenosPaced1000)->Unit(benchmark::kMillisecond)->Iterations(2)->Use
 
 // The store of a download: `readings` on `channels` channels at 600 s, newest at noon.
 void FillStore(Program& program, int readings, int channels) {
-    DownloadStore& store = program.store;
+    auto made = std::make_shared<DownloadStore>();
+    DownloadStore& store = *made;
     store.ReadingCount = readings;
     store.DataChannelCount = static_cast<std::uint8_t>(channels);
     for (int k = 1; k <= readings; ++k) {
@@ -98,6 +101,7 @@ void FillStore(Program& program, int readings, int channels) {
     }
     store.IntervalSeconds = 600;
     TakeReference(store, QDateTime(QDate(2024, 3, 7), QTime(12, 0)));
+    program.download.Replace(made);
     for (int c = 1; c <= channels; ++c) {
         program.conversion.ChannelGain[c] = 100.0;
         program.conversion.ChannelOffset[c] = 233.0;

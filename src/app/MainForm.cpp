@@ -1,188 +1,22 @@
 #include "app/MainForm.h"
 
-#include <QApplication>
-#include <QHeaderView>
+#include <QEvent>
 #include <QLayout>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QStyle>
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <initializer_list>
 
-#include "app/MainFormStatusPanel.h"
+#include "app/MainFormControls.h"
 #include "app/Program.h"
-#include "core/SettingsFile.h"
-#include "history/HistoryTarget.h"
-#include "link/StatusQueries.h"
 #include "ui/DefaultButtonKeys.h"
 #include "ui/ReturnWatch.h"
 
 namespace vkm {
 namespace {
 
-constexpr QSize kClientSize(299, 351);
 constexpr QPoint kDesignPosition(189, 116);
 constexpr int kReadoutTimerMs = 3000;
-constexpr QRect kReadoutGridPlace(22, 0, 251, 161);
-
-// The form's own font; systems without it get their sans-serif face.
-QFont FormFont(int points, QFont::Weight weight = QFont::Normal) {
-    QFont font(QStringLiteral("MS Sans Serif"), points, weight);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-// The status panel lines line up in columns only in a fixed-pitch face.
-QFont StatusFont() {
-    QFont font(QStringLiteral("Courier New"), 10, QFont::Bold);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    return font;
-}
-
-template <class T>
-T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1StringView(name));
-    return object;
-}
-
-// Labels size themselves to their text, wherever it changes.
-void SetLabelText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->adjustSize();
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, QPoint place, const QFont& font,
-                  const QString& caption = {}) {
-    auto* label = Named(new QLabel(parent), name);
-    label->setFont(font);
-    label->move(place);
-    SetLabelText(label, caption);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, QRect place, const QString& caption,
-                        const QString& hint = {}) {
-    auto* button = Named(new QPushButton(caption, parent), name);
-    button->setGeometry(place);
-    button->setToolTip(hint);
-    return button;
-}
-
-QRadioButton* MakeRadioButton(QWidget* parent, const char* name, QRect place) {
-    auto* button = Named(new QRadioButton(parent), name);
-    button->setGeometry(place);
-    return button;
-}
-
-QMenu* MakeMenu(QMenuBar* bar, const char* name, const QString& title) {
-    return Named(bar->addMenu(title), name);
-}
-
-QMenu* MakeMenu(QMenu* menu, const char* name, const QString& title) {
-    return Named(menu->addMenu(title), name);
-}
-
-QAction* MakeAction(QMenu* menu, const char* name, const QString& text) {
-    return Named(menu->addAction(text), name);
-}
-
-// The client area the controls sit on, made when the first control asks for it.
-QWidget* ClientArea(QMainWindow* window) {
-    if (!window->centralWidget()) {
-        auto* client = new QWidget(window);
-        client->setFixedSize(kClientSize);
-        window->setCentralWidget(client);
-    }
-    return window->centralWidget();
-}
-
-// Hidden until a download shows it.
-QProgressBar* MakeGauge(QWidget* parent) {
-    auto* gauge = Named(new QProgressBar(parent), "Gauge1");
-    gauge->setGeometry(24, 136, 249, 17);
-    gauge->setRange(0, 100);
-    gauge->setValue(0);
-    gauge->hide();
-    return gauge;
-}
-
-// In the status bar; a long file name is clipped there and shown whole in the tooltip.
-QLabel* MakeLoadedDataLabel(QMainWindow* window) {
-    auto* label = Named(new QLabel(window), "LoadedData");
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    window->statusBar()->addWidget(label, 1);
-    window->statusBar()->setSizeGripEnabled(false);
-    return label;
-}
-
-QListWidget* MakeSiteList(QWidget* parent) {
-    auto* list = Named(new QListWidget(parent), "ListBox1");
-    list->setGeometry(24, 208, 161, 97);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long entries are clipped
-    return list;
-}
-
-// A readout column wide enough for its widest text ("=====", a reading, a header) in the
-// font actually used: a system without the form's face substitutes a wider one.
-int FittedColumnWidth(const QTableWidget& grid, int designedWidth) {
-    const QFontMetrics metrics(grid.font());
-    int widest = 0;
-    for (const char* text : {"=====", "4095", "K-8"})
-        widest = std::max(widest, metrics.horizontalAdvance(QLatin1StringView(text)));
-    // The item's text margins each side, and the grid line the cell gives up.
-    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    return std::max(designedWidth, widest + 2 * margin + 1);
-}
-
-// The live readout grid: 8 channel columns, a header row and eight reading rows,
-// every cell present and empty.
-QTableWidget* MakeReadoutGrid(QWidget* parent) {
-    static constexpr std::array kColumnWidths = {31, 30, 31, 29, 29, 29, 29, 33};
-    constexpr int kRows = 9;
-    constexpr int kHeaderRowHeight = 19;
-    constexpr int kRowHeight = 16;
-
-    auto* grid = Named(new QTableWidget(kRows, int(kColumnWidths.size()), parent), "StringGrid1");
-    grid->setGeometry(kReadoutGridPlace);
-    grid->setFont(FormFont(8));
-    QPalette palette = grid->palette();
-    palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
-    grid->setPalette(palette);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::NoSelection);
-    // Four digits fill a narrow column: clip rather than replace them with "...".
-    grid->setTextElideMode(Qt::ElideNone);
-    grid->setWordWrap(false);
-    int columnsWidth = 0;
-    for (int column = 0; column < grid->columnCount(); ++column) {
-        grid->setColumnWidth(column, FittedColumnWidth(*grid, kColumnWidths[std::size_t(column)]));
-        columnsWidth += grid->columnWidth(column);
-    }
-    // Wider columns widen the grid; the window grows to hold it (ArrangeControls).
-    grid->resize(std::max(grid->width(), columnsWidth + 2 * grid->frameWidth()), grid->height());
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    grid->setRowHeight(0, kHeaderRowHeight);
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < grid->columnCount(); ++column) {
-            auto* cell = new QTableWidgetItem;
-            if (row == 0) {
-                cell->setBackground(palette.button());
-                cell->setFlags(Qt::ItemIsEnabled);
-            }
-            grid->setItem(row, column, cell);
-        }
-    }
-    grid->hide();
-    return grid;
-}
 
 // Runs `onClick` for every click on an entry, the entry already selected included, and for
 // every change of selection (by mouse or keys), once for each.
@@ -223,15 +57,6 @@ void TabToTheCheckedOne(std::initializer_list<QRadioButton*> group) {
         follow(button->isChecked());
         QObject::connect(button, &QRadioButton::toggled, button, follow);
     }
-}
-
-// Modeless secondary windows: shown, usable and in front.
-void ShowModeless(QWidget* window) {
-    if (!window) return;
-    window->setEnabled(true);
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 }  // namespace
@@ -382,75 +207,6 @@ void TForm1::ConnectHandlers() {
     connect(PmptBtn, &QPushButton::clicked, this, &TForm1::PmptBtnClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     new DefaultButtonKeys(this);  // Enter clicks "Ulož" while it is the default button
-}
-
-void TForm1::FormCreate(const QString& programDir) {
-    Settings& settings = program_.settings;
-    settings.PortName = QStringLiteral("Com1");
-    settings.OutputFormat = QStringLiteral("2");
-    settings.ProgramDir = programDir.endsWith(u'/') ? programDir : programDir + u'/';
-    settings.ServiceMode = ServiceMarkerPresent(settings.ProgramDir);
-    Servis1->menuAction()->setVisible(settings.ServiceMode);
-    RB2->setChecked(true);
-    // A settings file that cannot be read leaves the defaults; start-up goes on all the same.
-    ReadSettingsFile(SettingsFilePath(settings.ProgramDir), settings);
-    program_.history.Location = ReadHistoryLocation(settings.ProgramDir);
-    ShowPortInCaption();
-    // A port that cannot be opened is not reported: the first exchange gets no answer.
-    program_.link.OpenLink(settings.PortName);
-    if (settings.OutputFormat == QStringLiteral("1")) RB1->setChecked(true);
-    program_.status.LoggerType = 0;
-}
-
-void TForm1::ShowPortInCaption() {
-    setWindowTitle(QStringLiteral("VKM na ") + program_.settings.PortName);
-}
-
-void TForm1::ActivateForm() {
-    // "Info" empties the panel before it fills it: a return reported while an exchange
-    // lets the window repaint came with the click that started it.
-    if (!program_.link.IsBusy()) MainFormStatusPanel(*this).ClearPanel();
-}
-
-void TForm1::FormClose() {
-    program_.link.CloseLink();
-    program_.settings.OutputFormat = RB1->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
-    SaveSettings();
-}
-
-void TForm1::SaveSettings() {
-    const Settings& settings = program_.settings;
-    const QString error = WriteSettingsFile(SettingsFilePath(settings.ProgramDir), settings);
-    if (!error.isEmpty()) program_.messages.Error(error);
-}
-
-void TForm1::Button1Click() {
-    MainFormStatusPanel panel(*this);
-    ShowInfo(program_.logger, panel, pump_);
-}
-
-void TForm1::Port1Click() {
-    ShowModeless(Form3);
-}
-
-void TForm1::VKMDBFClick() {
-    ShowModeless(Form2);
-}
-
-// Calibration exists only on loggers of type 2; the last one identified counts.
-void TForm1::Kalibrace1Click() {
-    QueryChannels(program_.link, program_.status);
-    if (program_.status.LoggerType == 2) ShowModeless(Form5);
-}
-
-void TForm1::RB1Click() {
-    ListBox1->setCurrentRow(-1);
-    ListBox1->clearSelection();
-    UloBtn->setEnabled(false);
-}
-
-void TForm1::RB2Click() {
-    UloBtn->setEnabled(true);
 }
 
 }  // namespace vkm

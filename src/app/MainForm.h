@@ -102,18 +102,18 @@ class TForm1 : public QMainWindow {
     // The live readout's timer; inactive until a readout starts.
     QTimer* const Timer1;
 
-    // Handlers of this window.
+    // Settings read and written, the output format (MainFormSettingsHandlers.cpp).
     void FormCreate(const QString& programDir);
-    void ActivateForm();
     void FormClose();
     void SaveSettings();
-    void Button1Click();
-    void Port1Click();
-    void VKMDBFClick();
-    void Kalibrace1Click();
     void RB1Click();
     void RB2Click();
-    // Download, site choice and export (MainFormDataHandlers.cpp).
+    // "Info", its panel and the port window (MainFormLinkHandlers.cpp).
+    void ActivateForm();
+    void Button1Click();
+    void Port1Click();
+    // Download, site choice, export and the register window (MainFormDataHandlers.cpp).
+    void VKMDBFClick();
     void PrenosButonClick();
     void FullMem1Click();
     void ListBox1Click();
@@ -129,7 +129,8 @@ class TForm1 : public QMainWindow {
     void NastaveniHistorie1Click();
     // Enables "Přiřadit k lokalitě" when there is a site to link to, or says why not.
     void ShowWhetherSiteAssignable();
-    // Logger configuration and the live readout (MainFormServiceHandlers.cpp).
+    // Logger configuration, the live readout and calibration (MainFormServiceHandlers.cpp).
+    void Kalibrace1Click();
     void N11Click();
     void N21Click();
     void N60min1Click();

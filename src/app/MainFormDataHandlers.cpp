@@ -1,5 +1,5 @@
-// The main window's handlers for download, site choice, export and the archive folder: each
-// hands the window to the data routine that does the work.
+// The main window's handlers for download, site choice, export, the archive folder and the
+// site register's window: each hands the window to the data routine that does the work.
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
@@ -12,6 +12,7 @@
 #include "data/OpenSavedReadings.h"
 #include "data/SaveReadings.h"
 #include "data/SiteList.h"
+#include "ui/ModelessWindow.h"
 
 namespace vkm {
 
@@ -19,7 +20,7 @@ void TForm1::PrenosButonClick() {
     MainFormDataView view(*this);
     const bool done = DownloadReadings(program_.data, view, pump_,
                                        DownloadCommand::StoredReadings) == DownloadResult::Done;
-    program_.history.Keep(program_.store);
+    program_.history.Keep(program_.download.Value());
     if (done) OfferSites(program_.data, view);
     RedrawPlot();
 }
@@ -28,7 +29,7 @@ void TForm1::FullMem1Click() {
     MainFormDataView view(*this);
     const bool done = DownloadReadings(program_.data, view, pump_, DownloadCommand::FullMemory) ==
                       DownloadResult::Done;
-    program_.history.Keep(program_.store);
+    program_.history.Keep(program_.download.Value());
     if (done) OfferSites(program_.data, view);
     RedrawPlot();
 }
@@ -51,8 +52,12 @@ void TForm1::OtevritODB1Click() {
     MainFormDataView view(*this);
     MainFormStatusPanel panel(*this);
     OpenSavedReadings(program_.data, view, panel);
-    program_.history.Keep(program_.store);
+    program_.history.Keep(program_.download.Value());
     RedrawPlot();
+}
+
+void TForm1::VKMDBFClick() {
+    ShowModeless(Form2);
 }
 
 // Made first if no download has been kept yet, so that there is something to show.

@@ -1,6 +1,7 @@
 // The main window's history: the window "Historie", the assignment of the loaded data to
 // the chosen site, and where the history lives.
 #include <QStatusBar>
+#include <memory>
 
 #include "app/MainForm.h"
 #include "app/MainFormDataView.h"
@@ -66,7 +67,7 @@ void TForm1::NastaveniHistorie1Click() {
 void TForm1::SwitchHistoryTo(const QString& location) {
     HistoryStore* history = program_.history.SwitchTo(location);
     // The data loaded now belong to the new history too.
-    program_.history.Keep(program_.store);
+    program_.history.Keep(program_.download.Value());
     if (historyWindow_ && history) historyWindow_->UseHistory(*history);
     if (historyWindow_ && !history) delete historyWindow_;
     if (history) {
@@ -77,14 +78,14 @@ void TForm1::SwitchHistoryTo(const QString& location) {
 }
 
 QString TForm1::SiteAssignmentBlocker() {
-    if (RecordCount(program_.store) < 1)
+    if (RecordCount(program_.download.Value()) < 1)
         return QStringLiteral("Nejsou načtena žádná data: stáhněte je nebo otevřete soubor ODB.");
     // While they are being stored, linking them waits for the store.
     if (!program_.history.HoldsLoadedDownload() && !program_.history.Storing())
         return QStringLiteral("Načtená data nejsou v historii.");
     if (MainFormDataView(*this).SelectedSite() < 0)
         return QStringLiteral("Vyberte lokalitu v seznamu.");
-    if (!program_.conversion.Usable(program_.store.DataChannelCount))
+    if (!program_.conversion.Usable(program_.download.Value().DataChannelCount))
         return QStringLiteral("Konstanty vybrané lokality nelze použít: zesílení je 0.");
     return {};
 }
@@ -110,10 +111,13 @@ void TForm1::ShowHistoryNews(const HistoryNews& news) {
     } else {
         statusBar()->showMessage(news.status, kStatusMessageMs);
     }
-    if (news.exactReference.isValid() && news.exactReference != program_.store.RefInstant) {
-        program_.store.RefInstant = news.exactReference;
+    const DownloadStore& loaded = program_.download.Value();
+    if (news.exactReference.isValid() && news.exactReference != loaded.RefInstant) {
+        auto exact = std::make_shared<DownloadStore>(loaded);
+        exact->RefInstant = news.exactReference;
+        program_.download.Refine(std::move(exact));
         MainFormDataView(*this).ShowLoadedData(
-            LoadedDataText(program_.store) +
+            LoadedDataText(program_.download.Value()) +
             QStringLiteral("\nčas nejnovějšího odměru je přesně podle historie"));
         RedrawPlot();
     }

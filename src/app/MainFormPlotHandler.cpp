@@ -10,11 +10,12 @@
 namespace vkm {
 
 void TForm1::Graf1Click() {
-    if (RecordCount(program_.store) == 0) {
+    const DownloadStore& download = program_.download.Value();
+    if (RecordCount(download) == 0) {
         program_.messages.Info(QStringLiteral("Nejsou data k zobrazení."));
         return;
     }
-    if (const QString fault = StampFault(program_.store); !fault.isEmpty()) {
+    if (const QString fault = StampFault(download); !fault.isEmpty()) {
         program_.messages.Info(QStringLiteral("Graf nelze zobrazit: %1.").arg(fault));
         return;
     }
@@ -27,7 +28,8 @@ void TForm1::Graf1Click() {
 
 void TForm1::RedrawPlot() {
     if (!plotWindow_ || !plotWindow_->isVisible()) return;
-    if (RecordCount(program_.store) == 0 || !StampFault(program_.store).isEmpty()) {
+    const DownloadStore& download = program_.download.Value();
+    if (RecordCount(download) == 0 || !StampFault(download).isEmpty()) {
         plotWindow_->close();
         return;
     }
@@ -35,7 +37,7 @@ void TForm1::RedrawPlot() {
 }
 
 PlotSeries TForm1::CurrentPlotSeries() {
-    const DownloadStore& store = program_.store;
+    const DownloadStore& store = program_.download.Value();
     const Conversion& conversion = program_.conversion;
     const bool siteChosen =
         MainFormDataView(*this).SelectedSite() >= 0 && conversion.Usable(store.DataChannelCount);

@@ -1,13 +1,21 @@
-// The main window's handlers for the setting commands, the erase and the live readout:
-// each hands the window to the service routine that does the work.
+// The main window's handlers for the setting commands, the erase, the live readout and the
+// calibration window: each hands the window to the service routine that does the work.
 #include "app/MainForm.h"
 #include "app/MainFormStatusPanel.h"
 #include "app/Program.h"
+#include "link/StatusQueries.h"
 #include "service/Readout.h"
 #include "service/SettingCommands.h"
 #include "service/TableWidgetCells.h"
+#include "ui/ModelessWindow.h"
 
 namespace vkm {
+
+// Calibration exists only on loggers of type 2; the last one identified counts.
+void TForm1::Kalibrace1Click() {
+    QueryChannels(program_.link, program_.status);
+    if (program_.status.LoggerType == 2) ShowModeless(Form5);
+}
 
 void TForm1::N11Click() {
     SendSetting(setting::kOneChannel);

@@ -3,17 +3,9 @@
 #include <array>
 
 #include "app/MainForm.h"
+#include "app/MainFormControls.h"
 
 namespace vkm {
-namespace {
-
-// Labels size themselves to their text.
-void SetLabelText(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->adjustSize();
-}
-
-}  // namespace
 
 void MainFormStatusPanel::ClearPanel() {
     for (QLabel* label : {form_.Label2, form_.Label3, form_.Label4, form_.Label5, form_.Label1}) {

@@ -6,9 +6,9 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "data/Conversion.h"
+#include "data/CurrentDownload.h"
 #include "data/DataSession.h"
 #include "data/DownloadArchive.h"
-#include "data/DownloadStore.h"
 #include "history/HistoryKeeper.h"
 #include "link/LoggerSession.h"
 #include "link/LoggerStatus.h"
@@ -26,7 +26,7 @@ struct Program {
     Settings settings;
     SerialLink link;
     LoggerStatus status;
-    DownloadStore store;
+    CurrentDownload download;
     Conversion conversion;
     DownloadArchive archive{DefaultArchiveFolder()};
     // The local clock; tests fix it.
@@ -34,7 +34,7 @@ struct Program {
     // The parts above that every exchange with the logger works on.
     const LoggerSession logger{link, status, settings, messages, now};
     // The parts above that download, site choice and export work on.
-    const DataSession data{logger, store, conversion, archive};
+    const DataSession data{logger, download, conversion, archive};
     // Every download kept beside the archive, linked to the sites it was saved for.
     HistoryKeeper history{messages, archive};
 };

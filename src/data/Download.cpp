@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "data/DownloadArchive.h"
 #include "data/LoadedData.h"
@@ -31,22 +32,22 @@ QString TransferError() {
 // Sends the command byte and reads up to `last` readings into positions 1, 2, ... until
 // they are in, the logger falls silent or the user stops. A reading counts only when both
 // its bytes came, so a logger that stops inside a reading leaves no half-old value behind.
-void TransferReadings(const DataSession& session, DataView& view, EventPump& pump,
-                      std::uint8_t command, int last) {
+void TransferReadings(const DataSession& session, DownloadStore& store, DataView& view,
+                      EventPump& pump, std::uint8_t command, int last) {
     SerialLink& link = session.logger.link;
-    DownloadStore& store = session.store;
     link.PutByte(command);
-    if (!link.AwaitInput(kByteWaitMs)) {
+    // The leading byte carries nothing.
+    if (!link.AwaitByte(kByteWaitMs, kByteReadMs)) {
         if (!pump.StopRequested()) session.logger.messages.Info(TransferError());
         return;
     }
-    link.TakeByte(kByteReadMs);  // the leading byte carries nothing
     for (int k = 1; k <= std::min(last, DownloadStore::kPositions); ++k) {
-        if (!link.AwaitInput(kByteWaitMs)) return;
-        const std::uint8_t low = link.TakeByte(kByteReadMs);
-        if (!link.AwaitInput(kByteWaitMs)) return;
-        store.LowBytes[k] = low;
-        store.HighBytes[k] = link.TakeByte(kByteReadMs);
+        const auto low = link.AwaitByte(kByteWaitMs, kByteReadMs);
+        if (!low) return;
+        const auto high = link.AwaitByte(kByteWaitMs, kByteReadMs);
+        if (!high) return;
+        store.LowBytes[k] = *low;
+        store.HighBytes[k] = *high;
         store.ReadingCount = k;
         view.SetGaugeProgress(k);
         pump.LetWindowRepaint();
@@ -58,9 +59,9 @@ void TransferReadings(const DataSession& session, DataView& view, EventPump& pum
 // user's stop request asked before every step. The download takes the channel count,
 // interval and reference time the logger has now. False when the stored count came cut
 // short or was not asked for before a stop: nothing is transferred then.
-bool Exchange(const DataSession& session, DataView& view, EventPump& pump, bool fullMemory) {
+bool Exchange(const DataSession& session, DownloadStore& store, DataView& view, EventPump& pump,
+              bool fullMemory) {
     const LoggerSession& logger = session.logger;
-    DownloadStore& store = session.store;
     const LinkBusy busy(logger.link);
     if (pump.StopRequested()) return false;
     QueryChannels(logger.link, logger.status);
@@ -80,16 +81,15 @@ bool Exchange(const DataSession& session, DataView& view, EventPump& pump, bool 
     const int last = fullMemory ? kFullMemoryReadings : store.ExpectedCount;
     if (last > 0 && store.DataChannelCount >= 1 && store.DataChannelCount <= kMaxDataChannels) {
         view.ShowGauge(fullMemory ? kFullMemoryGaugeMaximum : store.ExpectedCount);
-        TransferReadings(session, view, pump,
+        TransferReadings(session, store, view, pump,
                          fullMemory ? kFullMemoryCommand : kStoredReadingsCommand, last);
     }
     return true;
 }
 
-// Judges what came; says what went wrong.
-DownloadResult Judge(const DataSession& session, bool countWhole, bool fullMemory) {
-    const DownloadStore& store = session.store;
-    Messages& messages = session.logger.messages;
+// Judges what came by the download alone; says what went wrong.
+DownloadResult Judge(const DownloadStore& store, Messages& messages, bool countWhole,
+                     bool fullMemory) {
     if (store.Complete) return DownloadResult::Done;
     // Silent from the first query on: no logger, rather than an empty one.
     if (store.DataChannelCount < 1 && !countWhole) {
@@ -104,30 +104,23 @@ DownloadResult Judge(const DataSession& session, bool countWhole, bool fullMemor
     return DownloadResult::Failed;
 }
 
-// A new download replaces whatever was downloaded or opened before, whole: what the logger
-// does not tell stays unknown.
-void StartNewDownload(DownloadStore& store, const QString& portName) {
-    store.ReadingCount = 0;
-    store.ExpectedCount = 0;
-    store.DataChannelCount = 0;
-    store.IntervalSeconds = 0;
-    store.RefInstant = {};
-    store.LoggerType = 0;
-    store.Source = DownloadSource::Logger;
-    store.SourcePath = portName;
-    store.ArchivePath.clear();
-    store.Complete = false;
+// A new download starts from nothing: what the logger does not tell stays unknown.
+std::shared_ptr<DownloadStore> NewDownload(const QString& portName) {
+    auto store = std::make_shared<DownloadStore>();
+    store->Source = DownloadSource::Logger;
+    store->SourcePath = portName;
+    return store;
 }
 
 }  // namespace
 
 DownloadResult DownloadReadings(const DataSession& session, DataView& view, EventPump& pump,
                                 DownloadCommand command) {
-    DownloadStore& store = session.store;
     const bool fullMemory = command == DownloadCommand::FullMemory;
 
-    StartNewDownload(store, session.logger.settings.PortName);
-    const bool countWhole = Exchange(session, view, pump, fullMemory);
+    const auto made = NewDownload(session.logger.settings.PortName);
+    DownloadStore& store = *made;
+    const bool countWhole = Exchange(session, store, view, pump, fullMemory);
     // "FullMem" reads until the logger falls silent: whatever came is all there was. A
     // download the user stopped is incomplete whatever came.
     const bool stopped = pump.StopRequested();
@@ -137,11 +130,12 @@ DownloadResult DownloadReadings(const DataSession& session, DataView& view, Even
 
     // Kept before any box is shown: the user may end the program at the box.
     ArchiveDownload(session.archive, store, session.logger.messages);
+    session.download.Replace(made);
     view.ShowLoadedData(LoadedDataText(store));
 
     const DownloadResult result =
-        stopped ? DownloadResult::Stopped : Judge(session, countWhole, fullMemory);
-    store.SuggestedFileName.clear();
+        stopped ? DownloadResult::Stopped
+                : Judge(store, session.logger.messages, countWhole, fullMemory);
     view.SetSaveEnabled(!view.DbfChosen());
     return result;
 }

@@ -38,8 +38,8 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store);
 // asked for. Error is also set when the copy was written but its journal entry was not.
 ArchiveCopy KeepInArchive(const QString& folder, const DownloadStore& store);
 
-// After a download: keeps its readings when it brought any (ArchivePath names the copy),
-// and tells a failure once.
+// At the end of a download, before it is shared: keeps its readings when it brought any
+// (ArchivePath names the copy), and tells a failure once.
 void ArchiveDownload(DownloadArchive& archive, DownloadStore& store, Messages& messages);
 
 // What an archive copy's name says: the reference instant with its offset, and whether the

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "data/DownloadStore.h"
-#include "data/RecordStamps.h"
 #include "link/LoggerIntervals.h"
 
 namespace vkm {
@@ -54,7 +53,7 @@ inline qint64 RecordMSecs(const DownloadStore& store, int record) {
 
 // Local date and time of record `record`.
 inline QDateTime RecordStamp(const DownloadStore& store, int record) {
-    return RecordTime(store.RefInstant, ReferenceRecord(store) - record, store.IntervalSeconds);
+    return QDateTime::fromSecsSinceEpoch(RecordUtc(store, record));
 }
 
 // The newest reading held: the reference instant of a whole download; for one cut short,

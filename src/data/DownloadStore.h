@@ -2,7 +2,9 @@
 // What was downloaded or opened, as one value: the readings (positions counted from 1)
 // with the channel count, interval and reference instant they were read with, where they
 // came from and whether they are complete. Exports, the plot, the archive and the
-// history read only this; what Info learns later about the logger never changes it.
+// history read only this; what Info learns later about the logger never changes it. A
+// download or the ODB reader fills one in; from then on it is shared read-only
+// (CurrentDownload).
 #include <QDateTime>
 #include <QString>
 #include <array>
@@ -39,7 +41,6 @@ struct DownloadStore {
     QString SourcePath;     // the port of a download, the path of an opened file
     bool Complete = false;  // every reading asked for came (a file: as it was written)
     QString ArchivePath;    // the archive copy of a download; empty when it has none
-    QString SuggestedFileName;
 
     // The newest record's local date, and its time of day in seconds (a multiple of the
     // interval), as the logger's clock showed them.

@@ -1,25 +1,14 @@
 #include "data/OdbExport.h"
 
 #include "data/DownloadRecords.h"
+#include "data/OdbPacking.h"
 #include "data/WriteExportFile.h"
 
 namespace vkm {
 namespace {
 
-// A reading r (0-4095) is the two characters 32 + r mod 128 and 32 + r div 128.
-constexpr int kCharBase = 32;
-constexpr int kLowRange = 128;
-constexpr int kReadingsPerLine = 64;
-constexpr qsizetype kLineChars = 2 * kReadingsPerLine;
-constexpr char kLineEnd[] = "\r\n";
-
-void AppendReading(QByteArray& line, int raw) {
-    line += static_cast<char>(kCharBase + raw % kLowRange);
-    line += static_cast<char>(kCharBase + raw / kLowRange);
-}
-
 void EndLine(QByteArray& text, QByteArray& line) {
-    text += line + kLineEnd;
+    text += line + odb::kLineEnd;
     line.clear();
 }
 
@@ -33,7 +22,7 @@ QByteArray OdbHeaderLine(int channelCount, const QDateTime& reference, int inter
                              time.minute(), intervalSeconds}) {
         line += QByteArray::number(number) + ' ';
     }
-    return line + kLineEnd;
+    return line + odb::kLineEnd;
 }
 
 namespace {
@@ -44,9 +33,9 @@ QByteArray OdbTextFrom(const DownloadStore& store, const QDateTime& header,
     QByteArray text = OdbHeaderLine(store.DataChannelCount, header, store.IntervalSeconds);
     QByteArray line;
     for (int k = 1; k <= store.ReadingCount; ++k) {
-        AppendReading(line, store.Reading(k));
+        odb::AppendReading(line, store.Reading(k));
         if (progress) progress(k);
-        if (line.size() >= kLineChars) EndLine(text, line);
+        if (line.size() >= odb::kLineChars) EndLine(text, line);
     }
     if (!line.isEmpty()) EndLine(text, line);
     return text;

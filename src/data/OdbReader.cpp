@@ -7,18 +7,13 @@
 #include "core/LocalTime.h"
 #include "data/ArchiveJournal.h"
 #include "data/DownloadArchive.h"
+#include "data/OdbPacking.h"
 #include "data/RecordStamps.h"
 #include "link/LoggerIntervals.h"
 
 namespace vkm {
 namespace {
 
-// The packing of the writer: a reading r is 32 + r mod 128, then 32 + r div 128.
-constexpr int kCharBase = 32;
-constexpr int kLowRange = 128;
-constexpr int kHighChars = 4096 / kLowRange;
-constexpr qsizetype kLineChars = 128;
-constexpr qsizetype kLineEndChars = 2;  // CR LF
 // "8 2099 12 31 23 59 3600 " and the line end, with room to spare.
 constexpr qint64 kMaxHeaderBytes = 64;
 constexpr int kHeaderNumbers = 7;
@@ -34,14 +29,14 @@ struct Lines {
 Lines SplitLines(QByteArrayView bytes) {
     Lines result;
     while (!bytes.isEmpty()) {
-        const qsizetype end = bytes.indexOf("\r\n");
+        const qsizetype end = bytes.indexOf(odb::kLineEnd);
         if (end < 0) {
             result.lines.push_back(bytes);
             result.endedLast = false;
             break;
         }
         result.lines.push_back(bytes.first(end));
-        bytes = bytes.sliced(end + kLineEndChars);
+        bytes = bytes.sliced(end + odb::kLineEndChars);
     }
     return result;
 }
@@ -84,16 +79,14 @@ QString HeaderFault(OdbContents& contents, QByteArrayView line) {
 // Unpacks one data line; `number` counts lines from 1 for the message.
 QString AppendReadings(std::vector<std::uint16_t>& readings, QByteArrayView line, qsizetype number,
                        bool last) {
-    if (line.isEmpty() || line.size() % 2 != 0 || line.size() > kLineChars ||
-        (!last && line.size() != kLineChars)) {
+    if (line.isEmpty() || line.size() % 2 != 0 || line.size() > odb::kLineChars ||
+        (!last && line.size() != odb::kLineChars)) {
         return QStringLiteral("řádek %1 má chybnou délku").arg(number);
     }
     for (qsizetype i = 0; i < line.size(); i += 2) {
-        const int low = static_cast<std::uint8_t>(line[i]) - kCharBase;
-        const int high = static_cast<std::uint8_t>(line[i + 1]) - kCharBase;
-        if (low < 0 || low >= kLowRange || high < 0 || high >= kHighChars)
-            return QStringLiteral("znak mimo rozsah na řádku %1").arg(number);
-        readings.push_back(static_cast<std::uint16_t>(high * kLowRange + low));
+        const auto reading = odb::UnpackReading(line[i], line[i + 1]);
+        if (!reading) return QStringLiteral("znak mimo rozsah na řádku %1").arg(number);
+        readings.push_back(*reading);
     }
     return {};
 }
@@ -134,7 +127,8 @@ FileReference ReferenceOf(const OdbContents& contents, const QString& path) {
 }  // namespace
 
 qint64 MaxOdbFileBytes() {
-    return kMaxHeaderBytes + kMaxOdbReadings / (kLineChars / 2) * (kLineChars + kLineEndChars);
+    return kMaxHeaderBytes +
+           kMaxOdbReadings / odb::kReadingsPerLine * (odb::kLineChars + odb::kLineEndChars);
 }
 
 OdbParse ParseOdb(const QByteArray& bytes) {
@@ -175,31 +169,29 @@ QString ReferenceNote(OdbReference found) {
     return {};
 }
 
-OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadStore& store) {
+OdbDownload LoadOdb(const OdbContents& contents, const QString& path) {
+    auto store = std::make_shared<DownloadStore>();
     const int count = static_cast<int>(contents.readings.size());
     for (int k = 1; k <= count; ++k) {
         const std::uint16_t raw = contents.readings[static_cast<std::size_t>(k - 1)];
-        store.LowBytes[k] = static_cast<std::uint8_t>(raw & 0xFF);
-        store.HighBytes[k] = static_cast<std::uint8_t>(raw >> 8);
+        store->LowBytes[k] = static_cast<std::uint8_t>(raw & 0xFF);
+        store->HighBytes[k] = static_cast<std::uint8_t>(raw >> 8);
     }
-    store.ReadingCount = count;
-    store.DataChannelCount = static_cast<std::uint8_t>(contents.channelCount);
-    store.IntervalSeconds = contents.intervalSeconds;
-    store.Source = DownloadSource::File;
-    store.SourcePath = path;
-    store.LoggerType = 0;
-    store.ArchivePath.clear();
+    store->ReadingCount = count;
+    store->DataChannelCount = static_cast<std::uint8_t>(contents.channelCount);
+    store->IntervalSeconds = contents.intervalSeconds;
+    store->Source = DownloadSource::File;
+    store->SourcePath = path;
     const FileReference reference = ReferenceOf(contents, path);
-    store.Complete = reference.complete;
+    store->Complete = reference.complete;
     // A cut-short archive copy's journal beside it keeps the readings asked for.
     const QFileInfo file(path);
     const auto expected = reference.complete
                               ? std::nullopt
                               : JournalExpectedCount(file.absolutePath(), file.fileName());
-    store.ExpectedCount = std::max(count, expected.value_or(count));
-    TakeReference(store, reference.instant);
-    store.SuggestedFileName.clear();
-    return reference.found;
+    store->ExpectedCount = std::max(count, expected.value_or(count));
+    TakeReference(*store, reference.instant);
+    return {std::move(store), reference.found};
 }
 
 OdbFile ReadOdbFile(const QString& path) {
@@ -228,10 +220,10 @@ OdbFile ReadOdbFile(const QString& path) {
     return read;
 }
 
-std::optional<OdbReference> OpenOdb(const QString& path, DownloadStore& store, Messages& messages) {
+std::optional<OdbDownload> OpenOdb(const QString& path, Messages& messages) {
     const OdbFile read = ReadOdbFile(path);
     const QString& fault = read.parse.fault;
-    if (fault.isEmpty()) return LoadOdb(read.parse.contents, path, store);
+    if (fault.isEmpty()) return LoadOdb(read.parse.contents, path);
     const QString name = QFileInfo(path).fileName();
     switch (read.failedAt) {
         case OdbFile::Stage::Open:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "data/CurrentDownload.h"
 #include "data/DownloadStore.h"
 
 namespace vkm {
@@ -47,9 +48,14 @@ enum class OdbReference {
 // skipped or showed twice, and which reading was taken; empty otherwise.
 QString ReferenceNote(OdbReference found);
 
-// Puts the contents of the file at `path` into the store as a download would have left
-// them: channel count, interval, readings, source, completeness and reference time.
-OdbReference LoadOdb(const OdbContents& contents, const QString& path, DownloadStore& store);
+// The contents of the file at `path` as the download value a download would have made:
+// channel count, interval, readings, source, completeness and reference time; and how the
+// reference time was found.
+struct OdbDownload {
+    SharedDownload download;
+    OdbReference found = OdbReference::Header;
+};
+OdbDownload LoadOdb(const OdbContents& contents, const QString& path);
 
 // A file read and parsed; `parse.fault` says why not, in the system's words for a file
 // that could not be opened or read, and `failedAt` where it failed. Regular files only.
@@ -61,8 +67,7 @@ struct OdbFile {
 OdbFile ReadOdbFile(const QString& path);
 
 // Reads and loads the file at `path`. A file that cannot be read or is no ODB file is
-// told in one message and leaves the store as it was; otherwise says how the reference
-// time was found.
-std::optional<OdbReference> OpenOdb(const QString& path, DownloadStore& store, Messages& messages);
+// told in one message and gives nothing.
+std::optional<OdbDownload> OpenOdb(const QString& path, Messages& messages);
 
 }  // namespace vkm

@@ -29,11 +29,13 @@ void OpenSavedReadings(const DataSession& session, DataView& view, StatusPanel& 
     const QString path =
         logger.messages.AskOpenFile(QStringLiteral("VkmData (*.odb)"), session.archive.Folder);
     if (path.isEmpty()) return;
-    const auto found = OpenOdb(path, session.store, logger.messages);
-    if (!found) return;
-    ShowLoadedFile(session.store, panel);
-    const QString note = ReferenceNote(*found);
-    view.ShowLoadedData(LoadedDataText(session.store) + (note.isEmpty() ? note : u'\n' + note));
+    const auto opened = OpenOdb(path, logger.messages);
+    if (!opened) return;
+    session.download.Replace(opened->download);
+    const DownloadStore& store = *opened->download;
+    ShowLoadedFile(store, panel);
+    const QString note = ReferenceNote(opened->found);
+    view.ShowLoadedData(LoadedDataText(store) + (note.isEmpty() ? note : u'\n' + note));
     view.HideGauge();
     OfferSites(session, view);
     view.SetSaveEnabled(!view.DbfChosen());

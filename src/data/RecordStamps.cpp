@@ -15,8 +15,4 @@ void TakeReference(DownloadStore& store, const QDateTime& now) {
         QDateTime::fromSecsSinceEpoch(instant, Qt::OffsetFromUTC, now.offsetFromUtc());
 }
 
-QDateTime RecordTime(const QDateTime& reference, int recordsBack, int intervalSeconds) {
-    return reference.addSecs(-static_cast<qint64>(recordsBack) * intervalSeconds).toLocalTime();
-}
-
 }  // namespace vkm

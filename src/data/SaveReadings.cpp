@@ -19,7 +19,7 @@ Format ChosenFormat(bool dbf, const QString& path) {
 }
 
 bool Export(Format format, const QString& path, const DataSession& session, DataView& view) {
-    const DownloadStore& store = session.store;
+    const DownloadStore& store = session.download.Value();
     Messages& messages = session.logger.messages;
     switch (format) {
         case Format::Dbf:
@@ -35,7 +35,8 @@ bool Export(Format format, const QString& path, const DataSession& session, Data
 }  // namespace
 
 void SaveReadings(const DataSession& session, DataView& view, SaveFileRequest& dialog) {
-    DownloadStore& store = session.store;
+    const DownloadStore& store = session.download.Value();
+    QString& suggestedName = session.download.SuggestedFileName;
     Messages& messages = session.logger.messages;
     const bool dbf = view.DbfChosen();
     // A file with no channels could not be read back: a download the logger never answered.
@@ -52,12 +53,11 @@ void SaveReadings(const DataSession& session, DataView& view, SaveFileRequest& d
     dialog.defaultSuffix = dbf ? QStringLiteral("dbf") : QStringLiteral("odb");
     dialog.filter = dbf ? QStringLiteral("Dbase (*.dbf)") : QStringLiteral("VkmData (*.odb)");
     dialog.moreTypes = dbf ? QList<SaveFileType>{kCsvType} : QList<SaveFileType>{};
-    dialog.suggestedName =
-        store.SuggestedFileName.isEmpty() ? QString() : dialog.WithSuffix(store.SuggestedFileName);
+    dialog.suggestedName = suggestedName.isEmpty() ? QString() : dialog.WithSuffix(suggestedName);
     const QString chosen = messages.AskSaveFile(dialog);
     if (chosen.isEmpty()) return;
     const QString path = dialog.WithTypeSuffix(chosen);
-    store.SuggestedFileName = path;
+    suggestedName = path;
 
     const bool written = Export(ChosenFormat(dbf, path), path, session, view);
     view.HideGauge();

@@ -71,8 +71,9 @@ void ChooseSite(const DataSession& session, DataView& view) {
     if (index >= static_cast<int>(sites->size())) return;
     const SiteRow& site = (*sites)[static_cast<std::size_t>(index)];
 
-    session.store.SuggestedFileName = CleanFileName(site[kObjekt]);
-    const bool usable = TakeSiteConstants(site, session.store.DataChannelCount, session.conversion);
+    session.download.SuggestedFileName = CleanFileName(site[kObjekt]);
+    const bool usable =
+        TakeSiteConstants(site, session.download.Value().DataChannelCount, session.conversion);
     view.SetSaveEnabled(usable);
     view.SetSaveDefault(usable);
 }

@@ -61,37 +61,38 @@ qint64 InsertDownload(QSqlDatabase& db, const DownloadStore& store, const QStrin
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-qint64 DownloadWithIdentity(QSqlDatabase& db, const QString& identity) {
+// The first column of the first row `statement` gives with `value` bound; invalid when
+// there is no row.
+QVariant FirstValue(QSqlDatabase& db, const QString& statement, const QVariant& value) {
     QSqlQuery query(db);
-    Prepare(query, QStringLiteral("SELECT id FROM downloads WHERE identity = ?"));
-    query.addBindValue(identity);
+    Prepare(query, statement);
+    query.addBindValue(value);
     Exec(query);
-    return query.next() ? query.value(0).toLongLong() : 0;
+    return query.next() ? query.value(0) : QVariant();
+}
+
+qint64 DownloadWithIdentity(QSqlDatabase& db, const QString& identity) {
+    return FirstValue(db, QStringLiteral("SELECT id FROM downloads WHERE identity = ?"), identity)
+        .toLongLong();
 }
 
 QString IdentityOf(QSqlDatabase& db, qint64 downloadId) {
-    QSqlQuery query(db);
-    Prepare(query, QStringLiteral("SELECT identity FROM downloads WHERE id = ?"));
-    query.addBindValue(downloadId);
-    Exec(query);
-    return query.next() ? query.value(0).toString() : QString();
+    return FirstValue(db, QStringLiteral("SELECT identity FROM downloads WHERE id = ?"), downloadId)
+        .toString();
 }
 
 qint64 SiteId(QSqlDatabase& db, const QString& objekt) {
-    QSqlQuery query(db);
-    Prepare(query, QStringLiteral("SELECT id FROM sites WHERE objekt = ?"));
-    query.addBindValue(objekt);
-    Exec(query);
-    return query.next() ? query.value(0).toLongLong() : 0;
+    return FirstValue(db, QStringLiteral("SELECT id FROM sites WHERE objekt = ?"), objekt)
+        .toLongLong();
 }
 
-// A row of link_constants read from column `first` on (channel, gain, shift) into
-// `constants`; a row without a channel (a link with no constants) changes nothing.
-void TakeChannelConstants(const QSqlQuery& query, int first, Conversion& constants) {
-    const int channel = query.value(first).toInt();
+// The columns channel, gain and shift of a row of link_constants into `constants`; a row
+// without a channel (a link with no constants) changes nothing.
+void TakeChannelConstants(const QSqlQuery& query, Conversion& constants) {
+    const int channel = query.value(QStringLiteral("channel")).toInt();
     if (channel < 1 || channel > kHistoryChannels) return;
-    constants.ChannelGain[channel] = query.value(first + 1).toDouble();
-    constants.ChannelOffset[channel] = query.value(first + 2).toDouble();
+    constants.ChannelGain[channel] = query.value(QStringLiteral("gain")).toDouble();
+    constants.ChannelOffset[channel] = query.value(QStringLiteral("shift")).toDouble();
 }
 
 // Runs a statement with one bound value per entry of `values`.
@@ -368,17 +369,17 @@ std::optional<SiteLink> HistoryStore::LinkOf(qint64 downloadId) {
     return Reconnecting([&]() -> std::optional<SiteLink> {
         QSqlQuery query(db_);
         query.setForwardOnly(true);
-        query.prepare(
-            QStringLiteral("SELECT s.objekt, c.channel, c.gain, c.shift FROM site_links l"
-                           " JOIN sites s ON s.id = l.site_id"
-                           " LEFT JOIN link_constants c ON c.download_id = l.download_id"
-                           " WHERE l.download_id = ?"));
+        Prepare(query,
+                QStringLiteral("SELECT s.objekt, c.channel, c.gain, c.shift FROM site_links l"
+                               " JOIN sites s ON s.id = l.site_id"
+                               " LEFT JOIN link_constants c ON c.download_id = l.download_id"
+                               " WHERE l.download_id = ?"));
         query.addBindValue(downloadId);
         Exec(query);
         SiteLink link;
         while (query.next()) {
             link.objekt = query.value(0).toString();
-            TakeChannelConstants(query, 1, link.constants);
+            TakeChannelConstants(query, link.constants);
         }
         return link;
     });
@@ -422,15 +423,15 @@ std::optional<std::vector<DownloadSummary>> HistoryStore::Downloads(const QStrin
     return Reconnecting([&]() -> std::optional<std::vector<DownloadSummary>> {
         QSqlQuery query(db_);
         query.setForwardOnly(true);
-        query.prepare(
-            QStringLiteral("SELECT d.id, d.reference_utc, d.reference_offset, d.source,"
-                           " d.logger_type, d.channels, d.interval_seconds, d.record_count,"
-                           " d.complete, d.expected_count, d.received_count, d.archive_name"
-                           " FROM downloads d LEFT JOIN site_links l ON l.download_id = d.id"
-                           " LEFT JOIN sites s ON s.id = l.site_id"
-                           " WHERE %1 ORDER BY d.reference_utc, d.id")
-                .arg(objekt.isEmpty() ? QStringLiteral("l.download_id IS NULL")
-                                      : QStringLiteral("s.objekt = ?")));
+        Prepare(query,
+                QStringLiteral("SELECT d.id, d.reference_utc, d.reference_offset, d.source,"
+                               " d.logger_type, d.channels, d.interval_seconds, d.record_count,"
+                               " d.complete, d.expected_count, d.received_count, d.archive_name"
+                               " FROM downloads d LEFT JOIN site_links l ON l.download_id = d.id"
+                               " LEFT JOIN sites s ON s.id = l.site_id"
+                               " WHERE %1 ORDER BY d.reference_utc, d.id")
+                    .arg(objekt.isEmpty() ? QStringLiteral("l.download_id IS NULL")
+                                          : QStringLiteral("s.objekt = ?")));
         if (!objekt.isEmpty()) query.addBindValue(objekt);
         Exec(query);
         std::vector<DownloadSummary> downloads;
@@ -457,8 +458,8 @@ std::optional<std::vector<DownloadSummary>> HistoryStore::Downloads(const QStrin
 std::vector<SeriesDownload> HistoryStore::SeriesDownloads(const QString& objekt) {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT d.id, d.channels, d.interval_seconds, d.record_count, c.channel,"
+    Prepare(query, QStringLiteral(
+                       "SELECT d.id, d.channels, d.interval_seconds, d.record_count, c.channel,"
                        " c.gain, c.shift FROM downloads d JOIN site_links l ON l.download_id = d.id"
                        " JOIN sites s ON s.id = l.site_id"
                        " LEFT JOIN link_constants c ON c.download_id = d.id"
@@ -471,7 +472,7 @@ std::vector<SeriesDownload> HistoryStore::SeriesDownloads(const QString& objekt)
         if (downloads.empty() || downloads.back().id != id)
             downloads.push_back(
                 {id, query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt(), {}});
-        TakeChannelConstants(query, 4, downloads.back().constants);
+        TakeChannelConstants(query, downloads.back().constants);
     }
     return downloads;
 }

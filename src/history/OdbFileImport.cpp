@@ -15,15 +15,15 @@ namespace {
 
 // The file's readings as a download value, and the note on its reference time; empty
 // with `error` set when it is no ODB file.
-std::unique_ptr<DownloadStore> LoadOdbFile(const QString& path, QString& error, QString& note) {
+SharedDownload LoadOdbFile(const QString& path, QString& error, QString& note) {
     const OdbFile read = ReadOdbFile(path);
     if (!read.parse.fault.isEmpty()) {
         error = read.parse.fault;
         return nullptr;
     }
-    auto store = std::make_unique<DownloadStore>();
-    note = ReferenceNote(LoadOdb(read.parse.contents, path, *store));
-    return store;
+    OdbDownload loaded = LoadOdb(read.parse.contents, path);
+    note = ReferenceNote(loaded.found);
+    return std::move(loaded.download);
 }
 
 // Links the download to the chosen site; why not, or empty.
@@ -55,7 +55,7 @@ FileImport ImportOne(HistoryStore& history, const QString& path, const QString& 
                      const std::optional<SiteChoice>& site) {
     FileImport outcome{path, {}, {}};
     QString error;
-    const auto store = LoadOdbFile(path, error, outcome.note);
+    SharedDownload store = LoadOdbFile(path, error, outcome.note);
     const QFileInfo file(path);
     if (!store) {
         outcome.result.error = QStringLiteral("%1: %2").arg(file.fileName(), error);
@@ -64,8 +64,10 @@ FileImport ImportOne(HistoryStore& history, const QString& path, const QString& 
     // An archive copy of a download comes from its logger, as the journal tells.
     const auto logger = loggerCopies.find(file.fileName());
     if (logger != loggerCopies.end() && file.absoluteDir() == QDir(archiveFolder)) {
-        store->Source = DownloadSource::Logger;
-        store->LoggerType = logger->second;
+        auto fromLogger = std::make_shared<DownloadStore>(*store);
+        fromLogger->Source = DownloadSource::Logger;
+        fromLogger->LoggerType = logger->second;
+        store = std::move(fromLogger);
     }
     outcome.result = ImportWithArchiveCopy(history, *store, archiveFolder);
     if (outcome.result.downloadId == 0 || !site) return outcome;

@@ -87,8 +87,9 @@ std::uint8_t SerialLink::TakeByte(int ms) {
     return static_cast<std::uint8_t>(fetched_[taken_++]);
 }
 
-std::uint8_t SerialLink::AnswerByte(int waitMs, int readMs) {
-    return AwaitInput(waitMs) ? TakeByte(readMs) : 0;
+std::optional<std::uint8_t> SerialLink::AwaitByte(int waitMs, int readMs) {
+    if (!AwaitInput(waitMs)) return std::nullopt;
+    return TakeByte(readMs);
 }
 
 int SerialLink::Scaled(int ms) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vkm {
 
@@ -34,9 +35,13 @@ class SerialLink : public QObject {
     bool AwaitInput(int ms);
     // The next received byte, waiting up to `ms` for it; 0 when none came.
     std::uint8_t TakeByte(int ms);
-    // One byte of an answer (W/R): wait up to `waitMs` for input, then take a byte
-    // with time-out `readMs`; a byte that does not come counts as 0.
-    std::uint8_t AnswerByte(int waitMs, int readMs);
+    // One byte of an answer (W/R): wait up to `waitMs` for input, then take a byte with
+    // time-out `readMs`; nothing when no input came.
+    std::optional<std::uint8_t> AwaitByte(int waitMs, int readMs);
+    // The same, where a byte that does not come counts as 0.
+    std::uint8_t AnswerByte(int waitMs, int readMs) {
+        return AwaitByte(waitMs, readMs).value_or(0);
+    }
 
     // From here on a wait for input ends early, as if nothing came and without an error,
     // once `stopRequested` says so (asked every tenth of a second).

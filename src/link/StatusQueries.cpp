@@ -26,8 +26,7 @@ void Request(SerialLink& link, std::uint8_t command) {
 
 // One answer byte (W/R); nullopt when it did not come.
 std::optional<std::uint8_t> AnswerByte(SerialLink& link) {
-    if (!link.AwaitInput(kWaitMs)) return std::nullopt;
-    return link.TakeByte(kReadMs);
+    return link.AwaitByte(kWaitMs, kReadMs);
 }
 
 }  // namespace
@@ -36,8 +35,8 @@ void QueryChannels(SerialLink& link, LoggerStatus& status) {
     const LinkBusy busy(link);
     status.ChannelCount = 0;
     Request(link, kQueryChannels);
-    if (!link.AwaitInput(kWaitMs)) return;
-    const std::uint8_t answer = link.TakeByte(kReadMs);
+    // Silence names no logger, as an answer outside both ranges does.
+    const std::uint8_t answer = AnswerByte(link).value_or(0);
     if (answer >= 0x40 && answer <= 0x4F) {
         status.ChannelCount = answer - 0x3F;
         status.LoggerType = 1;

@@ -39,8 +39,7 @@ bool InRange(std::uint8_t answer, std::uint8_t first) {
 // `count` further answer bytes, values unchecked; false as soon as one does not come.
 bool TakeFollowing(SerialLink& link, int count) {
     for (int i = 0; i < count; ++i) {
-        if (!link.AwaitInput(kFollowingWaitMs)) return false;
-        link.TakeByte(kFollowingReadMs);
+        if (!link.AwaitByte(kFollowingWaitMs, kFollowingReadMs)) return false;
     }
     return true;
 }
@@ -76,8 +75,7 @@ void ReadPBlock(SerialLink& link) {
     const LinkBusy busy(link);
     link.PutByte(kParameterBlock);
     for (int group = 0; group < kBlockGroups; ++group) {
-        for (int i = 0; i < kBlockGroupBytes && link.AwaitInput(kBlockWaitMs); ++i) {
-            link.TakeByte(kBlockReadMs);
+        for (int i = 0; i < kBlockGroupBytes && link.AwaitByte(kBlockWaitMs, kBlockReadMs); ++i) {
         }
     }
 }

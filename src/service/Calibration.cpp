@@ -94,8 +94,10 @@ bool ReadCalibration(SerialLink& link, GridCells& grid) {
     DrainInput(link, kDrainWaitMs);
     link.PutByte(kReadCommand);
     std::vector<std::uint8_t> table;
-    while (table.size() < kTableBytes && link.AwaitInput(kByteWaitMs)) {
-        table.push_back(link.TakeByte(kByteReadMs));
+    while (table.size() < kTableBytes) {
+        const auto byte = link.AwaitByte(kByteWaitMs, kByteReadMs);
+        if (!byte) break;
+        table.push_back(*byte);
     }
     if (table.size() < kTableBytes) return false;
     for (int channel = 1; channel <= calibration::kChannels; ++channel) {

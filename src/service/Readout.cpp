@@ -19,8 +19,7 @@ const QString kFailedTick = QStringLiteral("=====");
 
 // One byte of the answer; nullopt when it did not come in time.
 std::optional<std::uint8_t> AnswerByte(SerialLink& link) {
-    if (!link.AwaitInput(kByteWaitMs)) return std::nullopt;
-    return link.TakeByte(kByteReadMs);
+    return link.AwaitByte(kByteWaitMs, kByteReadMs);
 }
 
 void ScrollUp(GridCells& grid, int column) {
@@ -54,9 +53,9 @@ int ReadoutTick(SerialLink& link, int channelCount, GridCells& grid) {
     const LinkBusy busy(link);
     link.DiscardPending();
     link.PutByte(kMeasureCommand);
-    bool failed = !link.AwaitInput(kByteWaitMs);
+    // The echo of the command carries nothing.
+    bool failed = !AnswerByte(link);
     if (!failed) {
-        link.TakeByte(kByteReadMs);  // the echo of the command
         for (int channel = 1; channel <= channelCount; ++channel) {
             const int column = channel - 1;
             const bool visible = column < readout::kColumns;

@@ -13,13 +13,13 @@ constexpr int kAcknowledgeWaitMs = 2000;
 
 void DrainInput(SerialLink& link, int waitMs) {
     const LinkBusy busy(link);
-    while (link.AwaitInput(waitMs)) link.TakeByte(kTakeMs);
+    while (link.AwaitByte(waitMs, kTakeMs)) continue;  // every byte that comes is dropped
 }
 
 void PutAcknowledged(SerialLink& link, std::uint8_t byte) {
     const LinkBusy busy(link);
     link.PutByte(byte);
-    if (link.AwaitInput(kAcknowledgeWaitMs)) link.TakeByte(kTakeMs);
+    link.AwaitByte(kAcknowledgeWaitMs, kTakeMs);
 }
 
 std::array<std::uint8_t, 3> ParameterBytes(int value) {

@@ -86,8 +86,8 @@ TEST_F(BusyLinkTest, TickDuringADownloadWaitsForItsLastReading) {
 
     EXPECT_EQ(logger->Received(), (Bytes{'@', 0x96, 'H', 'F', '@'}));
     EXPECT_EQ(sentBeforeTick, kDownloadAnswer);
-    EXPECT_EQ(program.store.ReadingCount, static_cast<int>(kReadings.size()));
-    EXPECT_EQ(program.store.Reading(10), 52);
+    EXPECT_EQ(program.download.Value().ReadingCount, static_cast<int>(kReadings.size()));
+    EXPECT_EQ(program.download.Value().Reading(10), 52);
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();
 }
 

@@ -95,14 +95,15 @@ TEST(ArchiveJournalTest, AReopenedCutShortCopyTellsTheReadingsAskedFor) {
     ASSERT_TRUE(QFile::copy(copy.Path, elsewhere));
 
     test::RecordingMessages messages;
-    DownloadStore reopened;
-    ASSERT_TRUE(OpenOdb(copy.Path, reopened, messages));
-    EXPECT_FALSE(reopened.Complete);
-    EXPECT_EQ(reopened.ExpectedCount, 400);
-    EXPECT_TRUE(LoadedDataText(reopened).contains(QStringLiteral("80 z 200 odměrů")))
-        << LoadedDataText(reopened).toStdString();
-    ASSERT_TRUE(OpenOdb(elsewhere, reopened, messages));
-    EXPECT_EQ(reopened.ExpectedCount, 160);
+    const auto reopened = OpenOdb(copy.Path, messages);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->download->Complete);
+    EXPECT_EQ(reopened->download->ExpectedCount, 400);
+    EXPECT_TRUE(LoadedDataText(*reopened->download).contains(QStringLiteral("80 z 200 odměrů")))
+        << LoadedDataText(*reopened->download).toStdString();
+    const auto copied = OpenOdb(elsewhere, messages);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->download->ExpectedCount, 160);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(DownloadArchiveTest, AFailedCopyIsToldOnceAndTheDownloadGoesOn) {
         << messages.infos[0].toStdString();
     EXPECT_TRUE(messages.infos[1].startsWith(QStringLiteral("Historii ")))
         << messages.infos[1].toStdString();
-    EXPECT_EQ(program.store.ReadingCount, 4);
+    EXPECT_EQ(program.download.Value().ReadingCount, 4);
     EXPECT_EQ(form->ListBox1->count(), 1);
     EXPECT_TRUE(form->UloBtn->isEnabled());
     EXPECT_TRUE(program.archive.NewestUnarchived);

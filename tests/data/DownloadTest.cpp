@@ -51,11 +51,11 @@ TEST_F(DownloadTest, TenReadingsReportedAndSentFillTheStoreTheListAndTheGauge) {
     ClickPrenos();
 
     EXPECT_EQ(logger->Received(), (Bytes{'@', 0x96, 'H', 'F'}));
-    const DownloadStore& store = program.store;
+    const DownloadStore& store = program.download.Value();
     EXPECT_EQ(store.ExpectedCount, 10);
     EXPECT_EQ(StoredReadings(store), AsInts(kTenReadings));
     EXPECT_EQ(store.DataChannelCount, 2);
-    EXPECT_TRUE(store.SuggestedFileName.isEmpty());
+    EXPECT_TRUE(program.download.SuggestedFileName.isEmpty());
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();
 
     ASSERT_EQ(window.ListBox1->count(), 2);
@@ -82,11 +82,12 @@ TEST_F(DownloadTest, ReferenceTimeIsTodayRoundedDownToTheInterval) {
         config.intervalCode = c.intervalCode;
         Start(config);
         ClickPrenos();
-        EXPECT_EQ(program.store.RefSecond(), c.refSecond);
-        EXPECT_EQ(program.store.RefDate().Day, 31);
-        EXPECT_EQ(program.store.RefDate().Month, 12);
-        EXPECT_EQ(program.store.RefDate().Year, 24);
-        EXPECT_EQ(program.store.RefInstant, now.addSecs(c.refSecond - (14 * 3600 + 37 * 60 + 25)));
+        EXPECT_EQ(program.download.Value().RefSecond(), c.refSecond);
+        EXPECT_EQ(program.download.Value().RefDate().Day, 31);
+        EXPECT_EQ(program.download.Value().RefDate().Month, 12);
+        EXPECT_EQ(program.download.Value().RefDate().Year, 24);
+        EXPECT_EQ(program.download.Value().RefInstant,
+                  now.addSecs(c.refSecond - (14 * 3600 + 37 * 60 + 25)));
     }
 }
 
@@ -98,8 +99,8 @@ TEST_F(DownloadTest, LoggerSendingSevenOfTenKeepsThemForAnOdbExport) {
     ClickPrenos();
 
     EXPECT_EQ(messages.infos, QStringList{kTransferError});
-    EXPECT_EQ(program.store.ReadingCount, 7);
-    EXPECT_EQ(StoredReadings(program.store),
+    EXPECT_EQ(program.download.Value().ReadingCount, 7);
+    EXPECT_EQ(StoredReadings(program.download.Value()),
               AsInts({kTenReadings.begin(), kTenReadings.begin() + 7}));
     EXPECT_FALSE(ExportChoiceEnabled());
     ASSERT_TRUE(window.UloBtn->isEnabled());
@@ -173,7 +174,7 @@ TEST_F(DownloadTest, NoCommandIsSentWithoutReadingsOrWithoutAUsableChannelCount)
 
         EXPECT_EQ(test::ReceivedOnceThere(*logger, 3), (Bytes{'@', 0x96, 'H'}));
         EXPECT_EQ(messages.infos, QStringList{c.message});
-        EXPECT_EQ(program.store.ReadingCount, 0);
+        EXPECT_EQ(program.download.Value().ReadingCount, 0);
         EXPECT_FALSE(window.Gauge1->isVisible());
     }
 }
@@ -188,7 +189,7 @@ TEST_F(DownloadTest, SilenceAfterTheCommandByteIsReportedTwice) {
 
     EXPECT_EQ(logger->Received(), (Bytes{'@', 0x96, 'H', 'F'}));
     EXPECT_EQ(messages.infos, (QStringList{kTransferError, kTransferError}));
-    EXPECT_EQ(program.store.ReadingCount, 0);
+    EXPECT_EQ(program.download.Value().ReadingCount, 0);
     EXPECT_TRUE(window.Gauge1->isVisible());
 }
 
@@ -225,7 +226,6 @@ TEST_F(DownloadTest, TransferCutShortKeepsOnlyWholeReadings) {
         sim::LoggerConfig config = TenReadings();
         c.cut(config.faults);
         TForm1& window = Start(config);
-        program.store.HighBytes[c.readings + 1] = 0x0F;
         messages.infos.clear();
 
         if (c.fullMemory) {
@@ -235,8 +235,8 @@ TEST_F(DownloadTest, TransferCutShortKeepsOnlyWholeReadings) {
         }
 
         EXPECT_EQ(messages.infos, c.infos);
-        EXPECT_EQ(program.store.ReadingCount, c.readings);
-        EXPECT_EQ(StoredReadings(program.store),
+        EXPECT_EQ(program.download.Value().ReadingCount, c.readings);
+        EXPECT_EQ(StoredReadings(program.download.Value()),
                   AsInts({kTenReadings.begin(), kTenReadings.begin() + c.readings}));
         EXPECT_EQ(ExportChoiceEnabled(), c.fullMemory);
     }
@@ -253,7 +253,7 @@ TEST_F(DownloadTest, FullMemStopsAt32767ReadingsAndSucceeds) {
 
     EXPECT_EQ(logger->Received(), (Bytes{'@', 0x96, 'E'}));
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();
-    const DownloadStore& store = program.store;
+    const DownloadStore& store = program.download.Value();
     EXPECT_EQ(store.ExpectedCount, 0);  // the logger gives no count: 32,767 is only the cap
     ASSERT_EQ(store.ReadingCount, 32767);
     EXPECT_EQ(store.Reading(1), 0x321);
@@ -270,8 +270,8 @@ TEST_F(DownloadTest, FullMemEndsWhenTheLoggerFallsSilent) {
 
     window.FullMem1->trigger();
 
-    EXPECT_EQ(program.store.ReadingCount, 10);
-    EXPECT_EQ(StoredReadings(program.store), AsInts(kTenReadings));
+    EXPECT_EQ(program.download.Value().ReadingCount, 10);
+    EXPECT_EQ(StoredReadings(program.download.Value()), AsInts(kTenReadings));
     // Success with no register: the download still counts, the list stays as it was.
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Nanalezen soubor VKM.DBF")});
     EXPECT_TRUE(ExportChoiceEnabled());

@@ -261,7 +261,7 @@ TEST_F(DownloadValueTest, EveryOutputStampsTheRecordsAsTheDataWereMade) {
         messages.infos.clear();
 
         const Expected& e = row.expected;
-        const DownloadStore& store = program.store;
+        const DownloadStore& store = program.download.Value();
         EXPECT_EQ(store.DataChannelCount, e.channels);
         EXPECT_EQ(store.IntervalSeconds, e.interval);
         EXPECT_EQ(RecordCount(store), e.records);
@@ -326,7 +326,7 @@ TEST_F(DownloadValueTest, ReopenedCopiesNameTheirSourceAndCompleteness) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         OpenFile(QString::fromLatin1(c.file), bytes);
-        EXPECT_EQ(program.store.RefInstant.toUTC(), c.newest);
+        EXPECT_EQ(program.download.Value().RefInstant.toUTC(), c.newest);
         EXPECT_EQ(form->LoadedData->text(),
                   QStringLiteral("Data ze souboru %1\nnejnovější odměr 7.3.2024 9:00:00 CET\n%2")
                       .arg(QString::fromLatin1(c.file), QString::fromUtf8(c.completeness)));
@@ -389,8 +389,8 @@ TEST_F(DownloadValueTest, UnknownIntervalKeepsTheReadingsButStampsNothing) {
     Download(0xB8, 4, Utc(2024, 3, 7, 8, 5));
     const QString unknown = QStringLiteral(
         "VKM udal interval měření, který program nezná, záznamům nelze přiřadit čas");
-    EXPECT_EQ(program.store.IntervalSeconds, 0);
-    EXPECT_EQ(program.store.ReadingCount, 8);
+    EXPECT_EQ(program.download.Value().IntervalSeconds, 0);
+    EXPECT_EQ(program.download.Value().ReadingCount, 8);
     EXPECT_TRUE(form->LoadedData->text().contains(QStringLiteral("4 odměrů\n") + unknown))
         << form->LoadedData->text().toStdString();
     EXPECT_FALSE(ArchiveCopy().isEmpty());
@@ -419,8 +419,8 @@ TEST_F(DownloadValueTest, EverythingTheProgramSavesItCanOpen) {
     messages.infos.clear();
     Open(PathOf(QStringLiteral("empty.odb")));
     EXPECT_TRUE(messages.infos.isEmpty()) << messages.infos.join(" | ").toStdString();
-    EXPECT_EQ(program.store.Source, DownloadSource::File);
-    EXPECT_EQ(program.store.ReadingCount, 0);
+    EXPECT_EQ(program.download.Value().Source, DownloadSource::File);
+    EXPECT_EQ(program.download.Value().ReadingCount, 0);
 
     // A logger that never answers gives no channel count: nothing is saved.
     sim::LoggerConfig silent;

@@ -68,7 +68,7 @@ TEST_F(EndToEndTest, DemoLoggerAndDemoRegisterGiveFourDaysOfConvertedRecords) {
     TForm1& window = Start(config, /*dbfFormat=*/true);
 
     QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
-    ASSERT_EQ(program.store.ReadingCount, 1200);
+    ASSERT_EQ(program.download.Value().ReadingCount, 1200);
     ASSERT_EQ(window.ListBox1->count(), 5);
     EXPECT_EQ(window.ListBox1->item(3)->text(), QStringLiteral("Č.Buděj. - Č. Budějovice – Malše"));
     ClickSite(3);

@@ -28,7 +28,8 @@ class ExportTest : public ::testing::Test {
     // A download of `readings` on `channels` channels whose newest record is at `reference`.
     void Downloaded(const std::vector<int>& readings, int channels, int interval,
                     const QDateTime& reference) {
-        DownloadStore& store = program.store;
+        auto made = std::make_shared<DownloadStore>();
+        DownloadStore& store = *made;
         store.ReadingCount = static_cast<int>(readings.size());
         for (int k = 1; k <= store.ReadingCount; ++k) {
             store.LowBytes[k] = static_cast<std::uint8_t>(readings[k - 1] & 0xFF);
@@ -37,6 +38,7 @@ class ExportTest : public ::testing::Test {
         store.DataChannelCount = static_cast<std::uint8_t>(channels);
         store.IntervalSeconds = interval;
         TakeReference(store, reference);
+        program.download.Replace(made);
     }
 
     void SetChannel(int channel, double gain, double offset) {
@@ -201,7 +203,7 @@ TEST_F(ExportTest, StampsAreRightAcrossADaylightSavingChange) {
         SCOPED_TRACE(c.name);
         Downloaded(std::vector<int>(static_cast<std::size_t>(c.records), 5), 1, 3600,
                    QDateTime::fromSecsSinceEpoch(c.referenceUtc));
-        EXPECT_EQ(program.store.RefSecond(), 4 * 3600);
+        EXPECT_EQ(program.download.Value().RefSecond(), 4 * 3600);
         SetChannel(1, 1.0, 0.0);
         EXPECT_EQ(Leading(SavedRecords(), 2), c.stamps);
     }
@@ -214,10 +216,11 @@ TEST_F(ExportTest, ReferenceInTheRepeatedHourIsTheInstantOfItsOwnPass) {
         const QDateTime half =
             QDateTime(QDate(2024, 10, 27), QTime(utcHour, 30), Qt::UTC).toLocalTime();
         ASSERT_EQ(half.time(), QTime(2, 30));
-        program.store.IntervalSeconds = 3600;
-        TakeReference(program.store, half);
-        EXPECT_EQ(program.store.RefSecond(), 2 * 3600);
-        EXPECT_EQ(program.store.RefInstant.toUTC(),
+        DownloadStore store;
+        store.IntervalSeconds = 3600;
+        TakeReference(store, half);
+        EXPECT_EQ(store.RefSecond(), 2 * 3600);
+        EXPECT_EQ(store.RefInstant.toUTC(),
                   QDateTime(QDate(2024, 10, 27), QTime(utcHour, 0), Qt::UTC));
     }
 }
@@ -258,9 +261,9 @@ TEST_F(ExportTest, OdbHeaderHoldsTheNewestRecordsMinuteNotTheMinuteOfSaving) {
     program.now = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 12, 3)); };
     const QString path = Save(false, QStringLiteral("later.odb"));
     EXPECT_TRUE(test::FileBytes(path).startsWith("1 2024 3 7 9 5 60 \r\n"));
-    DownloadStore reopened;
-    ASSERT_TRUE(OpenOdb(path, reopened, messages));
-    EXPECT_EQ(reopened.RefInstant, program.store.RefInstant);
+    const auto reopened = OpenOdb(path, messages);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->download->RefInstant, program.download.Value().RefInstant);
 }
 
 TEST_F(ExportTest, OdbReadingsAreTwoCharactersAnd64ToALine) {
@@ -320,14 +323,14 @@ TEST_F(ExportTest, FinishedExportHidesTheGaugeAndLocksTheControls) {
         EXPECT_EQ(view.gaugeValue, 0);
         EXPECT_FALSE(view.saveEnabled);
         EXPECT_FALSE(view.exportChoiceEnabled);
-        EXPECT_EQ(program.store.SuggestedFileName, path);
+        EXPECT_EQ(program.download.SuggestedFileName, path);
         EXPECT_TRUE(messages.infos.isEmpty());
     }
 }
 
 TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNothing) {
     Downloaded({1, 2}, 2, 600, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
-    program.store.SuggestedFileName = QStringLiteral("ZDAR");
+    program.download.SuggestedFileName = QStringLiteral("ZDAR");
     for (const bool dbf : {true, false}) {
         view = {};
         view.dbf = dbf;
@@ -349,7 +352,7 @@ TEST_F(ExportTest, SaveDialogIsPreparedForTheChosenFormatAndCancellingChangesNot
         EXPECT_TRUE(view.exportChoiceEnabled);
         EXPECT_EQ(view.gaugeMaximum, -1);
     }
-    EXPECT_EQ(program.store.SuggestedFileName, QStringLiteral("ZDAR"));
+    EXPECT_EQ(program.download.SuggestedFileName, QStringLiteral("ZDAR"));
     EXPECT_TRUE(Files().isEmpty());
 }
 
@@ -370,13 +373,13 @@ TEST_F(ExportTest, TheFileNameAlwaysEndsInTheFormatsExtension) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
-        program.store.SuggestedFileName = QStringLiteral("Č.Buděj");
+        program.download.SuggestedFileName = QStringLiteral("Č.Buděj");
         view = {};
         Save(c.dbf, QString::fromUtf8(c.chosen));
         EXPECT_EQ(messages.saveRequests.back().suggestedName,
                   QStringLiteral("Č.Buděj.") + (c.dbf ? "dbf" : "odb"));
         EXPECT_EQ(Files(), QStringList{QString::fromUtf8(c.written)});
-        EXPECT_EQ(program.store.SuggestedFileName, dir.filePath(QString::fromUtf8(c.written)));
+        EXPECT_EQ(program.download.SuggestedFileName, dir.filePath(QString::fromUtf8(c.written)));
         QFile::remove(dir.filePath(QString::fromUtf8(c.written)));
     }
 }

@@ -1,5 +1,5 @@
 // Reading ODB files back: what the writer wrote comes back as a download left it, and
-// anything else is refused with one message, leaving the loaded data alone.
+// anything else is refused with one message.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -64,6 +64,13 @@ class OdbReaderTest : public ::testing::Test {
         return path;
     }
 
+    // Opens `path` into `store`; false when it gives nothing.
+    bool Open(const QString& path) {
+        const auto opened = OpenOdb(path, messages);
+        if (opened) store = *opened->download;
+        return opened.has_value();
+    }
+
     QTemporaryDir dir;
     test::RecordingMessages messages;
     DownloadStore store;
@@ -80,8 +87,7 @@ TEST_F(OdbReaderTest, WhatTheExportWroteComesBackReadingForReading) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         const std::vector<int> readings = Readings(c.count);
-        ASSERT_TRUE(
-            OpenOdb(Exported(readings, c.channels, c.interval, reference), store, messages));
+        ASSERT_TRUE(Open(Exported(readings, c.channels, c.interval, reference)));
         EXPECT_EQ(StoredReadings(store), readings);
         EXPECT_EQ(store.ExpectedCount, c.count);
         EXPECT_EQ(store.DataChannelCount, c.channels);
@@ -103,7 +109,7 @@ TEST_F(OdbReaderTest, ReferenceIsTheHeaderMinuteRoundedDownToTheInterval) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interval);
         const QByteArray header = "1 2031 12 31 14 37 " + QByteArray::number(c.interval) + " \r\n";
-        ASSERT_TRUE(OpenOdb(Write(header + "A&\r\n"), store, messages));
+        ASSERT_TRUE(Open(Write(header + "A&\r\n")));
         EXPECT_EQ(store.RefSecond(), c.refSecond);
         EXPECT_EQ(store.RefInstant,
                   QDateTime(QDate(2031, 12, 31), QTime(0, 0)).addSecs(c.refSecond));
@@ -111,7 +117,7 @@ TEST_F(OdbReaderTest, ReferenceIsTheHeaderMinuteRoundedDownToTheInterval) {
     }
 }
 
-TEST_F(OdbReaderTest, AnythingButAnOdbFileIsRefusedAndLeavesTheLoadedDataAlone) {
+TEST_F(OdbReaderTest, AnythingButAnOdbFileIsRefusedWithItsReason) {
     const QByteArray fullLine = QByteArray(128, ' ') + "\r\n";
     // Header, then 1,024 full lines and one more: one line past the store, within the size.
     const QByteArray tooMany =
@@ -157,31 +163,23 @@ TEST_F(OdbReaderTest, AnythingButAnOdbFileIsRefusedAndLeavesTheLoadedDataAlone) 
         {"a huge file", QByteArray(kHeader) + QByteArray(MaxOdbFileBytes(), ' '),
          "soubor je větší než největší soubor ODB"},
     };
-    const QString path = Write("3 2023 1 1 0 0 10 \r\nA&A&A&\r\n", QStringLiteral("good.odb"));
-    ASSERT_TRUE(OpenOdb(path, store, messages));
-    const DownloadStore before = store;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.infos.clear();
-        EXPECT_FALSE(OpenOdb(Write(c.bytes), store, messages));
+        EXPECT_FALSE(OpenOdb(Write(c.bytes), messages));
         EXPECT_EQ(
             messages.infos,
             QStringList{
                 QStringLiteral("Soubor data.odb není soubor dat VKM (ODB): %1.").arg(c.reason)});
-        EXPECT_EQ(StoredReadings(store), StoredReadings(before));
-        EXPECT_EQ(store.DataChannelCount, 3);
-        EXPECT_EQ(store.RefInstant, before.RefInstant);
-        EXPECT_EQ(store.IntervalSeconds, 10);
     }
 }
 
 TEST_F(OdbReaderTest, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
-    EXPECT_FALSE(OpenOdb(dir.filePath(QStringLiteral("missing.odb")), store, messages));
+    EXPECT_FALSE(OpenOdb(dir.filePath(QStringLiteral("missing.odb")), messages));
     ASSERT_EQ(messages.infos.size(), 1);
     EXPECT_TRUE(messages.infos[0].startsWith(QStringLiteral("Soubor missing.odb nelze otevřít: ")));
     EXPECT_GT(messages.infos[0].size(),
               QStringLiteral("Soubor missing.odb nelze otevřít: ").size());
-    EXPECT_EQ(store.ReadingCount, 0);
 }
 
 // A folder or a pipe under an ODB name is refused at once: a pipe would block the open.
@@ -196,12 +194,11 @@ TEST_F(OdbReaderTest, OnlyRegularFilesAreOpened) {
 #endif
     for (const QString& path : paths) {
         messages.infos.clear();
-        EXPECT_FALSE(OpenOdb(path, store, messages));
+        EXPECT_FALSE(OpenOdb(path, messages));
         EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Soubor %1 nelze otevřít: není to "
                                                              "obyčejný soubor")
                                                   .arg(QFileInfo(path).fileName())});
     }
-    EXPECT_EQ(store.ReadingCount, 0);
 }
 
 }  // namespace

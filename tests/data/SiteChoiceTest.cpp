@@ -43,7 +43,7 @@ TEST_F(SiteChoiceTest, EntriesFollowTheRegisterAndAChoiceReadsItsOwnRecord) {
     EXPECT_DOUBLE_EQ(conversion.Convert(1, 800), 241.0);
     EXPECT_DOUBLE_EQ(conversion.ChannelOffset[2], -3.5);
     EXPECT_DOUBLE_EQ(conversion.ChannelGain[2], 40.0);
-    EXPECT_EQ(program.store.SuggestedFileName, QStringLiteral("B2"));
+    EXPECT_EQ(program.download.SuggestedFileName, QStringLiteral("B2"));
     EXPECT_TRUE(window.UloBtn->isEnabled());
     EXPECT_TRUE(window.UloBtn->isDefault());
 }
@@ -158,7 +158,7 @@ TEST_F(SiteChoiceTest, MissingRegisterIsReportedAndChangesNothingElse) {
 TEST_F(SiteChoiceTest, OfferedFileNameIsTheSiteNameMadeSafe) {
     TForm1& window = Downloaded({{"../Brno", "up and away", "1", "0", "10", "0", "10"}});
     ClickSite(0);
-    EXPECT_EQ(program.store.SuggestedFileName, QStringLiteral("_Brno"));
+    EXPECT_EQ(program.download.SuggestedFileName, QStringLiteral("_Brno"));
 
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);  // the dialog is cancelled
     ASSERT_EQ(messages.saveRequests.size(), 1u);

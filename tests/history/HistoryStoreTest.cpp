@@ -1,7 +1,7 @@
 // The history on SQLite and on PostgreSQL: a download once however often it comes, a
 // site's series from overlapping downloads, clock changes, concurrent importers, imports
 // cut short, site names that look like SQL, a schema newer than the program and one of
-// the first version.
+// the first version, and a read that fails.
 #include <gtest/gtest.h>
 
 #include <QSqlError>
@@ -398,6 +398,23 @@ TEST_P(HistoryStoreTest, ARebuildFromTheArchiveHoldsEveryDownloadAsImported) {
     EXPECT_EQ(Count(QStringLiteral("downloads")), 3);
     for (const auto& download : downloads) EXPECT_FALSE(history.Import(*download, {}).added);
     EXPECT_EQ(Count(QStringLiteral("downloads")), 3);
+}
+
+// A read that fails says what the database said, not only that a statement failed.
+TEST_P(HistoryStoreTest, AFailedReadGivesTheDatabasesReason) {
+    HistoryStore history(target_);
+    const auto download = MakeDownload(kMonday, 10, 600);
+    const ImportResult result = history.Import(*download, QStringLiteral("a.odb"));
+    ASSERT_TRUE(history.LinkSite(result.downloadId, QStringLiteral("Brno"), {}, 2))
+        << history.Error().toStdString();
+    QSqlQuery drop(Peek());
+    ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE link_constants")))
+        << drop.lastError().text().toStdString();
+
+    EXPECT_FALSE(history.LinkOf(result.downloadId));
+    EXPECT_TRUE(history.Error().contains(u"link_constants")) << history.Error().toStdString();
+    EXPECT_FALSE(history.Series(QStringLiteral("Brno"), 0, kMonday * 2));
+    EXPECT_TRUE(history.Error().contains(u"link_constants")) << history.Error().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HistoryStoreTest,

@@ -48,17 +48,19 @@ TEST_F(SerialLinkTest, PseudoTerminalOpensAsAPortAndCarriesBytesBothWays) {
     EXPECT_EQ(link.TakeByte(300), 'I');
 }
 
+// A byte 0 that came is a byte too: only silence gives nothing.
 TEST_F(SerialLinkTest, AnswerArrivingInOnePieceReadsByteByByte) {
     sim::LoggerConfig config;
-    config.countOverride = 0x1234;
+    config.countOverride = 0x1200;
     StartLogger(config);
     link.PutByte('H');
     ASSERT_TRUE(logger->WaitForSent(3, milliseconds(2000)));
     // The first fetch takes all three bytes; the other two still count as input.
     EXPECT_EQ(link.AnswerByte(2000, 300), 'I');
-    EXPECT_EQ(link.AnswerByte(2000, 300), 0x34);
+    EXPECT_EQ(link.AwaitByte(2000, 300), std::optional<std::uint8_t>(0));
     EXPECT_TRUE(link.AwaitInput(0));
     EXPECT_EQ(link.TakeByte(0), 0x12);
+    EXPECT_EQ(link.AwaitByte(50, 50), std::nullopt);
 }
 
 TEST_F(SerialLinkTest, DiscardPendingDropsBytesAlreadyFetched) {

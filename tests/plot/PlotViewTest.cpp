@@ -228,12 +228,14 @@ TEST(PlotWindowTest, GrafShowsTheDownloadAsTheTableWouldHoldIt) {
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Nejsou data k zobrazení.")});
     EXPECT_EQ(form.findChild<PlotForm*>(), nullptr);
 
-    DownloadStore& store = program.store;
+    auto made = std::make_shared<DownloadStore>();
+    DownloadStore& store = *made;
     store.ReadingCount = 4;
     store.DataChannelCount = 2;
     for (int k = 1; k <= 4; ++k) store.LowBytes[k] = static_cast<std::uint8_t>(10 * k);
     store.IntervalSeconds = 600;
     TakeReference(store, QDateTime(QDate(2024, 3, 7), QTime(9, 5)));
+    program.download.Replace(made);
     program.conversion.ChannelGain = {0, 2.0, 5.0};
     program.conversion.ChannelOffset = {0, 100.0, 0.0};
     form.ListBox1->addItems({QStringLiteral("ZDAR - Žďár"), QStringLiteral("BRNO - Brno")});

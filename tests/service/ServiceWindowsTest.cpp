@@ -73,7 +73,7 @@ TEST_F(ServiceWindowsTest, ReadoutRunsUntilStop) {
     EXPECT_EQ(GridText(*window.StringGrid1, 0, 1), QStringLiteral("K-2"));
     EXPECT_EQ(GridText(*window.StringGrid1, 0, 2), QString());
     EXPECT_EQ(program.status.ChannelCount, 2);
-    EXPECT_EQ(program.store.DataChannelCount, 0);  // the readout is no download
+    EXPECT_EQ(program.download.Value().DataChannelCount, 0);  // the readout is no download
     EXPECT_EQ(window.Timer1->interval(), 1000);
 
     ASSERT_TRUE(

@@ -39,42 +39,42 @@ const QString kStandardOutput = QStringLiteral("-");
 // What a command needs and allows: its options, how many file arguments follow it and the
 // formats it writes (the first one to standard output when --format is not given).
 struct CommandShape {
-    QStringList required;
-    QStringList allowed;
+    QStringList required{};
+    QStringList allowed{};
     int files = 0;  // kOneOrMore: at least one
-    QList<OutputFormat> formats;
-    std::function<int(const Options&, Console&)> run;
+    QList<OutputFormat> formats{};
+    std::function<int(const Options&, Console&)> run{};
 };
 
 constexpr int kOneOrMore = -1;
 
 const std::map<QString, CommandShape>& Shapes() {
     static const std::map<QString, CommandShape> shapes = {
-        {QStringLiteral("info"), {{"port"}, {"port"}, 0, {}, Info}},
+        {QStringLiteral("info"), {.required = {"port"}, .allowed = {"port"}, .run = Info}},
         {QStringLiteral("download"),
-         {{"port", "output"},
-          {"port", "output", "full", "format"},
-          0,
-          {OutputFormat::Odb},
-          Download}},
+         {.required = {"port", "output"},
+          .allowed = {"port", "output", "full", "format"},
+          .formats = {OutputFormat::Odb},
+          .run = Download}},
         {QStringLiteral("export"),
-         {{"site", "output"},
-          {"site", "output", "register", "format", "db"},
-          1,
-          {OutputFormat::Csv, OutputFormat::Dbf, OutputFormat::Odb},
-          Export}},
-        {QStringLiteral("sites"), {{}, {"register"}, 0, {}, Sites}},
-        {QStringLiteral("history sites"), {{}, {"db"}, 0, {}, HistorySites}},
+         {.required = {"site", "output"},
+          .allowed = {"site", "output", "register", "format", "db"},
+          .files = 1,
+          .formats = {OutputFormat::Csv, OutputFormat::Dbf, OutputFormat::Odb},
+          .run = Export}},
+        {QStringLiteral("sites"), {.allowed = {"register"}, .run = Sites}},
+        {QStringLiteral("history sites"), {.allowed = {"db"}, .run = HistorySites}},
         {QStringLiteral("history import"),
-         {{}, {"db", "site", "relink", "register"}, kOneOrMore, {}, HistoryImport}},
+         {.allowed = {"db", "site", "relink", "register"},
+          .files = kOneOrMore,
+          .run = HistoryImport}},
         {QStringLiteral("history export"),
-         {{"site", "output"},
-          {"db", "site", "from", "to", "output", "format"},
-          0,
-          {OutputFormat::Csv, OutputFormat::Dbf},
-          HistoryExport}},
-        {QStringLiteral("history sync"), {{}, {"db"}, 0, {}, HistorySync}},
-        {QStringLiteral("history rebuild"), {{}, {"db"}, 0, {}, HistoryRebuild}},
+         {.required = {"site", "output"},
+          .allowed = {"db", "site", "from", "to", "output", "format"},
+          .formats = {OutputFormat::Csv, OutputFormat::Dbf},
+          .run = HistoryExport}},
+        {QStringLiteral("history sync"), {.allowed = {"db"}, .run = HistorySync}},
+        {QStringLiteral("history rebuild"), {.allowed = {"db"}, .run = HistoryRebuild}},
     };
     return shapes;
 }

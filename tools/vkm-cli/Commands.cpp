@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <functional>
 
@@ -19,6 +21,12 @@
 
 namespace vkm::cli {
 namespace {
+
+// The history stores on a thread of its own: a download ends once it is stored, or once the
+// reason it could not be is said.
+void AwaitHistory(const HistoryKeeper& history) {
+    while (!history.Idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 QString RegisterPath(const Options& options) {
     return options.registerPath.isEmpty() ? SiteRegisterPath(DefaultProgramDir())
@@ -112,18 +120,20 @@ int Download(const Options& options, Console& console) {
         program.data, console, console,
         options.fullMemory ? DownloadCommand::FullMemory : DownloadCommand::StoredReadings);
     console.HideGauge();
-    DownloadStore& store = program.store;
+    const int received = program.download.Value().ReadingCount;
     if (result == DownloadResult::NoData) return kExitNoData;
-    if (result == DownloadResult::Stopped && store.ReadingCount < 1) {
+    if (result == DownloadResult::Stopped && received < 1) {
         console.Say(QStringLiteral("Stahování přerušeno: nepřišlo žádné měření."));
         return kExitFailed;
     }
-    if (store.ReadingCount < 1) return LinkFailure(program, console);
+    if (received < 1) return LinkFailure(program, console);
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
+    const DownloadStore& store = program.download.Value();
     program.history.Keep(store);
     // The file holds the archive copy's readings.
     const bool written = WriteOdb(options, console, store);
     console.HideGauge();
+    AwaitHistory(program.history);
     if (result == DownloadResult::Stopped) {
         console.Say(QStringLiteral("Stahování přerušeno: zapsáno %1 měření, data nejsou úplná.")
                         .arg(store.ReadingCount));
@@ -141,18 +151,18 @@ int Download(const Options& options, Console& console) {
 int Export(const Options& options, Console& console) {
     Program program(console);
     ShowTableReportsIn(console);
-    const auto found = OpenOdb(options.odbFile, program.store, console);
-    if (!found) return kExitFailed;
-    SayReferenceNote(options.odbFile, *found, console);
-    TakeExactReferenceFromHistory(options, program.store, console);
+    const auto opened = OpenOdb(options.odbFile, console);
+    if (!opened) return kExitFailed;
+    SayReferenceNote(options.odbFile, opened->found, console);
+    const SharedDownload download = WithExactReferenceFromHistory(options, opened->download, console);
+    const DownloadStore& store = *download;
     const auto site = RegisterSite(options, console);
     if (!site) return kExitFailed;
-    if (!TakeSiteConstants(*site, program.store.DataChannelCount, program.conversion)) {
+    if (!TakeSiteConstants(*site, store.DataChannelCount, program.conversion)) {
         console.Say(QStringLiteral("Objekt %1 nemá použitelné konstanty (p_koef, t_koef)")
                         .arg(options.site));
         return kExitFailed;
     }
-    const DownloadStore& store = program.store;
     const Conversion& conversion = program.conversion;
     const QString fault = TableFault(store);
     if (options.format != OutputFormat::Odb && !fault.isEmpty()) {

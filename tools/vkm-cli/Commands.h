@@ -42,8 +42,9 @@ void SayReferenceNote(const QString& path, OdbReference found, Console& console)
 
 // An ODB file whose header gives only the minute takes the exact instant of its newest
 // reading from the history (of --db, else the one configured), when there is one and it
-// holds the file's download; says so. Otherwise the header's minute stays.
-void TakeExactReferenceFromHistory(const Options& options, DownloadStore& store, Console& console);
+// holds the file's download, and says so; otherwise the download as it came.
+SharedDownload WithExactReferenceFromHistory(const Options& options, SharedDownload download,
+                                             Console& console);
 
 int Info(const Options& options, Console& console);
 int Download(const Options& options, Console& console);

@@ -73,17 +73,20 @@ int ReportSync(const SyncReport& report, Console& console) {
 
 }  // namespace
 
-void TakeExactReferenceFromHistory(const Options& options, DownloadStore& store, Console& console) {
-    if (ExactReference(store)) return;
+SharedDownload WithExactReferenceFromHistory(const Options& options, SharedDownload download,
+                                             Console& console) {
+    const DownloadStore& store = *download;
+    if (ExactReference(store)) return download;
     const HistoryTargetParse parse = ParseHistoryTarget(
         options.db.isEmpty() ? ReadHistoryLocation(DefaultProgramDir()) : options.db);
     if (!parse.target) {
         console.Say(parse.error);
-        return;
+        return download;
     }
     // An export makes no history: without one the header's minute stays.
     const HistoryTarget& target = *parse.target;
-    if (target.kind == HistoryTarget::Kind::Sqlite && !QFileInfo::exists(target.sqlitePath)) return;
+    if (target.kind == HistoryTarget::Kind::Sqlite && !QFileInfo::exists(target.sqlitePath))
+        return download;
     const QString name = QFileInfo(store.SourcePath).fileName();
     HistoryStore history(target);
     const auto known = history.IsOpen() ? history.DownloadInMinute(store) : std::nullopt;
@@ -91,9 +94,11 @@ void TakeExactReferenceFromHistory(const Options& options, DownloadStore& store,
         console.Say(QStringLiteral("%1: čas podle hlavičky, historii nelze použít: %2")
                         .arg(name, history.Error()));
     }
-    if (!known) return;
-    store.RefInstant = known->newest;
+    if (!known) return download;
+    auto exact = std::make_shared<DownloadStore>(store);
+    exact->RefInstant = known->newest;
     console.Say(QStringLiteral("%1: čas nejnovějšího odměru je přesně podle historie").arg(name));
+    return exact;
 }
 
 int HistorySites(const Options& options, Console& console) {

@@ -1,0 +1,13 @@
+#include "ui/ModelessWindow.h"
+
+namespace vkm {
+
+void ShowModeless(QWidget* window) {
+    if (!window) return;
+    window->setEnabled(true);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace vkm
