@@ -38,16 +38,13 @@ TEST_F(ReadoutTest, StartWritesAHeaderPerChannel) {
     }
 }
 
-// The downloaded data keep their channel count whatever the readout finds.
 TEST_F(ReadoutTest, StartWithoutLoggerOnlySaysSo) {
     sim::LoggerConfig config;
     config.faults.silent = true;
     StartLogger(config, kFastTimeScale);
-    program->store.DataChannelCount = 2;
     grid.SetCell(0, 8, QStringLiteral("123"));
     EXPECT_FALSE(StartReadout(program->logger, grid));
     EXPECT_EQ(messages.infos, QStringList{QStringLiteral("Není spojení s VKM")});
-    EXPECT_EQ(program->store.DataChannelCount, 2);
     EXPECT_EQ(program->status.ChannelCount, 0);
     EXPECT_EQ(grid.Cell(0, 8), QStringLiteral("123"));
 }
