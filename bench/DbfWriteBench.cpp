@@ -132,6 +132,20 @@ std::string ExportCsv() {
 const std::vector<std::string> kCreateArgs = {"DATUM:D:8", "CAS:F:6:2", "DATA1:F:8:3",
                                               "DATA2:F:8:3"};
 
+// Runs `vkm-dbf create` (args[1] is the table) on `csv` in this process, once per iteration.
+void RunCreate(benchmark::State& state, const std::vector<std::string>& args,
+               const std::string& csv) {
+    for (auto _ : state) {
+        std::filesystem::remove(args[1]);
+        std::istringstream in(csv);
+        std::ostringstream out;
+        std::ostringstream err;
+        if (vkm::dbftool::Run(args, in, out, err) != vkm::dbftool::kExitOk)
+            state.SkipWithError(err.str().c_str());
+    }
+    std::filesystem::remove(args[1]);
+}
+
 // `vkm-dbf create` of them, in this process: the CSV read and checked, the table written
 // in a scratch folder, flushed to disk and put in place.
 void BM_CreateFromCsv(benchmark::State& state) {
@@ -139,38 +153,8 @@ void BM_CreateFromCsv(benchmark::State& state) {
     const std::string csv = ExportCsv();
     std::vector<std::string> args{"create", path};
     args.insert(args.end(), kCreateArgs.begin(), kCreateArgs.end());
-    for (auto _ : state) {
-        std::filesystem::remove(path);
-        std::istringstream in(csv);
-        std::ostringstream out;
-        std::ostringstream err;
-        if (vkm::dbftool::Run(args, in, out, err) != vkm::dbftool::kExitOk)
-            state.SkipWithError(err.str().c_str());
-    }
-    std::filesystem::remove(path);
+    RunCreate(state, args, csv);
     state.SetItemsProcessed(state.iterations() * kExportRecords);
-}
-
-// `vkm-dbf create` of `rows` records with an index file, every fourth row marked deleted:
-// the deleted rows leave the index in one pass, so the time grows with the rows alone.
-void BM_CreateIndexedWithDeletedRows(benchmark::State& state) {
-    const auto rows = static_cast<int>(state.range(0));
-    const std::string path = BenchPath("indexed.dbf");
-    std::string csv = "deleted,OBJEKT,MNM\n";
-    for (int r = 0; r < rows; ++r)
-        csv += (r % 4 == 0 ? "*,S" : ",S") + std::to_string((r * 7919) % rows) + ",1.50\n";
-    const std::vector<std::string> args{"create", path, "OBJEKT:C:8:idx=objekt", "MNM:F:6:2"};
-    for (auto _ : state) {
-        std::filesystem::remove(path);
-        std::istringstream in(csv);
-        std::ostringstream out;
-        std::ostringstream err;
-        if (vkm::dbftool::Run(args, in, out, err) != vkm::dbftool::kExitOk)
-            state.SkipWithError(err.str().c_str());
-    }
-    std::filesystem::remove(path);
-    std::filesystem::remove(BenchPath("OBJEKT.IDX"));
-    state.SetComplexityN(rows);
 }
 
 // Of that, reading and checking the CSV alone.
@@ -187,6 +171,20 @@ void BM_CreateFromCsvReadRowsOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
     state.SetItemsProcessed(state.iterations() * kExportRecords);
+}
+
+// `vkm-dbf create` of `rows` records with an index file, every fourth row marked deleted:
+// the deleted rows leave the index in one pass, so the time grows with the rows alone.
+void BM_CreateIndexedWithDeletedRows(benchmark::State& state) {
+    const auto rows = static_cast<int>(state.range(0));
+    const std::string path = BenchPath("indexed.dbf");
+    std::string csv = "deleted,OBJEKT,MNM\n";
+    for (int r = 0; r < rows; ++r)
+        csv += (r % 4 == 0 ? "*,S" : ",S") + std::to_string((r * 7919) % rows) + ",1.50\n";
+    const std::vector<std::string> args{"create", path, "OBJEKT:C:8:idx=objekt", "MNM:F:6:2"};
+    RunCreate(state, args, csv);
+    std::filesystem::remove(BenchPath("OBJEKT.IDX"));
+    state.SetComplexityN(rows);
 }
 
 // A register-shaped table of `records` records whose OBJEKT field names an index file.
