@@ -121,6 +121,7 @@ int Download(const Options& options, Console& console) {
     if (store.ReadingCount < 1) return LinkFailure(program, console);
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
     program.history.Keep(store);
+    program.history.Settle();
     // The file is the archive copy's twin.
     const bool written = WriteOdb(options, console, store);
     console.HideGauge();
