@@ -1,5 +1,6 @@
 #include "history/HistoryKeeper.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "data/DownloadRecords.h"
@@ -147,6 +148,10 @@ void HistoryKeeper::Keep(const DownloadStore& store) {
         return [this, generation, channels = static_cast<int>(copy->DataChannelCount), result,
                 history] { Stored(generation, channels, result, history); };
     });
+}
+
+void HistoryKeeper::Settle() {
+    while (!Idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void HistoryKeeper::Stored(int generation, int channels, const ImportResult& result,

@@ -57,6 +57,8 @@ class HistoryKeeper {
     void Keep(const DownloadStore& store);
     // Every store and sync started has ended and been reported.
     bool Idle() const { return !worker_ || worker_->Idle(); }
+    // Waits until Idle(), handling this thread's events (a program without windows).
+    void Settle();
     // The download loaded last is being stored.
     bool Storing() const { return storing_; }
     // A download was stored last, so there is one to link.

@@ -49,14 +49,15 @@ QString PackedValue(const HeldChannels& held, bool withInstant) {
     return terms.join(QStringLiteral(" + "));
 }
 
-// Without `upTo` the records run to the newest, and no record is compared with an end.
+// Without `upTo` the records run to the newest, and no record is compared with an end. No
+// order is asked for: a download's records come mostly in the order they were stored, and
+// PostgreSQL's sort of them cost more than reading them; they are put in order here.
 QString RecordsOfDownload(const std::vector<HeldChannels>& values, bool upTo) {
     QStringList columns;
     for (std::size_t v = 0; v < values.size(); ++v) columns << PackedValue(values[v], v == 0);
     return QStringLiteral(
                "SELECT %1 FROM records"
-               " WHERE download_id = ? AND at_utc >= ?%2"
-               " ORDER BY at_utc")
+               " WHERE download_id = ? AND at_utc >= ?%2")
         .arg(columns.join(QStringLiteral(", ")),
              upTo ? QStringLiteral(" AND at_utc <= ?") : QString());
 }
@@ -115,9 +116,11 @@ std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
         const auto start = static_cast<std::ptrdiff_t>(points.size());
         AppendRecords(query, static_cast<std::uint32_t>(d), values, points);
         query.finish();
+        const auto middle = points.begin() + start;
+        if (!std::is_sorted(middle, points.end(), byInstant))
+            std::sort(middle, points.end(), byInstant);
         // Downloads mostly follow each other; one that overlaps an earlier one is merged
         // in, after the earlier one's records at the same instants.
-        const auto middle = points.begin() + start;
         if (middle != points.begin() && middle != points.end() && byInstant(*middle, *(middle - 1)))
             std::inplace_merge(points.begin(), middle, points.end(), byInstant);
     }

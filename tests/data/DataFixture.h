@@ -3,7 +3,6 @@
 // site register written field by field, and readers for the files an export writes.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,10 +76,7 @@ class DataFixture : public ::testing::Test {
     }
 
     // Waits until the history has stored in the background what the window handed it.
-    void SettleHistory() {
-        while (!program.history.Idle())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    void SettleHistory() { program.history.Settle(); }
 
     // Clicks the list entry `row` as the user does.
     void ClickSite(int row) {

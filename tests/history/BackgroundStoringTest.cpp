@@ -103,6 +103,31 @@ TEST_F(BackgroundStoringTest, AServerIsSyncedAndGetsTheDownloadInTheBackground) 
     EXPECT_EQ(messages.infos, QStringList());
 }
 
+// A saved ODB file gives only the minute; opened again, the history's reply gives the loaded
+// data the download's exact instant, and the loaded-data text says so.
+TEST_F(BackgroundStoringTest, AFileKnownToTheMinuteTakesTheExactInstantWhenTheHistoryAnswers) {
+    WriteRegister({{"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "-3,5", "40"}});
+    sim::LoggerConfig config = SixRecords();
+    config.intervalCode = 0xB0;  // 10 s: the newest record at 9:05:10
+    TForm1& window = Start(config);
+    QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    const QDateTime exact = program.store.RefInstant;
+    ASSERT_NE(exact.time().second(), 0);
+    ClickSite(0);
+    messages.saveAnswers.push_back(PathOf(QStringLiteral("zdar.odb")));
+    QTest::mouseClick(window.UloBtn, Qt::LeftButton);
+
+    messages.openAnswers.push_back(PathOf(QStringLiteral("zdar.odb")));
+    window.OtevritODB1->trigger();
+    EXPECT_NE(program.store.RefInstant, exact);
+    SettleHistory();
+    EXPECT_EQ(program.store.RefInstant, exact);
+    EXPECT_TRUE(window.LoadedData->text().endsWith(
+        QStringLiteral("čas nejnovějšího odměru je přesně podle historie")))
+        << window.LoadedData->text().toStdString();
+    EXPECT_EQ(messages.infos, QStringList());
+}
+
 class ClosingWhileStoringTest : public HistoryBackendTest {};
 
 // Ending the program while a store runs waits for it: the download is whole in the history.

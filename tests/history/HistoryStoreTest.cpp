@@ -110,6 +110,28 @@ TEST_P(HistoryStoreTest, ASiteSeriesHoldsEveryInstantOnceUnlessDownloadsDisagree
     }
 }
 
+// An update writes PostgreSQL's rows anew after the others: a download's records no longer
+// lie in time order, and its series still comes in that order with each reading its own.
+TEST_P(HistoryStoreTest, RecordsStoredOutOfTimeOrderComeBackInIt) {
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    const ImportResult result = history.Import(*MakeDownload(kMonday, 300, 600), {});
+    ASSERT_TRUE(history.LinkSite(result.downloadId, QStringLiteral("Brno"), {}, 2));
+    QSqlQuery update(Peek());
+    ASSERT_TRUE(update.exec(QStringLiteral("UPDATE records SET raw1 = raw1 WHERE at_utc < %1")
+                                .arg(kMonday + 150 * 600)));
+
+    const auto series = history.Series(QStringLiteral("Brno"), 0, kMonday * 2);
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->points.size(), 300u);
+    for (std::size_t i = 0; i < series->points.size(); ++i) {
+        const SeriesPoint& point = series->points[i];
+        ASSERT_EQ(point.atUtc, kMonday + static_cast<qint64>(i) * 600);
+        EXPECT_EQ(point.raw[0], SteadyReading(point.atUtc, 1));
+        EXPECT_FALSE(point.gapBefore || point.disputed);
+    }
+}
+
 // Readings over their whole 12 bits, the lowest and highest among them.
 int FullRangeReading(qint64 atUtc, int channel) {
     const qint64 record = atUtc / 600;

@@ -1,7 +1,5 @@
 #include "Commands.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <functional>
 
@@ -21,12 +19,6 @@
 
 namespace vkm::cli {
 namespace {
-
-// The history stores on a thread of its own: a download ends once it is stored, or once the
-// reason it could not be is said.
-void AwaitHistory(const HistoryKeeper& history) {
-    while (!history.Idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 QString RegisterPath(const Options& options) {
     return options.registerPath.isEmpty() ? SiteRegisterPath(DefaultProgramDir())
@@ -130,10 +122,10 @@ int Download(const Options& options, Console& console) {
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
     const DownloadStore& store = program.download.Value();
     program.history.Keep(store);
+    program.history.Settle();
     // The file holds the archive copy's readings.
     const bool written = WriteOdb(options, console, store);
     console.HideGauge();
-    AwaitHistory(program.history);
     if (result == DownloadResult::Stopped) {
         console.Say(QStringLiteral("Stahování přerušeno: zapsáno %1 měření, data nejsou úplná.")
                         .arg(store.ReadingCount));
