@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dbf/TqdDBF.h"
+
 namespace vkm::dbf::layout {
 
 // File: header, descriptors, kEndOfDescriptors, records, kEndOfFile.
@@ -13,8 +15,8 @@ inline constexpr std::uint8_t kEndOfDescriptors = 0x0D;
 inline constexpr std::uint8_t kEndOfFile = 0x1A;
 
 // Record byte 0.
-inline constexpr char kValidRecord = 0x20;
-inline constexpr char kDeletedRecord = 0x2A;
+inline constexpr char kValidRecord = kLiveRecordMark;
+inline constexpr char kDeletedRecord = kDeletedRecordMark;
 
 // Header offsets.
 inline constexpr std::size_t kVersion = 0;        // 1 byte, written as kVersionWritten
