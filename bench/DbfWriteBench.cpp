@@ -1,9 +1,10 @@
 // Writing at disk speed, side by side in one run: 16,384 export-shaped records (date,
 // time, two 8-character numbers) written by the table engine, one Append per record and
 // all under one hold as the export writes them, and by shapelib's DBF writer (a
-// benchmark-only dependency); building an index over 100,000 register records; and a
-// Post with StoreByIndex, which rewrites the whole index file per Post, at two table
-// sizes to show how its cost grows.
+// benchmark-only dependency); `vkm-dbf create` with an index and deleted rows at two
+// sizes; building an index over 100,000 register records; and a Post with StoreByIndex,
+// which rewrites the whole index file per Post, at two table sizes to show how its cost
+// grows.
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
@@ -150,6 +151,28 @@ void BM_CreateFromCsv(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kExportRecords);
 }
 
+// `vkm-dbf create` of `rows` records with an index file, every fourth row marked deleted:
+// the deleted rows leave the index in one pass, so the time grows with the rows alone.
+void BM_CreateIndexedWithDeletedRows(benchmark::State& state) {
+    const auto rows = static_cast<int>(state.range(0));
+    const std::string path = BenchPath("indexed.dbf");
+    std::string csv = "deleted,OBJEKT,MNM\n";
+    for (int r = 0; r < rows; ++r)
+        csv += (r % 4 == 0 ? "*,S" : ",S") + std::to_string((r * 7919) % rows) + ",1.50\n";
+    const std::vector<std::string> args{"create", path, "OBJEKT:C:8:idx=objekt", "MNM:F:6:2"};
+    for (auto _ : state) {
+        std::filesystem::remove(path);
+        std::istringstream in(csv);
+        std::ostringstream out;
+        std::ostringstream err;
+        if (vkm::dbftool::Run(args, in, out, err) != vkm::dbftool::kExitOk)
+            state.SkipWithError(err.str().c_str());
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(BenchPath("OBJEKT.IDX"));
+    state.SetComplexityN(rows);
+}
+
 // Of that, reading and checking the CSV alone.
 void BM_CreateFromCsvReadRowsOnly(benchmark::State& state) {
     const std::string csv = ExportCsv();
@@ -235,6 +258,11 @@ BENCHMARK(BM_ExportEngineAppendRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportShapelib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateFromCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateFromCsvReadRowsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateIndexedWithDeletedRows)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_MakeIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostStoreByIndex)
     ->Arg(1000)

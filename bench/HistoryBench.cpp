@@ -2,17 +2,28 @@
 // one), on PostgreSQL on its local socket: a full memory (32,767 readings) imported; ten
 // years of one site at 10 minutes (525,600 records, two channels, in downloads that overlap
 // their neighbours) loaded and drawn as "Historie" draws it, and exported to CSV; the list
-// of sites of ten such sites against that of one download.
+// of sites of ten such sites against that of one download; two technicians' weeks in the
+// field synced at once; the sync of an archive of a few hundred copies the history holds
+// already.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "data/DownloadArchive.h"
+#include "history/DownloadIdentity.h"
 #include "history/Downloads.h"
+#include "history/FieldWeek.h"
 #include "history/HistoryExport.h"
 #include "history/HistoryStore.h"
+#include "history/HistorySync.h"
 #include "history/SeriesPlot.h"
 #include "history/TestServer.h"
 #include "plot/PlotView.h"
@@ -209,6 +220,111 @@ void BM_Sites(benchmark::State& state) {
 BENCHMARK(BM_Sites)
     ->ArgNames({"postgres", "tenSitesOfTenYears"})
     ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Two technicians back from a week in the field (FieldWeek: 40 visits each, 4 of them
+// together, 30 days of records per download) syncing into one new history at once.
+void TwoWeeksSyncedAtOnce(benchmark::State& state, Backend backend) {
+    static const QTemporaryDir folder;
+    static int round = 0;
+    test::FieldWeek week;
+    week.records = 30 * 144;
+    const QString laptops[] = {folder.filePath(QStringLiteral("novak/")),
+                               folder.filePath(QStringLiteral("svoboda/"))};
+    for (int technician = 0; technician < 2; ++technician) {
+        if (QDir(laptops[technician]).exists()) continue;
+        const QString error = test::WriteFieldWeek(week, technician, laptops[technician]);
+        if (!error.isEmpty()) return state.SkipWithError(error.toStdString().c_str());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string name = "vkm_bench_week_" + std::to_string(++round);
+        const auto target =
+            backend == Backend::Sqlite ? SqliteIn(folder, name.c_str()) : NewPostgres(name.c_str());
+        if (!target) return state.SkipWithError("no server: run through bench/history.sh");
+        { const HistoryStore schema(*target); }
+        state.ResumeTiming();
+        int added = 0;
+        std::vector<std::thread> syncs;
+        std::mutex counting;
+        for (const QString& laptop : laptops) {
+            syncs.emplace_back([&, laptop] {
+                HistoryStore history(*target);
+                const SyncReport report = SyncWithArchive(history, laptop);
+                const std::lock_guard lock(counting);
+                added += report.failed.empty() ? report.downloadsAdded : -1000;
+            });
+        }
+        for (std::thread& sync : syncs) sync.join();
+        if (added != week.DownloadsOfTwo()) state.SkipWithError("not every download once");
+    }
+}
+
+void BM_TwoWeeksSyncedAtOnce(benchmark::State& state) {
+    TwoWeeksSyncedAtOnce(state, static_cast<Backend>(state.range(0)));
+}
+BENCHMARK(BM_TwoWeeksSyncedAtOnce)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->ReportAggregatesOnly(true);
+
+// The quiet sync when a history is opened that holds every one of kCopies archive copies
+// (a few years of downloads) and every link of their journal already: nothing is new.
+constexpr int kCopies = 300;
+constexpr int kCopyRecords = 2000;
+
+void SyncNothingNew(benchmark::State& state, Backend backend) {
+    static const QTemporaryDir folder;
+    static const QString archive = folder.filePath(QStringLiteral("archiv/"));
+    static std::map<Backend, std::unique_ptr<HistoryStore>> made;
+    auto& history = made[backend];
+    if (!history) {
+        const auto target = backend == Backend::Sqlite ? SqliteIn(folder, "synced")
+                                                       : NewPostgres("vkm_bench_synced");
+        if (!target) {
+            state.SkipWithError("no server: run through bench/history.sh");
+            return;
+        }
+        // The first backend writes the copies and links them, which the journal keeps; the
+        // other's first sync brings both in.
+        QStringList identities;
+        if (QDir(archive).isEmpty()) {
+            for (int copy = 0; copy < kCopies; ++copy) {
+                const auto download = test::MakeDownload(
+                    test::kMonday + static_cast<qint64>(copy) * kCopyRecords * kInterval,
+                    kCopyRecords, kInterval);
+                WriteArchiveCopy(archive, *download);
+                identities << DownloadIdentity(*download);
+            }
+        }
+        history = std::make_unique<HistoryStore>(*target, archive);
+        SyncWithArchive(*history, archive);
+        for (const QString& identity : identities)
+            history->LinkSite(history->DownloadWith(identity).value_or(0), QStringLiteral("Brno"),
+                              {}, 2);
+        SyncWithArchive(*history, archive);
+    }
+    for (auto _ : state) {
+        const SyncReport report = SyncWithArchive(*history, archive);
+        if (report.downloadsAdded != 0 || !report.failed.empty())
+            state.SkipWithError("something was new");
+    }
+}
+
+void BM_SyncNothingNew(benchmark::State& state) {
+    SyncNothingNew(state, static_cast<Backend>(state.range(0)));
+}
+BENCHMARK(BM_SyncNothingNew)
+    ->ArgName("postgres")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

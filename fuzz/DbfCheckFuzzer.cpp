@@ -1,8 +1,10 @@
 // Damaged tables for vkm-dbf check and repair: the input is a table file, and after the
 // line "IDX" the bytes of every index file its fields name. The table is checked,
-// repaired, and checked again. Any read or write outside a buffer stops the run.
+// repaired, and checked again. Any read or write outside a buffer, or a repair that
+// exits 0 and leaves a table check does not pass, stops the run.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@ namespace {
 constexpr std::string_view kIndexMark = "\nIDX\n";
 
 // Writes `index` as each index file the table at `path` names in its own folder.
-void WriteIndexes(const std::string& path, const std::string& index) {
+void WriteIndexes(vkm::fuzz::InputFiles& files, const std::string& path, const std::string& index) {
     vkm::dbf::TqdDBF table;
     table.SetOpenMode(vkm::dbf::TOpenMode::dbfReadOnlyFile);
     table.SetFileName(path);
@@ -26,16 +28,16 @@ void WriteIndexes(const std::string& path, const std::string& index) {
         if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." ||
             name == "..")
             continue;
-        vkm::fuzz::WriteFile(vkm::fuzz::ScratchPath(name),
-                             reinterpret_cast<const std::uint8_t*>(index.data()), index.size());
+        files.Write(vkm::fuzz::ScratchPath(name),
+                    reinterpret_cast<const std::uint8_t*>(index.data()), index.size());
     }
 }
 
-void Run(const std::string& command, const std::string& path) {
+int Run(const std::string& command, const std::string& path) {
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    vkm::dbftool::Run({command, path}, in, out, err);
+    return vkm::dbftool::Run({command, path}, in, out, err);
 }
 
 }  // namespace
@@ -46,15 +48,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const vkm::fuzz::EmptiedAfterInput scratch;
+    vkm::fuzz::InputFiles files;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t mark = input.find(kIndexMark);
     const std::string table = input.substr(0, mark);
     const std::string path = vkm::fuzz::ScratchPath("t.dbf");
-    vkm::fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(table.data()), table.size());
-    if (mark != std::string::npos) WriteIndexes(path, input.substr(mark + kIndexMark.size()));
+    files.Write(path, reinterpret_cast<const std::uint8_t*>(table.data()), table.size());
+    if (mark != std::string::npos)
+        WriteIndexes(files, path, input.substr(mark + kIndexMark.size()));
     Run("check", path);
-    Run("repair", path);
-    Run("check", path);
+    const int repaired = Run("repair", path);
+    if (Run("check", path) != 0 && repaired == 0) std::abort();
     return 0;
 }

@@ -36,9 +36,9 @@ void WriteEachWay(TqdDBF& table) {
     table.DropMdx(table.FileName());
 }
 
-void OpenAndWalk(const std::uint8_t* data, std::size_t size) {
+void OpenAndWalk(vkm::fuzz::InputFiles& files, const std::uint8_t* data, std::size_t size) {
     const std::string path = vkm::fuzz::ScratchPath("t.dbf");
-    vkm::fuzz::WriteFile(path, data, size);
+    files.Write(path, data, size);
     TqdDBF table;
     table.SetFileName(path);
     if (!table.Open()) return;
@@ -131,10 +131,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const vkm::fuzz::EmptiedAfterInput scratch;
+    vkm::fuzz::InputFiles files;
     if (size >= 4 && std::memcmp(data, "MAKE", 4) == 0)
         MakeAndWrite(Reader(data + 4, size - 4));
     else
-        OpenAndWalk(data, size);
+        OpenAndWalk(files, data, size);
     return 0;
 }

@@ -1,42 +1,32 @@
 #pragma once
-// A folder of the fuzzer's own for the files of one input, emptied after every input
-// (libFuzzer ends without running exit handlers). Reports of the engine are dropped.
-#include <unistd.h>
-
+// The files of one input, in memory: every input gets a file layer of its own, in place
+// while the input runs, so no run touches the disk or sees an earlier input's files.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
+
+#include "dbf/MemoryFiles.h"
 
 namespace vkm::fuzz {
 
-inline const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto path =
-            std::filesystem::temp_directory_path() / ("vkm-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
+// A file of the input's folder.
 inline std::string ScratchPath(const std::string& name) {
-    return (ScratchFolder() / name).string();
+    return "/fuzz/" + name;
 }
 
-inline void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
+class InputFiles {
+  public:
+    InputFiles() { files_.MakeFolder("/fuzz"); }
+    InputFiles(const InputFiles&) = delete;
+    InputFiles& operator=(const InputFiles&) = delete;
 
-struct EmptiedAfterInput {
-    ~EmptiedAfterInput() {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ignored))
-            std::filesystem::remove_all(entry.path(), ignored);
+    void Write(const std::string& path, const std::uint8_t* data, std::size_t size) {
+        files_.Put(path, std::string(reinterpret_cast<const char*>(data), size));
     }
+
+  private:
+    dbf::MemoryFiles files_;
+    dbf::UsingFiles using_{files_};
 };
 
 }  // namespace vkm::fuzz

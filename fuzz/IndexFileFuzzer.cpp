@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const vkm::fuzz::EmptiedAfterInput scratch;
+    vkm::fuzz::InputFiles files;
     const std::string path = vkm::fuzz::ScratchPath("t.dbf");
     MakeTable(path, data[0]);
-    vkm::fuzz::WriteFile(vkm::fuzz::ScratchPath("K.IDX"), data + 1, size - 1);
+    files.Write(vkm::fuzz::ScratchPath("K.IDX"), data + 1, size - 1);
 
     TqdDBF table;
     table.SetFileName(path);

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
-    const vkm::fuzz::EmptiedAfterInput scratch;
+    vkm::fuzz::InputFiles files;
     std::int32_t id = 0;
     std::memcpy(&id, data, sizeof id);
-    vkm::fuzz::WriteFile(vkm::fuzz::ScratchPath("t.DBT"), data + 4, size - 4);
+    files.Write(vkm::fuzz::ScratchPath("t.DBT"), data + 4, size - 4);
     const std::string note = vkm::fuzz::ScratchPath("note.txt");
-    vkm::fuzz::WriteFile(note, data, size < 64 ? size : 64);
+    files.Write(note, data, size < 64 ? size : 64);
 
     vkm::dbf::TqdDBF table;
     table.SetFileName(vkm::fuzz::ScratchPath("t.dbf"));

@@ -295,6 +295,7 @@ TForm1::TForm1(Program& program, const QString& programDir, QWidget* parent)
     ArrangeControls();
     ConnectHandlers();
     FormCreate(programDir);
+    program_.history.ReportTo(this, [this](const HistoryNews& news) { ShowHistoryNews(news); });
 }
 
 TForm1::~TForm1() {

@@ -24,6 +24,7 @@
 namespace vkm {
 
 struct Program;
+struct HistoryNews;
 class PlotForm;
 class HistoryForm;
 
@@ -160,6 +161,11 @@ class TForm1 : public QMainWindow {
     // Closes the history in use and opens the one at `location`; the loaded data go into
     // it and an open "Historie" follows.
     void SwitchHistoryTo(const QString& location);
+    // What the history's work in the background did: on the status line, in an open
+    // "Historie", and an opened file's exact instant in the loaded-data text.
+    void ShowHistoryNews(const HistoryNews& news);
+    // Waits for the history's work in the background, the window repainting meanwhile.
+    void SettleHistory();
 
     Program& program_;
     // What the exchanges started here let the window do between their steps.

@@ -9,7 +9,6 @@
 #include "app/MainFormStatusPanel.h"
 #include "app/Program.h"
 #include "data/Download.h"
-#include "data/LoadedData.h"
 #include "data/OpenSavedReadings.h"
 #include "data/SaveReadings.h"
 #include "data/SiteList.h"
@@ -52,8 +51,7 @@ void TForm1::OtevritODB1Click() {
     MainFormDataView view(*this);
     MainFormStatusPanel panel(*this);
     OpenSavedReadings(program_.data, view, panel);
-    const QString exactNote = program_.history.Keep(program_.store);
-    if (!exactNote.isEmpty()) view.ShowLoadedData(LoadedDataText(program_.store) + exactNote);
+    program_.history.Keep(program_.store);
     RedrawPlot();
 }
 

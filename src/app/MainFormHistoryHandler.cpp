@@ -6,6 +6,7 @@
 #include "app/MainFormDataView.h"
 #include "app/Program.h"
 #include "data/DownloadRecords.h"
+#include "data/LoadedData.h"
 #include "data/SiteRegister.h"
 #include "history/HistoryForm.h"
 #include "history/HistorySettingsForm.h"
@@ -25,8 +26,10 @@ const QString kAssignmentHint = QStringLiteral(
 
 void TForm1::Historie1Click() {
     // The user asks for the history now: one that could not be opened is tried again, and
-    // says why when it still cannot be.
+    // says why when it still cannot be. It shows what is being stored now.
+    SettleHistory();
     if (!program_.history.Store()) SwitchHistoryTo(program_.history.Location);
+    SettleHistory();
     HistoryStore* history = program_.history.Store();
     if (!history) return;
     if (!historyWindow_) {
@@ -76,7 +79,8 @@ void TForm1::SwitchHistoryTo(const QString& location) {
 QString TForm1::SiteAssignmentBlocker() {
     if (RecordCount(program_.store) < 1)
         return QStringLiteral("Nejsou načtena žádná data: stáhněte je nebo otevřete soubor ODB.");
-    if (!program_.history.HoldsLoadedDownload())
+    // While they are being stored, linking them waits for the store.
+    if (!program_.history.HoldsLoadedDownload() && !program_.history.Storing())
         return QStringLiteral("Načtená data nejsou v historii.");
     if (MainFormDataView(*this).SelectedSite() < 0)
         return QStringLiteral("Vyberte lokalitu v seznamu.");
@@ -92,10 +96,34 @@ void TForm1::ShowWhetherSiteAssignable() {
 }
 
 void TForm1::LinkToSite(int site) {
+    // The loaded data can be linked once they are stored.
+    SettleHistory();
     const QString outcome = program_.history.LinkChosenSite(program_.data, site);
     if (outcome.isEmpty()) return;
     statusBar()->showMessage(outcome, kStatusMessageMs);
     if (historyWindow_ && historyWindow_->isVisible()) historyWindow_->Refresh();
+}
+
+void TForm1::ShowHistoryNews(const HistoryNews& news) {
+    if (news.working) {
+        statusBar()->showMessage(news.status);
+    } else {
+        statusBar()->showMessage(news.status, kStatusMessageMs);
+    }
+    if (news.exactReference.isValid() && news.exactReference != program_.store.RefInstant) {
+        program_.store.RefInstant = news.exactReference;
+        MainFormDataView(*this).ShowLoadedData(
+            LoadedDataText(program_.store) +
+            QStringLiteral("\nčas nejnovějšího odměru je přesně podle historie"));
+        RedrawPlot();
+    }
+    if (news.changed && historyWindow_ && historyWindow_->isVisible()) historyWindow_->Refresh();
+}
+
+void TForm1::SettleHistory() {
+    if (program_.history.Idle()) return;
+    statusBar()->showMessage(QStringLiteral("Historie: čekám na dokončení ukládání…"));
+    while (!program_.history.Idle()) pump_.WaitForEvents();
 }
 
 }  // namespace vkm

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "core/WriteAll.h"
-#include "dbf/TqdDBF.h"
+#include "dbf/TableFiles.h"
 
 namespace vkm {
 namespace {

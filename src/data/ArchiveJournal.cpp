@@ -13,13 +13,17 @@ namespace {
 // separated by tabs, ended by LF, in UTF-8:
 //   neuplne  2026-12-18T02:30:00Z  jan  20261218-033000+0100-001-neuplne.odb  200  .
 //   vazba    2026-12-18T02:31:07Z  jan  <identity>  ŽĎÁR 2  2  12.5  0.1  10  0  .
+//   vkm      2026-12-18T02:30:00Z  jan  20261218-033000+0100-001-neuplne.odb  2  .
 // A link's fields after the site: its channel count, then gain and shift of each channel.
+// A reader skips a kind it does not know.
 constexpr char kHeader[] = "# VKM: deník historie k archivu stažených dat, verze 1\n";
 const QString kCutShortKind = QStringLiteral("neuplne");
 const QString kLinkKind = QStringLiteral("vazba");
+const QString kFromLoggerKind = QStringLiteral("vkm");
 const QString kWholeMark = QStringLiteral(".");
 constexpr int kCommonFields = 3;  // kind, when, user
 constexpr int kCutShortFields = kCommonFields + 2 + 1;
+constexpr int kFromLoggerFields = kCommonFields + 2 + 1;
 constexpr int kLinkFieldsBeforeConstants = kCommonFields + 3;
 
 QString JournalPath(const QString& archiveFolder) {
@@ -54,16 +58,34 @@ QString Number(double value) {
     return QString::number(value, 'g', 17);
 }
 
+const QString& KindText(JournalEntry::Kind kind) {
+    switch (kind) {
+        case JournalEntry::Kind::CutShort:
+            return kCutShortKind;
+        case JournalEntry::Kind::FromLogger:
+            return kFromLoggerKind;
+        case JournalEntry::Kind::Link:
+            break;
+    }
+    return kLinkKind;
+}
+
 QByteArray JournalLine(const JournalEntry& entry) {
-    QStringList fields{entry.kind == JournalEntry::Kind::CutShort ? kCutShortKind : kLinkKind,
-                       entry.when.toUTC().toString(Qt::ISODate), Escaped(entry.user)};
-    if (entry.kind == JournalEntry::Kind::CutShort) {
-        fields << Escaped(entry.archiveName) << QString::number(entry.expectedCount);
-    } else {
-        fields << entry.identity << Escaped(entry.objekt) << QString::number(entry.channels);
-        for (int c = 1; c <= entry.channels; ++c)
-            fields << Number(entry.constants.ChannelGain[c])
-                   << Number(entry.constants.ChannelOffset[c]);
+    QStringList fields{KindText(entry.kind), entry.when.toUTC().toString(Qt::ISODate),
+                       Escaped(entry.user)};
+    switch (entry.kind) {
+        case JournalEntry::Kind::CutShort:
+            fields << Escaped(entry.archiveName) << QString::number(entry.expectedCount);
+            break;
+        case JournalEntry::Kind::FromLogger:
+            fields << Escaped(entry.archiveName) << QString::number(entry.loggerType);
+            break;
+        case JournalEntry::Kind::Link:
+            fields << entry.identity << Escaped(entry.objekt) << QString::number(entry.channels);
+            for (int c = 1; c <= entry.channels; ++c)
+                fields << Number(entry.constants.ChannelGain[c])
+                       << Number(entry.constants.ChannelOffset[c]);
+            break;
     }
     fields << kWholeMark;
     return fields.join(u'\t').toUtf8() + '\n';
@@ -115,6 +137,13 @@ std::optional<JournalEntry> ParseLine(const QString& line) {
             return std::nullopt;
         return entry;
     }
+    if (fields[0] == kFromLoggerKind) {
+        entry.kind = JournalEntry::Kind::FromLogger;
+        entry.archiveName = Unescaped(fields[3]);
+        if (fields.size() != kFromLoggerFields || !ToInt(fields[4], entry.loggerType))
+            return std::nullopt;
+        return entry;
+    }
     if (fields[0] == kLinkKind && ParseLink(fields, entry)) return entry;
     return std::nullopt;
 }
@@ -151,6 +180,15 @@ std::vector<JournalEntry> ReadJournal(const QString& archiveFolder) {
         if (auto entry = ParseLine(QString::fromUtf8(lines[i]))) entries.push_back(*entry);
     }
     return entries;
+}
+
+std::map<QString, int> JournalLoggerTypes(const QString& archiveFolder) {
+    std::map<QString, int> types;
+    for (const JournalEntry& entry : ReadJournal(archiveFolder)) {
+        if (entry.kind == JournalEntry::Kind::FromLogger)
+            types[entry.archiveName] = entry.loggerType;
+    }
+    return types;
 }
 
 std::optional<int> JournalExpectedCount(const QString& archiveFolder, const QString& archiveName) {

@@ -70,7 +70,7 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store) 
     }
     // The copy is written beside it and put in its place only when complete.
     FileReplacement replacement(path);
-    if (!replacement.Replace(OdbText(store))) {
+    if (!replacement.Replace(ArchiveCopyText(store))) {
         copy.Error = replacement.Error();
     } else {
         copy.Path = path;
@@ -80,18 +80,39 @@ ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store) 
     return copy;
 }
 
-ArchiveCopy KeepInArchive(const QString& folder, const DownloadStore& store) {
-    ArchiveCopy copy = WriteArchiveCopy(folder, store);
-    if (copy.Path.isEmpty() || store.Complete || store.ExpectedCount <= store.ReadingCount)
-        return copy;
+namespace {
+
+// What the copy's file cannot hold: that it came from a logger, of which type, and the
+// readings a download cut short asked for.
+std::vector<JournalEntry> JournalEntriesOf(const DownloadStore& store, const QString& copyName) {
     JournalEntry entry;
-    entry.kind = JournalEntry::Kind::CutShort;
     entry.when = QDateTime::currentDateTimeUtc();
     entry.user = CurrentUserName();
-    entry.archiveName = QFileInfo(copy.Path).fileName();
-    entry.expectedCount = store.ExpectedCount;
-    // The copy stays whatever comes of it: its readings matter most.
-    copy.Error = AppendToJournal(folder, entry);
+    entry.archiveName = copyName;
+    std::vector<JournalEntry> entries;
+    if (store.Source == DownloadSource::Logger) {
+        entry.kind = JournalEntry::Kind::FromLogger;
+        entry.loggerType = store.LoggerType;
+        entries.push_back(entry);
+    }
+    if (!store.Complete && store.ExpectedCount > store.ReadingCount) {
+        entry.kind = JournalEntry::Kind::CutShort;
+        entry.expectedCount = store.ExpectedCount;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+}  // namespace
+
+ArchiveCopy KeepInArchive(const QString& folder, const DownloadStore& store) {
+    ArchiveCopy copy = WriteArchiveCopy(folder, store);
+    if (copy.Path.isEmpty()) return copy;
+    // The copy stays whatever comes of the journal: its readings matter most.
+    for (const JournalEntry& entry : JournalEntriesOf(store, QFileInfo(copy.Path).fileName())) {
+        copy.Error = AppendToJournal(folder, entry);
+        if (!copy.Error.isEmpty()) break;
+    }
     return copy;
 }
 
@@ -104,7 +125,7 @@ void ArchiveDownload(DownloadArchive& archive, DownloadStore& store, Messages& m
         messages.Info(QStringLiteral("Stažená data se nepodařilo uložit do archivu %1: %2")
                           .arg(QDir::toNativeSeparators(archive.Folder), copy.Error));
     } else if (!copy.Error.isEmpty()) {
-        messages.Info(QStringLiteral("Počet požadovaných odměrů se nepodařilo zapsat do deníku "
+        messages.Info(QStringLiteral("Údaje o stažení se nepodařilo zapsat do deníku "
                                      "archivu %1: %2")
                           .arg(QDir::toNativeSeparators(archive.Folder), copy.Error));
     }

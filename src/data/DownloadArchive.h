@@ -33,9 +33,9 @@ struct ArchiveCopy {
 // leave it empty.
 ArchiveCopy WriteArchiveCopy(const QString& folder, const DownloadStore& store);
 
-// Writes the archive copy of `store` and, for a download cut short, the readings it asked
-// for into the folder's journal, which the copy alone cannot tell. Error is also set when
-// the copy was written but its journal entry was not.
+// Writes the archive copy of `store` and into the folder's journal what the copy alone
+// cannot tell: the logger and its type of a download, the readings a download cut short
+// asked for. Error is also set when the copy was written but its journal entry was not.
 ArchiveCopy KeepInArchive(const QString& folder, const DownloadStore& store);
 
 // After a download: keeps its readings when it brought any (ArchivePath names the copy),

@@ -1,6 +1,7 @@
 #pragma once
 // The download read as records: one time point per record with one reading per channel,
-// the newest record at the reference time. The exports and the plot read it alike.
+// the newest record asked for at the reference time. The exports, the plot and the history
+// read it alike.
 #include <QDateTime>
 #include <QString>
 #include <algorithm>
@@ -37,15 +38,30 @@ inline int RecordReading(const DownloadStore& store, int record, int channel) {
     return store.Reading((record - 1) * store.DataChannelCount + channel);
 }
 
-// Local date and time of record `record` of `records`.
-inline QDateTime RecordStamp(const DownloadStore& store, int record, int records) {
-    return RecordTime(store.RefInstant, records - record, store.IntervalSeconds);
+// The instant of record `record` in seconds since the epoch: the record at
+// ReferenceRecord() lies at the reference instant, each other one an interval per place
+// before or after it. Every reader of a download (exports, the plot, the history) stamps
+// its records by this.
+inline qint64 RecordUtc(const DownloadStore& store, int record) {
+    return store.RefInstant.toSecsSinceEpoch() -
+           static_cast<qint64>(ReferenceRecord(store) - record) * store.IntervalSeconds;
 }
 
-// The instant of record `record` of `records` in ms since the epoch, for counting only.
-inline qint64 RecordMSecs(const DownloadStore& store, int record, int records) {
-    return store.RefInstant.toMSecsSinceEpoch() -
-           qint64{1000} * store.IntervalSeconds * (records - record);
+// The instant of record `record` in ms since the epoch, for counting only.
+inline qint64 RecordMSecs(const DownloadStore& store, int record) {
+    return qint64{1000} * RecordUtc(store, record);
+}
+
+// Local date and time of record `record`.
+inline QDateTime RecordStamp(const DownloadStore& store, int record) {
+    return RecordTime(store.RefInstant, ReferenceRecord(store) - record, store.IntervalSeconds);
+}
+
+// The newest reading held: the reference instant of a whole download; for one cut short,
+// its local time as the exports show it.
+inline QDateTime NewestHeldStamp(const DownloadStore& store) {
+    const int newest = RecordCount(store);
+    return newest == ReferenceRecord(store) ? store.RefInstant : RecordStamp(store, newest);
 }
 
 }  // namespace vkm

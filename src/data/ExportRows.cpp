@@ -22,7 +22,7 @@ bool DownloadRows::WithSeconds() const {
 }
 
 LocalStamp DownloadRows::Stamp(int record) const {
-    const QDateTime stamp = RecordStamp(store_, record, records_);
+    const QDateTime stamp = RecordStamp(store_, record);
     return {stamp.date(), stamp.time()};
 }
 

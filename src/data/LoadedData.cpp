@@ -38,8 +38,9 @@ QString LoadedDataText(const DownloadStore& store) {
     if (store.Source == DownloadSource::None) return {};
     QStringList lines{SourceText(store)};
     if (RecordCount(store) > 0 && store.RefInstant.isValid()) {
-        lines += QStringLiteral("nejnovější odměr ") +
-                 store.RefInstant.toLocalTime().toString(QStringLiteral("d.M.yyyy H:mm:ss t"));
+        lines +=
+            QStringLiteral("nejnovější odměr ") +
+            RecordStamp(store, RecordCount(store)).toString(QStringLiteral("d.M.yyyy H:mm:ss t"));
     }
     lines += CountText(store);
     if (const QString fault = StampFault(store); store.ReadingCount > 0 && !fault.isEmpty())

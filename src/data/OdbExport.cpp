@@ -1,5 +1,6 @@
 #include "data/OdbExport.h"
 
+#include "data/DownloadRecords.h"
 #include "data/WriteExportFile.h"
 
 namespace vkm {
@@ -35,10 +36,12 @@ QByteArray OdbHeaderLine(int channelCount, const QDateTime& reference, int inter
     return line + kLineEnd;
 }
 
-QByteArray OdbText(const DownloadStore& store, const std::function<void(int)>& progress) {
+namespace {
+
+QByteArray OdbTextFrom(const DownloadStore& store, const QDateTime& header,
+                       const std::function<void(int)>& progress) {
     // The whole file is at most about 133 KB: it is built in memory and written at once.
-    QByteArray text =
-        OdbHeaderLine(store.DataChannelCount, store.RefInstant, store.IntervalSeconds);
+    QByteArray text = OdbHeaderLine(store.DataChannelCount, header, store.IntervalSeconds);
     QByteArray line;
     for (int k = 1; k <= store.ReadingCount; ++k) {
         AppendReading(line, store.Reading(k));
@@ -47,6 +50,16 @@ QByteArray OdbText(const DownloadStore& store, const std::function<void(int)>& p
     }
     if (!line.isEmpty()) EndLine(text, line);
     return text;
+}
+
+}  // namespace
+
+QByteArray OdbText(const DownloadStore& store, const std::function<void(int)>& progress) {
+    return OdbTextFrom(store, NewestHeldStamp(store), progress);
+}
+
+QByteArray ArchiveCopyText(const DownloadStore& store) {
+    return OdbTextFrom(store, store.RefInstant, {});
 }
 
 bool ExportOdb(const QString& path, const DownloadStore& store, Messages& messages,

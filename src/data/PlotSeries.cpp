@@ -9,7 +9,7 @@ PlotSeries BuildPlotSeries(const DownloadStore& store, const Conversion* convers
     PlotSeries series;
     series.times.reserve(static_cast<std::size_t>(records));
     // The exports' instants, counted in UTC: no look-up of the local clock's rules per record.
-    for (int r = 1; r <= records; ++r) series.times.push_back(RecordMSecs(store, r, records));
+    for (int r = 1; r <= records; ++r) series.times.push_back(RecordMSecs(store, r));
 
     for (int c = 1; c <= store.DataChannelCount; ++c) {
         PlotChannel channel;

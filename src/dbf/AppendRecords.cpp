@@ -55,7 +55,7 @@ bool TqdDBF::AppendRecordBytes(std::string_view Records) {
 
 bool TqdDBF::AppendRun(std::int32_t Count, const RecordWriter& writeRecords) {
     if (!CanWrite() || Count < 0 || KeepsIndexes()) return false;
-    const WriterTurn turn(*this);
+    const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
     if (!turn.MayWrite()) return false;
     const auto onFile = HeaderOnFile();
     if (!onFile || onFile->LockFlag()) return false;
@@ -111,7 +111,8 @@ bool TqdDBF::WriteFilledRecords(std::int64_t& at, std::int32_t Count,
                                 const std::function<bool(std::int32_t)>& FillRecord,
                                 bool& touched) {
     std::string block;
-    block.reserve(kWriteBlock + recordBuffer_.size() + 1);
+    block.reserve(std::min(static_cast<std::size_t>(Count) * recordBuffer_.size(), kWriteBlock) +
+                  recordBuffer_.size() + 1);
     const auto writeBlock = [&] {
         touched = true;
         if (!tableFile_->WriteAt(at, block.data(), block.size())) {

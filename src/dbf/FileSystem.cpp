@@ -1,6 +1,7 @@
 // The file layer in use, and the engine's file functions for tools, through it.
 #include "dbf/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "dbf/OsFiles.h"
@@ -36,6 +37,11 @@ bool SameFile(const FileSystem::Path& a, const FileSystem::Path& b) {
 
 std::filesystem::path PathFromUtf8(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& Path) {
+    const std::u8string text = Path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::unique_ptr<TableFile> TableFile::Open(const std::string& utf8Path, Mode mode) {
@@ -89,7 +95,10 @@ bool CopyToNewFile(const std::filesystem::path& From, const std::filesystem::pat
                                                   : std::make_error_code(std::errc::io_error);
         return false;
     }
-    std::string block(kCopyBlock, '\0');
+    // No larger than the file: a small one copies small.
+    std::string block(static_cast<std::size_t>(std::clamp<std::int64_t>(
+                          *size, 1, static_cast<std::int64_t>(kCopyBlock))),
+                      '\0');
     bool copied = true;
     for (std::int64_t done = 0; copied && done < *size;) {
         const std::size_t got = from->ReadAt(done, block.data(), block.size());

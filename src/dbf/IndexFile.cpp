@@ -38,7 +38,8 @@ std::optional<std::vector<IndexEntry>> IndexFile::ReadAll() const {
         return std::nullopt;
 
     // Read in pieces of whole entries, so memory grows only with what the file really holds.
-    const std::size_t pieceEntries = std::max<std::size_t>(kPieceBytes / entrySize, 1);
+    const auto pieceEntries = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::size_t>(kPieceBytes / entrySize, 1), std::max<std::uint64_t>(count, 1)));
     std::string piece(pieceEntries * entrySize, '\0');
     std::vector<IndexEntry> entries;
     for (std::uint64_t done = 0; done < count;) {

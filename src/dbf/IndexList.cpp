@@ -119,7 +119,7 @@ void IndexList::AddRecords(std::string_view records, std::size_t recordLength,
     for (std::size_t k = 0; k < count; ++k) {
         const char* record = records.data() + k * recordLength;
         const auto recNo = first + static_cast<std::int32_t>(k);
-        if (!Place(recNo, KeyNumber(record + keyOffset), record[0] == kDeletedRecordMark))
+        if (!Place(recNo, KeyNumber(record + keyOffset), record[0] == layout::kDeletedRecord))
             refused(recNo);
     }
 }

@@ -14,16 +14,11 @@ namespace {
 
 constexpr const char* kTableExtension = ".DBF";
 
-std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Whether the folder compares names without regard to case: the name of the table (or,
 // while it does not exist yet, of the folder) with its letters' case swapped reaches the
 // same file. Windows always does.
 #ifdef _WIN32
-bool NamesIgnoreCase(const std::filesystem::path&) {
+bool FolderIgnoresCase(const std::filesystem::path&) {
     return true;
 }
 #else
@@ -37,9 +32,9 @@ std::string SwapAsciiCase(std::string text) {
     return text;
 }
 
-bool NamesIgnoreCase(const std::filesystem::path& table) {
+bool FolderIgnoresCase(const std::filesystem::path& table) {
     for (const auto& probe : {table, table.parent_path()}) {
-        const std::string name = Utf8Of(probe.filename());
+        const std::string name = Utf8FromPath(probe.filename());
         const std::string swapped = SwapAsciiCase(name);
         if (swapped != name && Files().KindOf(probe) != PathKind::kNone)
             return SameFile(probe, probe.parent_path() / PathFromUtf8(swapped));
@@ -71,12 +66,12 @@ std::vector<std::pair<std::string, std::string>> OtherTablesIndexes(
     std::vector<std::pair<std::string, std::string>> names;
     const auto folder = table.has_parent_path() ? table.parent_path() : ".";
     for (const auto& entry : Files().List(folder)) {
-        const std::string name = Utf8Of(entry);
+        const std::string name = Utf8FromPath(entry);
         if (!HasExtension(name, kTableExtension) || SameFile(folder / entry, table)) continue;
         TqdDBF other;
         other.OnError = other.OnWarn = [](TqdDBF&, const std::string&) {};
         other.SetOpenMode(TOpenMode::dbfReadOnlyFile);
-        other.SetFileName(Utf8Of(folder / entry));
+        other.SetFileName(Utf8FromPath(folder / entry));
         if (!other.Open()) continue;
         for (int i = 1; i <= other.FieldCount(); ++i)
             if (other.FieldDef(i).HasIndex())
@@ -97,7 +92,7 @@ std::string IndexPathRefusal(const std::string& IdxPath, const std::string& Tabl
     const auto table = PathFromUtf8(TableName);
     auto store = table;
     store.replace_extension(memolayout::kExtension);
-    const std::string name = Utf8Of(index.filename());
+    const std::string name = Utf8FromPath(index.filename());
     if (SameFile(index, table)) return CannotUse(IdxPath, "it is the table itself");
     if (SameFile(index, store)) return CannotUse(IdxPath, "it is the table's file store");
     if (HasExtension(name, kTableExtension) || HasExtension(name, memolayout::kExtension))
@@ -108,11 +103,11 @@ std::string IndexPathRefusal(const std::string& IdxPath, const std::string& Tabl
 std::vector<std::string> IndexFileRefusals(const std::string& TableName,
                                            const std::vector<FieldDescriptor>& Fields) {
     const std::filesystem::path table = PathFromUtf8(TableName);
-    const NameKey key(NamesIgnoreCase(table));
+    const NameKey key(FolderIgnoresCase(table));
     std::filesystem::path store = table;
     store.replace_extension(memolayout::kExtension);
-    const std::string tableKey = key(Utf8Of(table.filename()));
-    const std::string storeKey = key(Utf8Of(store.filename()));
+    const std::string tableKey = key(Utf8FromPath(table.filename()));
+    const std::string storeKey = key(Utf8FromPath(store.filename()));
 
     std::vector<std::string> refusals(Fields.size());
     std::vector<std::pair<std::string, std::string>> others;

@@ -15,6 +15,7 @@
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
+#include "dbf/WriterTurn.h"
 
 namespace vkm::dbf {
 namespace {
@@ -172,6 +173,14 @@ bool TqdDBF::RefileAround(std::int32_t RecNo, const std::function<bool()>& write
 }
 
 void TqdDBF::RemoveFromIndexes(std::int32_t RecNo) {
+    RemoveAllFromIndexes({RecNo});
+}
+
+void TqdDBF::RemoveAllFromIndexes(std::vector<std::int32_t> RecNos) {
+    std::sort(RecNos.begin(), RecNos.end());
+    const auto removed = [&RecNos](const IndexEntry& entry) {
+        return std::binary_search(RecNos.begin(), RecNos.end(), entry.recNo);
+    };
     for (int i = 1; i <= fieldCount_; ++i) {
         const FieldDescriptor& def = FieldDef(i);
         const std::string name = def.IndexFileName();
@@ -186,12 +195,19 @@ void TqdDBF::RemoveFromIndexes(std::int32_t RecNo) {
             ReportError(CannotOpen(name));
             continue;
         }
-        std::erase_if(*entries, [RecNo](const IndexEntry& entry) { return entry.recNo == RecNo; });
+        std::erase_if(*entries, removed);
         if (!file.Replace(*entries)) ReportWarning(kCannotCreate);
     }
 }
 
 void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldName) {
+    int field = 0;
+    for (int i = 1; i <= fieldCount_ && field == 0; ++i)
+        if (FieldDef(i).Name() == FieldName) field = i;
+    MakeIndexOfField(IdxFileName, field);
+}
+
+void TqdDBF::MakeIndexOfField(const std::string& IdxFileName, int field) {
     if (!fileIsExist_ || !fileIsOpen_ || RecordCount() <= 0) return;
     const std::int32_t count = RecordCount();
     if (count == INT32_MAX) {
@@ -199,10 +215,7 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
         ReportWarning("File is too large");
         return;
     }
-    int field = 0;
-    for (int i = 1; i <= fieldCount_ && field == 0; ++i)
-        if (FieldDef(i).Name() == FieldName) field = i;
-    if (field == 0) {
+    if (field < 1 || field > fieldCount_) {
         ReportError(kCannotCreate);
         return;
     }
@@ -266,7 +279,9 @@ void TqdDBF::EmptyIndex(const std::string& IdxFileName) {
 }
 
 bool TqdDBF::Reindex() {
-    if (IsLocked() || !Lock()) return false;
+    // Built from the records as they are: a table packed since Open is rebuilt instead.
+    const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
+    if (!turn.MayWrite() || IsLocked() || !Lock()) return false;
     try {
         for (int i = 1; i <= fieldCount_; ++i) {
             const FieldDescriptor& def = FieldDef(i);
@@ -279,7 +294,7 @@ bool TqdDBF::Reindex() {
             else if (RecordCount() == 0)  // no records: no entries, none left from before
                 EmptyIndex(IndexPathOf(name));
             else
-                MakeIndex(IndexPathOf(name), def.Name());
+                MakeIndexOfField(IndexPathOf(name), i);
         }
     } catch (...) {
         Unlock();

@@ -25,11 +25,6 @@ using namespace std::chrono;
 constexpr sys_days kDayZero = sys_days{1899y / December / 30};
 constexpr double kSecondsPerDay = 86400.0;
 
-std::string Utf8Of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Local date and time of `time` as days since 30 December 1899, whole seconds rounded
 // down to an even number.
 double DaysOf(fs::file_time_type time) {
@@ -208,8 +203,9 @@ MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
         extent.wholeBytes != extent.size)
         return MemoResult::kFailed;
     const std::optional<std::int64_t> end = extent.size;
-    const std::string ext =
-        sourcePath.extension().empty() ? std::string() : Utf8Of(sourcePath.extension()).substr(1);
+    const std::string ext = sourcePath.extension().empty()
+                                ? std::string()
+                                : Utf8FromPath(sourcePath.extension()).substr(1);
     const EntryHeader header =
         MakeHeader(id, ext, static_cast<std::int32_t>(*length), DaysOf(*time));
     const bool stored =

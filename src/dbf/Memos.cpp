@@ -15,8 +15,7 @@ constexpr const char* kMemoError = "Error of memo opening";
 std::string MemoStorePath(const std::string& tableName) {
     std::filesystem::path path = PathFromUtf8(tableName);
     path.replace_extension(memolayout::kExtension);
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return Utf8FromPath(path);
 }
 
 }  // namespace

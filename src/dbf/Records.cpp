@@ -1,6 +1,7 @@
 // Record access: the record buffer, moving by record number, and the record writes,
 // each in a writer's turn and holding the header's lock flag for its time.
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -50,7 +51,10 @@ void TqdDBF::ReadRecordBlocks(std::int32_t First, Take take) {
     constexpr std::size_t kBlockBytes = 1 << 20;
     const std::size_t length = recordBuffer_.size();
     if (!fileIsExist_ || !fileIsOpen_ || First < 0 || length == 0) return;
-    const std::size_t perBlock = std::max<std::size_t>(kBlockBytes / length, 1);
+    // No larger than the records there are to read: a small table reads small.
+    const std::int64_t toRead = std::max<std::int64_t>(std::int64_t{RecordCount()} - First, 1);
+    const auto perBlock = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(std::max<std::size_t>(kBlockBytes / length, 1)), toRead));
     std::string block(perBlock * length, '\0');
     for (std::int32_t recNo = First; recNo < RecordCount();) {
         const auto want = static_cast<std::size_t>(
@@ -115,6 +119,11 @@ void TqdDBF::Next() {
     GoToRecord(currentRec_ + 1);
     if (OnNavigate) OnNavigate(*this, currentRec_);
 }
+
+struct TqdDBF::FieldSpan {
+    const FieldDescriptor* def = nullptr;
+    std::size_t offset = 0;
+};
 
 // Descriptors 1..FieldCount in order; names compared without regard to case. A field
 // that does not lie inside the record buffer is not found.
@@ -228,9 +237,15 @@ std::uint8_t TqdDBF::Post(std::int32_t RecNo) {
     });
 }
 
+// The file's size and the byte at the record's place (the end mark); -1 where there is none.
+struct TqdDBF::EndBeforeAppend {
+    std::int64_t size = -1;
+    int byteAtRecord = -1;
+};
+
 void TqdDBF::Append() {
     if (!CanWrite()) return;
-    const WriterTurn turn(*this);
+    const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
     if (!turn.MayWrite()) return;
     // Read during our turn: no other writer changes the flag or the count before we are done.
     const auto onFile = HeaderOnFile();
@@ -239,7 +254,7 @@ void TqdDBF::Append() {
     // whichever writer sets it next, and is not ours to clear.
     bool holding = SetLockFlag();
     std::optional<std::int32_t> raised;  // the count raised for a record not added (yet)
-    FileEnd end;
+    EndBeforeAppend end;
     const auto finish = [&] {
         if (raised) TakeBackAppend(*raised, end);
         if (holding) ClearLockFlag();
@@ -280,8 +295,8 @@ void TqdDBF::ShowWritten(std::int32_t RecNo) {
     if (OnLoaded) OnLoaded(*this);
 }
 
-TqdDBF::FileEnd TqdDBF::EndBefore(std::int64_t position) {
-    FileEnd end;
+TqdDBF::EndBeforeAppend TqdDBF::EndBefore(std::int64_t position) {
+    EndBeforeAppend end;
     const auto size = tableFile_->Size();
     if (!size) return end;
     end.size = *size;
@@ -290,7 +305,7 @@ TqdDBF::FileEnd TqdDBF::EndBefore(std::int64_t position) {
     return end;
 }
 
-void TqdDBF::TakeBackAppend(std::int32_t raised, const FileEnd& end) {
+void TqdDBF::TakeBackAppend(std::int32_t raised, const EndBeforeAppend& end) {
     // Once another program has counted on, the bytes after our records may be its own.
     if (!PutCountBack(raised) || end.size < 0) return;
     // A record write that failed half way leaves bytes after the records: cut them off
@@ -351,22 +366,45 @@ std::uint8_t TqdDBF::Delete(std::int32_t RecNo) {
     if (!turn.MayWrite()) return kWriteRefused;
     if (!ReadCountForWrite()) return kTableLocked;
     return WhileLocked([&] {
-        bool confirm = true;
-        if (OnDelete) OnDelete(*this, confirm);
-        if (!confirm) return kTableLocked;
-        currentRec_ = RecNo;
-        recordBuffer_[0] = layout::kDeletedRecord;
-        std::uint8_t code = kTableLocked;
-        if (WriteRecord(RecNo)) {
+        const bool written = MarkDeleted(RecNo, [&] {
             RemoveFromIndexes(RecNo);
             StampDateUnderLock();
-            code = kRecordWritten;
-        } else {
-            ReportError("Cannot delete item");
-        }
-        if (OnDeleted) OnDeleted(*this);
-        return code;
+        });
+        return written ? kRecordWritten : kTableLocked;
     });
+}
+
+std::size_t TqdDBF::DeleteRecords(const std::vector<std::int32_t>& RecNos) {
+    if (RecNos.empty() || !CanWrite()) return 0;
+    const WriterTurn turn(*this);
+    if (!turn.MayWrite() || !ReadCountForWrite()) return 0;
+    return WhileLocked([&] {
+        std::size_t marked = 0;
+        while (marked < RecNos.size() && LoadRecord(RecNos[marked]) &&
+               MarkDeleted(RecNos[marked], {}))
+            ++marked;
+        if (marked > 0) {
+            RemoveAllFromIndexes(
+                {RecNos.begin(), RecNos.begin() + static_cast<std::ptrdiff_t>(marked)});
+            StampDateUnderLock();
+        }
+        return marked;
+    });
+}
+
+bool TqdDBF::MarkDeleted(std::int32_t RecNo, const std::function<void()>& afterWrite) {
+    bool confirm = true;
+    if (OnDelete) OnDelete(*this, confirm);
+    if (!confirm) return false;
+    currentRec_ = RecNo;
+    recordBuffer_[0] = layout::kDeletedRecord;
+    const bool written = WriteRecord(RecNo);
+    if (!written)
+        ReportError("Cannot delete item");
+    else if (afterWrite)
+        afterWrite();
+    if (OnDeleted) OnDeleted(*this);
+    return written;
 }
 
 }  // namespace vkm::dbf

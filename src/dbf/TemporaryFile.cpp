@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dbf/IndexLayout.h"
+#include "dbf/TqdDBF.h"
 
 namespace vkm::dbf {
 
@@ -13,9 +14,7 @@ std::optional<TemporaryFile> CreateTemporaryBeside(const std::filesystem::path& 
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::filesystem::path path = target;
         path += "-" + std::to_string(random()) + indexlayout::kTemporaryExtension;
-        const std::u8string name = path.u8string();
-        auto file =
-            TableFile::Open(std::string(name.begin(), name.end()), TableFile::Mode::kCreateNew);
+        auto file = TableFile::Open(Utf8FromPath(path), TableFile::Mode::kCreateNew);
         if (file) return TemporaryFile{std::move(path), std::move(file)};
     }
     return std::nullopt;

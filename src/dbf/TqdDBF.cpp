@@ -41,7 +41,8 @@ std::string IdxNameOf(const std::string& idxName) {
     return text::UpperAscii(base + ext);
 }
 
-bool NamesIgnoreCase() {
+// File names are kept lower-cased where the system ignores their case.
+bool LowerCasesFileNames() {
 #ifdef _WIN32
     return true;
 #else
@@ -63,7 +64,7 @@ void TqdDBF::SetFileName(const std::string& Value) {
     if (fileIsOpen_) Close();
     fileName_ = Value;
     if (OnAsSigned) OnAsSigned(*this, fileName_);
-    if (NamesIgnoreCase()) fileName_ = text::LowerAscii(fileName_);
+    if (LowerCasesFileNames()) fileName_ = text::LowerAscii(fileName_);
     // A folder of that name is not a table file.
     fileIsExist_ = KindOfPath(PathFromUtf8(fileName_)) == PathKind::kFile;
 }
@@ -248,8 +249,9 @@ void TqdDBF::Close() {
     if (!tableFile_) return;
     const bool readOnlyFile = FileReadOnly();
     if (!EndsWithMark()) {
-        // During a writer's turn: another writer may be appending where the mark goes.
-        const WriterTurn turn(*this);
+        // During a writer's turn: another writer may be appending where the mark goes. A
+        // file packed meanwhile is no longer the table: its mark is not wanted.
+        const WriterTurn turn(*this, WriterTurn::Replaced::kSkip);
         if (turn.MayWrite()) PutEndMarkBack();
     }
     if (!readOnlyFile) StampDate();

@@ -8,22 +8,20 @@
 // RecordCount times GetField for each field and Next, Close.
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "dbf/MemoEntries.h"
+#include "dbf/TableFiles.h"
+#include "dbf/TableHeader.h"
 
 namespace vkm::dbf {
 
 enum class TPostAct : std::uint8_t { dbfNew, dbfUpdate };
-// Whether a field's index refuses or accepts equal keys.
-enum class TFieldReq : std::uint8_t { dbfUnique, dbfDuplicates };
-// The order in which a field's index file is written.
-enum class TSortByIndex : std::uint8_t { dbfAscending, dbfDescending, dbfAlternative };
 
 // Eleven characters: a field name or an IDX name as they stand in a descriptor.
 using charay11 = std::array<char, 11>;
@@ -32,10 +30,6 @@ using charay11 = std::array<char, 11>;
 // blank, the key (full width), the byte 0x01 and the record number in decimal digits.
 // A handler may reorder them; each item must keep that form.
 using TStringList = std::vector<std::string>;
-
-// A record's first byte as the file holds it (RecordBytes, ScanRecordBlocks): its mark.
-inline constexpr char kLiveRecordMark = 0x20;
-inline constexpr char kDeletedRecordMark = 0x2A;
 
 // Result codes of Post and Delete.
 inline constexpr std::uint8_t kRecordWritten = 0;  // Post, Delete: done
@@ -52,101 +46,6 @@ enum class TOpenMode : std::uint8_t {
     // the end mark (it reports "Missing EOF mark" as ReadOnly does) nor stamps the date;
     // Lock answers false and Unlock, StampDate, IncRecordCount and DropMdx write nothing.
     dbfReadOnlyFile,
-};
-
-// A file name as the component takes it (UTF-8) made into a path.
-std::filesystem::path PathFromUtf8(const std::string& utf8);
-
-// Puts the finished file From in place of To by renaming it, durably: From's bytes reach
-// the disk before the rename and the folder's entry after it, so that a crash leaves the
-// old file or the whole new one. False with Error set when the rename or a flush fails;
-// after a failed flush of the folder the new file is in place all the same.
-bool ReplaceDurably(const std::filesystem::path& From, const std::filesystem::path& To,
-                    std::error_code& Error);
-
-// Files as the engine reaches them, for the tools that work beside its tables: the
-// operating system's, or those a test keeps in memory in their place.
-enum class PathKind : std::uint8_t { kNone, kFile, kFolder };
-PathKind KindOfPath(const std::filesystem::path& Path);
-std::optional<std::int64_t> FileSizeOf(const std::filesystem::path& Path);
-// Up to `Size` bytes of the file from `Offset`; fewer at its end, none when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& Path, std::int64_t Offset, std::size_t Size);
-// Copies the file From to To, which must not exist yet (file_exists otherwise); the copy
-// is on the disk when this returns true.
-bool CopyToNewFile(const std::filesystem::path& From, const std::filesystem::path& To,
-                   std::error_code& Error);
-bool MakeFolder(const std::filesystem::path& Path, std::error_code& Error);
-// A second name To for the file From, where the file system has hard links; To must not
-// exist yet.
-bool LinkFile(const std::filesystem::path& From, const std::filesystem::path& To,
-              std::error_code& Error);
-// Renames From to To, replacing a file of that name.
-bool RenamePath(const std::filesystem::path& From, const std::filesystem::path& To,
-                std::error_code& Error);
-// Removes a file, or a folder with everything in it; quietly, whatever remains.
-void RemovePath(const std::filesystem::path& Path);
-// To gets the access rights of From where the file system keeps them.
-void CopyPermissions(const std::filesystem::path& From, const std::filesystem::path& To);
-
-// A date as the header keeps it: year modulo 100, month 1-12, day 1-31.
-struct TableDate {
-    std::uint8_t year = 0;
-    std::uint8_t month = 0;
-    std::uint8_t day = 0;
-    bool operator==(const TableDate&) const = default;
-};
-TableDate LocalToday();
-
-// The 32-byte table header as read from or written to the file.
-struct TableHeader {
-    std::array<std::uint8_t, 32> bytes{};
-
-    std::uint8_t Version() const;
-    TableDate Date() const;
-    std::int32_t RecordCount() const;
-    std::uint16_t HeaderLength() const;  // offset of the first record
-    std::uint16_t RecordLength() const;  // deletion flag + fields
-    // File offset of record `recNo` (from 0), in 64 bits so no record number overflows it.
-    std::int64_t RecordOffset(std::int32_t recNo) const;
-    bool LockFlag() const;
-    std::uint8_t MdxFlag() const;
-
-    void SetDate(TableDate date);
-    void SetRecordCount(std::int32_t count);
-};
-
-// One 32-byte field descriptor.
-struct FieldDescriptor {
-    std::array<std::uint8_t, 32> bytes{};
-
-    std::string Name() const;  // up to the first zero byte, trimmed
-    char Type() const;
-    std::uint8_t Length() const;
-    std::uint8_t Places() const;
-    TFieldReq Req() const;
-    TSortByIndex Sort() const;
-    bool HasIndex() const;        // an IDX name is stored and not all blanks
-    std::string IdxName() const;  // the 11 stored characters, empty without an index
-    // The index file's name in the table's folder, e.g. DATA.IX; empty without an index.
-    std::string IndexFileName() const;
-};
-
-// One entry of the memo store as ListMemoFiles gives it.
-struct TMemoEntry {
-    std::int32_t id = 0;
-    std::string extension;  // the stored bytes up to the first zero byte, at most three
-    std::int32_t size = 0;  // of the stored file, in bytes
-    double modified = 0;    // local date and time in days since 30 December 1899
-    bool present = true;    // false: deleted
-};
-
-// How much of a memo store can be read: the entries from its start up to the first that
-// cannot (the store ends inside it or it claims a size past the end), and where they end.
-struct MemoExtent {
-    std::int32_t entries = 0;
-    std::int64_t wholeBytes = 0;  // the bytes of those entries
-    std::int64_t size = 0;        // of the store
-    bool present = true;          // false: there is no store
 };
 
 // For each of `Fields`, the descriptors of the table TableName, why its index file may not
@@ -307,6 +206,11 @@ class TqdDBF {
     virtual std::uint8_t Post(std::int32_t RecNo);
     virtual void UpdateCurrent();
     virtual std::uint8_t Delete(std::int32_t RecNo);
+    // Loads each of RecNos in turn and marks it deleted as Delete marks the record buffer,
+    // under one hold of the lock flag, then takes all of them out of each index file in
+    // one rewrite. Stops at the first record that cannot be loaded or written (reported)
+    // or that OnDelete keeps; the number marked, all of which leave the indexes.
+    std::size_t DeleteRecords(const std::vector<std::int32_t>& RecNos);
 
     // --- Index files: one per field that names one, in the table's folder ---
     // Refiles record RecNo with the buffer's values in every index (only with
@@ -401,10 +305,7 @@ class TqdDBF {
   private:
     friend class WriterTurn;
 
-    struct FieldSpan {
-        const FieldDescriptor* def = nullptr;
-        std::size_t offset = 0;
-    };
+    struct FieldSpan;  // a field's descriptor and where it starts in a record
     FieldSpan FindField(const std::string& FieldName) const;
     // Where field i (1-based) starts in a record.
     std::size_t FieldOffset(int i) const;
@@ -413,6 +314,9 @@ class TqdDBF {
     bool WriteDescriptors(TableFile& file, std::uint16_t FieldCount);
     bool ReadDescriptors();
     bool LayoutFitsRecord() const;
+    // MakeIndex of field Posit (1-based): by position, as check reads it, where names
+    // repeat in a damaged header.
+    void MakeIndexOfField(const std::string& IdxFileName, int Posit);
     bool WriteRecord(std::int32_t RecNo);
     // Whether record RecNo is marked deleted in the file; false when it cannot be read.
     bool MarkedDeletedOnFile(std::int32_t RecNo);
@@ -420,16 +324,18 @@ class TqdDBF {
     // indexes are read and checked first and written only when `write` succeeded. False,
     // with nothing written and `write` not called, when a unique index refuses the record.
     bool RefileAround(std::int32_t RecNo, const std::function<bool()>& write);
-    // The end of the file before a record goes over it at `position`: its size and the
-    // byte there (the end mark), -1 where there is none.
-    struct FileEnd {
-        std::int64_t size = -1;
-        int byteAtRecord = -1;
-    };
-    FileEnd EndBefore(std::int64_t position);
+    // In the lock: OnDelete and, where it lets the record go, the deletion mark written
+    // from the record buffer (reported when it cannot be), `afterWrite` once it is, and
+    // OnDeleted. Whether the mark was written.
+    bool MarkDeleted(std::int32_t RecNo, const std::function<void()>& afterWrite);
+    // Takes the records RecNos out of every index file, StoreByIndex or not.
+    void RemoveAllFromIndexes(std::vector<std::int32_t> RecNos);
+    // The end of the file before a record goes over it at `position`.
+    struct EndBeforeAppend;
+    EndBeforeAppend EndBefore(std::int64_t position);
     // Puts back what an Append that added nothing changed: the count it raised to
     // `raised`, and the file's end as `end` was.
-    void TakeBackAppend(std::int32_t raised, const FileEnd& end);
+    void TakeBackAppend(std::int32_t raised, const EndBeforeAppend& end);
     bool PutCountBack(std::int32_t raised);
     bool KeepsIndexes() const;
     // Writes new records from `at` and the end mark after them, moving `at` past the mark
@@ -442,11 +348,11 @@ class TqdDBF {
                             const std::function<bool(std::int32_t)>& FillRecord, bool& touched);
     void AbandonNewRecords(std::int64_t end, bool touched);
     void ShowWritten(std::int32_t RecNo);
+    // GoToRecord, telling whether the whole record was read.
+    bool LoadRecord(std::int32_t RecNo);
     // Header operations a record write makes while it holds the table. Each leaves out
     // the read that the plain operation makes first, since the caller has just read the
     // header: the bytes written are those of the plain operation.
-    // GoToRecord, telling whether the whole record was read.
-    bool LoadRecord(std::int32_t RecNo);
     // The open table's handle for header operations; none for a closed table.
     TableFile* HeaderHandle() const;
     std::optional<TableHeader> HeaderOnFile();  // nullopt: unreachable, warned

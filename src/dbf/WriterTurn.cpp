@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "dbf/DbfLayout.h"
 
 namespace vkm::dbf {
 namespace {
@@ -42,43 +45,100 @@ HeldTurns& Held() {
     return held;
 }
 
+// A file replaced again and again while a writer waits: after this many moves it gives up.
+constexpr int kMostMoves = 16;
+
+// The header and field descriptors of `file`, the bytes before its first record; empty
+// when they cannot be read.
+std::string LayoutOf(TableFile& file, std::uint16_t headerLength) {
+    std::string bytes(headerLength, '\0');
+    if (file.ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) return {};
+    return bytes;
+}
+
 }  // namespace
 
-WriterTurn::WriterTurn(TqdDBF& table) : table_(table) {
+WriterTurn::WriterTurn(TqdDBF& table, Replaced replaced) : table_(table) {
     // A table opened for reading only never writes, so it never waits for writers.
     if (table_.writerTurns_++ > 0 || table_.FileReadOnly()) return;
-    TableFile* file = table_.tableFile_.get();
-    if (!file) {
-        opened_ = TableFile::Open(table_.fileName_, TableFile::Mode::kReadWrite);
-        file = opened_.get();
-    }
-    if (!file) return;  // no table file to write
-    const auto identity = file->Identity();
-    if (!identity || !Held().HeldHere(*identity)) {
-        if (!identity || !file->LockWriters()) {
-            // The lock flag alone cannot keep two writers apart.
-            table_.ReportError(
-                "Cannot take the writers' lock of the table (the file system may keep no "
-                "locks, as a network mount with nolock): nothing is written");
+    for (int moves = 0;; ++moves) {
+        TableFile* file = table_.tableFile_.get();
+        if (!file) {
+            opened_ = TableFile::Open(table_.fileName_, TableFile::Mode::kReadWrite);
+            file = opened_.get();
+        }
+        if (!file) return;  // no table file to write
+        if (!Take(file) || NameReachesHeld()) return;
+        // Another file came under the name while we waited: a closed table's turn opens
+        // it anew; an open table follows it only where the caller allows.
+        Release();
+        const bool follows = !table_.tableFile_ || (replaced == Replaced::kFollow && Follow());
+        if (!follows || moves == kMostMoves) {
+            if (replaced != Replaced::kSkip) table_.ReportError("Table file replaced since Open");
             mayWrite_ = false;
             return;
         }
-        holder_ = file;
-        held_ = *identity;
-        Held().Add(held_);
-    }
-    if (table_.tableFile_) {
-        const auto named = TableFile::IdentityOf(table_.fileName_);
-        mayWrite_ = named && *named == *identity;
-        if (!mayWrite_) table_.ReportError("Table file replaced since Open");
     }
 }
 
-WriterTurn::~WriterTurn() {
+bool WriterTurn::Take(TableFile* file) {
+    const auto identity = file->Identity();
+    if (identity && Held().HeldHere(*identity)) {
+        held_ = *identity;  // a write of this thread holds it: the lock flag keeps us apart
+        return true;
+    }
+    if (!identity || !file->LockWriters()) {
+        // The lock flag alone cannot keep two writers apart.
+        table_.ReportError(
+            "Cannot take the writers' lock of the table (the file system may keep no "
+            "locks, as a network mount with nolock): nothing is written");
+        mayWrite_ = false;
+        return false;
+    }
+    holder_ = file;
+    held_ = *identity;
+    Held().Add(held_);
+    return true;
+}
+
+void WriterTurn::Release() {
     if (holder_) {
         Held().Remove(held_);
         holder_->UnlockWriters();
+        holder_ = nullptr;
     }
+}
+
+bool WriterTurn::NameReachesHeld() const {
+    const auto named = TableFile::IdentityOf(table_.fileName_);
+    return named && *named == held_;
+}
+
+bool WriterTurn::Follow() {
+    const std::uint16_t headerLength = table_.header_.HeaderLength();
+    auto file = TableFile::Open(table_.fileName_, TableFile::Mode::kReadWrite);
+    if (!file) return false;
+    const std::string layout = LayoutOf(*file, headerLength);
+    const std::string opened = LayoutOf(*table_.tableFile_, headerLength);
+    // Count, date and lock flag may differ; the lengths and the fields may not.
+    const auto fields = [](const std::string& bytes) {
+        return bytes.substr(layout::kHeaderLength, 4) + bytes.substr(layout::kHeaderSize);
+    };
+    if (layout.empty() || opened.empty() || fields(layout) != fields(opened)) return false;
+    std::unique_ptr<TableFile> headerFile;
+    if (table_.headerFile_) {
+        headerFile = TableFile::Open(table_.fileName_, TableFile::Mode::kReadWrite);
+        if (!headerFile) return false;
+    }
+    table_.tableFile_ = std::move(file);
+    table_.headerFile_ = std::move(headerFile);
+    std::copy_n(layout.begin(), layout::kHeaderSize, table_.header_.bytes.begin());
+    table_.knownFileSize_ = 0;
+    return true;
+}
+
+WriterTurn::~WriterTurn() {
+    Release();
     --table_.writerTurns_;
 }
 

@@ -13,7 +13,13 @@ namespace vkm::dbf {
 
 class WriterTurn {
   public:
-    explicit WriterTurn(TqdDBF& table);
+    // What a turn does when the table's name reaches another file than the open table's
+    // (a pack put a new one in place): refuse; refuse without a report, for a write the
+    // old file no longer needs (its end mark); or, for a write that depends on no record
+    // number (a new record at the end), move to the new file when its fields are the
+    // same and wait for its turn there.
+    enum class Replaced { kRefuse, kSkip, kFollow };
+    explicit WriterTurn(TqdDBF& table, Replaced replaced = Replaced::kRefuse);
     ~WriterTurn();
     WriterTurn(const WriterTurn&) = delete;
     WriterTurn& operator=(const WriterTurn&) = delete;
@@ -25,6 +31,16 @@ class WriterTurn {
     bool MayWrite() const { return mayWrite_; }
 
   private:
+    // Takes the writers' lock of the file the turn writes through; false, reported, when
+    // it cannot.
+    bool Take(TableFile* file);
+    void Release();
+    // Whether the table's name still reaches the file whose lock is held.
+    bool NameReachesHeld() const;
+    // The open table moves to the file its name reaches now; false when that file cannot
+    // be opened or has another layout.
+    bool Follow();
+
     TqdDBF& table_;
     std::unique_ptr<TableFile> opened_;  // for a closed table
     TableFile* holder_ = nullptr;        // the handle holding the lock

@@ -20,7 +20,7 @@ ImportResult ImportWithArchiveCopy(HistoryStore& history, const DownloadStore& s
                                    const QString& archiveFolder) {
     if (!ExactReference(store)) {
         if (const auto known = history.DownloadInMinute(store))
-            return {known->id, false, {}, known->reference};
+            return {known->id, false, {}, known->newest};
     }
     QString copy = store.ArchivePath.isEmpty() ? store.SourcePath : store.ArchivePath;
     if (store.Source == DownloadSource::File && !IsArchiveCopy(copy, archiveFolder)) {

@@ -76,6 +76,23 @@ const std::vector<Step>& Migrations() {
                             " DROP CONSTRAINT IF EXISTS records_download_id_fkey"),
              Servers::PostgresOnly},
         },
+        // 2 -> 3: each download keeps its first and last record's instant, so that sites
+        // are counted from the downloads' rows; the archive files a sync took in whole are
+        // listed, so that the next sync reads only what is new or changed.
+        {
+            QStringLiteral("CREATE TABLE synced_files ("
+                           " name TEXT NOT NULL,"
+                           " size BIGINT NOT NULL,"
+                           " modified_ms BIGINT NOT NULL,"
+                           " PRIMARY KEY (name, size, modified_ms))"),
+            QStringLiteral("ALTER TABLE downloads ADD COLUMN first_utc BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE downloads ADD COLUMN last_utc BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE downloads SET"
+                           " first_utc = COALESCE((SELECT MIN(r.at_utc) FROM records r"
+                           "  WHERE r.download_id = downloads.id), 0),"
+                           " last_utc = COALESCE((SELECT MAX(r.at_utc) FROM records r"
+                           "  WHERE r.download_id = downloads.id), 0)"),
+        },
     };
     return steps;
 }

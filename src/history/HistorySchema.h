@@ -6,7 +6,7 @@
 
 namespace vkm {
 
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 
 // Brings `db` to the current version in one transaction per step; empty when done, else
 // why not, in Czech. A new database gets every table.

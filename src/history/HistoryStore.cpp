@@ -37,8 +37,9 @@ qint64 InsertDownload(QSqlDatabase& db, const DownloadStore& store, const QStrin
     QSqlQuery query(db);
     Prepare(query, QStringLiteral("INSERT INTO downloads (identity, source, logger_type, channels,"
                                   " interval_seconds, reference_utc, reference_offset, complete,"
-                                  " expected_count, received_count, record_count, archive_name,"
-                                  " imported_utc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                  " expected_count, received_count, record_count, first_utc,"
+                                  " last_utc, archive_name, imported_utc)"
+                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                   " ON CONFLICT (identity) DO NOTHING RETURNING id"));
     query.addBindValue(identity);
     query.addBindValue(SourceName(store.Source));
@@ -51,6 +52,8 @@ qint64 InsertDownload(QSqlDatabase& db, const DownloadStore& store, const QStrin
     query.addBindValue(store.ExpectedCount);
     query.addBindValue(store.ReadingCount);
     query.addBindValue(RecordCount(store));
+    query.addBindValue(RecordUtc(store, 1));
+    query.addBindValue(RecordUtc(store, RecordCount(store)));
     // A null string would go in as NULL.
     query.addBindValue(archiveName.isNull() ? QStringLiteral("") : archiveName);
     query.addBindValue(QDateTime::currentSecsSinceEpoch());
@@ -97,6 +100,11 @@ void Run(QSqlDatabase& db, const QString& statement, const QVariantList& values)
     Prepare(query, statement);
     for (const QVariant& value : values) query.addBindValue(value);
     Exec(query);
+}
+
+void AddSite(QSqlDatabase& db, const QString& objekt) {
+    Run(db, QStringLiteral("INSERT INTO sites (objekt) VALUES (?) ON CONFLICT (objekt) DO NOTHING"),
+        {objekt});
 }
 
 // Why the history cannot keep the download, or empty: its records hold the readings of at
@@ -245,10 +253,12 @@ std::optional<KnownDownload> HistoryStore::DownloadInMinute(const DownloadStore&
     return Reconnecting([&]() -> std::optional<KnownDownload> {
         QSqlQuery query(db_);
         query.setForwardOnly(true);
-        Prepare(query,
-                QStringLiteral("SELECT id, identity, reference_utc, reference_offset FROM downloads"
-                               " WHERE channels = ? AND interval_seconds = ? AND received_count = ?"
-                               " AND reference_utc BETWEEN ? AND ?"));
+        // A file holds the readings that came, its header the minute of the newest of
+        // them: for a download cut short an instant before the one it asked for.
+        Prepare(query, QStringLiteral("SELECT id, identity, reference_utc, reference_offset,"
+                                      " last_utc FROM downloads"
+                                      " WHERE channels = ? AND interval_seconds = ?"
+                                      " AND received_count = ? AND last_utc BETWEEN ? AND ?"));
         query.addBindValue(static_cast<int>(store.DataChannelCount));
         query.addBindValue(store.IntervalSeconds);
         query.addBindValue(store.ReadingCount);
@@ -257,15 +267,21 @@ std::optional<KnownDownload> HistoryStore::DownloadInMinute(const DownloadStore&
         Exec(query);
         auto probe = std::make_unique<DownloadStore>(store);
         while (query.next()) {
-            const QDateTime exact = QDateTime::fromSecsSinceEpoch(
+            const QDateTime reference = QDateTime::fromSecsSinceEpoch(
                 query.value(2).toLongLong(), Qt::OffsetFromUTC, query.value(3).toInt());
-            if (exact.date() != wall.date() || exact.time().hour() != wall.time().hour() ||
-                exact.time().minute() != wall.time().minute()) {
+            const qint64 lastUtc = query.value(4).toLongLong();
+            const QDateTime newest =
+                lastUtc == reference.toSecsSinceEpoch()
+                    ? reference
+                    : QDateTime::fromSecsSinceEpoch(lastUtc).toOffsetFromUtc(
+                          QDateTime::fromSecsSinceEpoch(lastUtc).offsetFromUtc());
+            if (newest.date() != wall.date() || newest.time().hour() != wall.time().hour() ||
+                newest.time().minute() != wall.time().minute()) {
                 continue;
             }
-            probe->RefInstant = exact;
+            probe->RefInstant = reference;
             if (DownloadIdentity(*probe) == query.value(1).toString())
-                return KnownDownload{query.value(0).toLongLong(), exact};
+                return KnownDownload{query.value(0).toLongLong(), newest};
         }
         return std::nullopt;
     });
@@ -303,14 +319,21 @@ HistoryStore::Replay HistoryStore::ReplayLink(const JournalEntry& entry) {
     return error_.isEmpty() ? Replay::AsNew : Replay::Failed;
 }
 
+bool HistoryStore::AddSites(const QStringList& objekts) {
+    if (objekts.isEmpty()) return true;
+    return Reconnecting([&]() -> bool {
+        error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
+            for (const QString& objekt : objekts) AddSite(db, objekt);
+        });
+        return error_.isEmpty();
+    });
+}
+
 bool HistoryStore::StoreLink(qint64 downloadId, const JournalEntry& link, bool onlyOverOlder) {
     return Reconnecting([&]() -> bool {
         bool made = false;
         error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
-            Run(db,
-                QStringLiteral(
-                    "INSERT INTO sites (objekt) VALUES (?) ON CONFLICT (objekt) DO NOTHING"),
-                {link.objekt});
+            AddSite(db, link.objekt);
             const qint64 site = SiteId(db, link.objekt);
             // Another program may link the same download at once: its link stays when as new.
             QSqlQuery query(db);
@@ -358,6 +381,35 @@ std::optional<SiteLink> HistoryStore::LinkOf(qint64 downloadId) {
             TakeChannelConstants(query, 1, link.constants);
         }
         return link;
+    });
+}
+
+std::optional<std::vector<SyncedFile>> HistoryStore::SyncedFiles() {
+    return Reconnecting([&]() -> std::optional<std::vector<SyncedFile>> {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        Exec(query, QStringLiteral("SELECT name, size, modified_ms FROM synced_files"));
+        std::vector<SyncedFile> files;
+        while (query.next()) {
+            files.push_back({query.value(0).toString(), query.value(1).toLongLong(),
+                             query.value(2).toLongLong()});
+        }
+        return files;
+    });
+}
+
+bool HistoryStore::MarkSynced(const std::vector<SyncedFile>& files) {
+    if (files.empty()) return true;
+    return Reconnecting([&]() -> bool {
+        error_ = RunInTransaction(db_, [&](QSqlDatabase& db) {
+            for (const SyncedFile& file : files) {
+                Run(db,
+                    QStringLiteral("INSERT INTO synced_files (name, size, modified_ms)"
+                                   " VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
+                    {file.name, file.size, file.modifiedMs});
+            }
+        });
+        return error_.isEmpty();
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "data/ArchiveJournal.h"
@@ -29,10 +30,11 @@ struct ImportResult {
     QDateTime exactReference;
 };
 
-// A download of the history by its id and exact reference instant.
+// A download of the history by its id and the exact instant of the newest reading it
+// holds (the reference instant of a whole download).
 struct KnownDownload {
     qint64 id = 0;
-    QDateTime reference;
+    QDateTime newest;
 };
 
 // The site a download is linked to and the constants it is converted with.
@@ -42,6 +44,17 @@ struct SiteLink {
 
     // Linked to `site` with the same constants for `channels` channels.
     bool Is(const QString& site, const Conversion& with, int channels) const;
+};
+
+// A file of an archive folder as a sync saw it.
+struct SyncedFile {
+    QString name;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;  // since the epoch
+
+    friend bool operator<(const SyncedFile& a, const SyncedFile& b) {
+        return std::tie(a.name, a.size, a.modifiedMs) < std::tie(b.name, b.size, b.modifiedMs);
+    }
 };
 
 struct DownloadSummary {
@@ -81,9 +94,10 @@ class HistoryStore {
     // The download of `identity` (DownloadIdentity): its id, 0 when there is none, nothing
     // on failure (see Error()).
     std::optional<qint64> DownloadWith(const QString& identity);
-    // The download with the readings of `store` whose reference lies in the local minute of
-    // store's reference, in either pass of an hour the clock showed twice: the same download
-    // as a file whose header gives only that minute. Nothing when there is none or it failed.
+    // The download with the readings of `store` whose newest reading lies in the local
+    // minute of store's reference, in either pass of an hour the clock showed twice: the same
+    // download as a file whose header gives only that minute. Nothing when there is none or
+    // it failed.
     std::optional<KnownDownload> DownloadInMinute(const DownloadStore& store);
     // Links the download to the site `objekt` with the constants of its `channels`
     // channels, replacing an earlier link; the journal keeps it first. False on failure
@@ -94,8 +108,15 @@ class HistoryStore {
     // not written again.
     enum class Replay { Made, AsNew, NoDownload, Failed };
     Replay ReplayLink(const JournalEntry& entry);
+    // Adds the sites `objekts` that are not there yet; false on failure (see Error()).
+    bool AddSites(const QStringList& objekts);
     // The site of the download and its constants; nothing on failure (see Error()).
     std::optional<SiteLink> LinkOf(qint64 downloadId);
+
+    // The archive files a sync took in whole; nothing on failure (see Error()).
+    std::optional<std::vector<SyncedFile>> SyncedFiles();
+    // Adds `files` to them; false on failure (see Error()).
+    bool MarkSynced(const std::vector<SyncedFile>& files);
 
     std::optional<std::vector<SiteSummary>> Sites();
     // The downloads of the site `objekt`, oldest first; those of no site when it is empty.

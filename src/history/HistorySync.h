@@ -17,6 +17,16 @@ struct SyncReport {
     QString linkError;               // why a link could not be made; empty when all were
 };
 
-SyncReport SyncWithArchive(HistoryStore& history, const QString& archiveFolder);
+enum class SyncScope {
+    // What is new or changed since the history's last sync from a folder: archive copies
+    // and a journal it has not taken in whole, by name, size and modification time. The
+    // journal is replayed also when a copy was added, whose links it may hold.
+    New,
+    // Every archive copy and the whole journal.
+    Everything,
+};
+
+SyncReport SyncWithArchive(HistoryStore& history, const QString& archiveFolder,
+                           SyncScope scope = SyncScope::New);
 
 }  // namespace vkm

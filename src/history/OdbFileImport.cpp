@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 #include <memory>
 
+#include "data/ArchiveJournal.h"
 #include "data/OdbReader.h"
 #include "data/SiteList.h"
 #include "history/ArchivedImport.h"
@@ -49,13 +51,21 @@ QString LinkToSite(HistoryStore& history, qint64 downloadId, int channels,
 }
 
 FileImport ImportOne(HistoryStore& history, const QString& path, const QString& archiveFolder,
+                     const std::map<QString, int>& loggerCopies,
                      const std::optional<SiteChoice>& site) {
     FileImport outcome{path, {}, {}};
     QString error;
     const auto store = LoadOdbFile(path, error, outcome.note);
+    const QFileInfo file(path);
     if (!store) {
-        outcome.result.error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error);
+        outcome.result.error = QStringLiteral("%1: %2").arg(file.fileName(), error);
         return outcome;
+    }
+    // An archive copy of a download comes from its logger, as the journal tells.
+    const auto logger = loggerCopies.find(file.fileName());
+    if (logger != loggerCopies.end() && file.absoluteDir() == QDir(archiveFolder)) {
+        store->Source = DownloadSource::Logger;
+        store->LoggerType = logger->second;
     }
     outcome.result = ImportWithArchiveCopy(history, *store, archiveFolder);
     if (outcome.result.downloadId == 0 || !site) return outcome;
@@ -85,8 +95,9 @@ std::vector<FileImport> ImportOdbFiles(HistoryStore& history, const QStringList&
                                        const QString& archiveFolder,
                                        const std::optional<SiteChoice>& site) {
     std::vector<FileImport> outcomes;
+    const std::map<QString, int> loggerCopies = JournalLoggerTypes(archiveFolder);
     for (const QString& path : files)
-        outcomes.push_back(ImportOne(history, path, archiveFolder, site));
+        outcomes.push_back(ImportOne(history, path, archiveFolder, loggerCopies, site));
     return outcomes;
 }
 

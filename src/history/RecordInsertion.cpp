@@ -18,18 +18,13 @@ constexpr int kSqliteValuesPerStatement = 256;
 // Records per statement for PostgreSQL, whose arrays have no such limit.
 constexpr int kPostgresRecordsPerStatement = 8192;
 
-// The records of a download counted from 1, oldest first, each an interval after the one
-// before, counted back from the reference instant.
+// The records of a download counted from 1, oldest first, at the download's instants.
 struct Records {
     const DownloadStore& store;
     int count = RecordCount(store);
     int channels = store.DataChannelCount;
-    int reference = ReferenceRecord(store);
-    qint64 referenceUtc = store.RefInstant.toSecsSinceEpoch();
 
-    qint64 AtUtc(int record) const {
-        return referenceUtc - static_cast<qint64>(reference - record) * store.IntervalSeconds;
-    }
+    qint64 AtUtc(int record) const { return RecordUtc(store, record); }
     int Reading(int record, int channel) const { return RecordReading(store, record, channel); }
 };
 

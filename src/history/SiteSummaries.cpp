@@ -3,52 +3,43 @@
 #include <QCollator>
 #include <QSqlQuery>
 #include <algorithm>
-#include <optional>
 
 #include "history/SqlTransaction.h"
 
 namespace vkm {
 namespace {
 
-// The instants a download's records hold, found from its key without reading them.
-struct Span {
-    qint64 first = 0;
-    qint64 last = 0;
-    qint64 interval = 0;
-    qint64 records = 0;
-
-    // The records lie every interval from the first to the last.
-    bool Regular() const {
-        return interval > 0 && (last - first) % interval == 0 &&
-               (last - first) / interval + 1 == records;
-    }
-};
-
-// The instants of the union of `spans`: counted from the spans alone where each is regular
-// and spans that overlap in time share their interval and its phase; nothing otherwise.
-std::optional<qint64> InstantsOfSpans(std::vector<Span> spans) {
-    if (!std::all_of(spans.begin(), spans.end(), [](const Span& s) { return s.Regular(); }))
-        return std::nullopt;
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.first < b.first; });
-    std::vector<Span> merged;
-    for (const Span& span : spans) {
-        if (merged.empty() || span.first > merged.back().last) {
-            merged.push_back(span);
-            continue;
-        }
-        Span& joined = merged.back();
-        if (span.interval != joined.interval || (span.first - joined.first) % joined.interval != 0)
-            return std::nullopt;
-        joined.last = std::max(joined.last, span.last);
-    }
-    qint64 instants = 0;
-    for (const Span& span : merged) instants += (span.last - span.first) / span.interval + 1;
-    return instants;
-}
+// Each site's downloads and the instants of its series, counted from the downloads' first
+// and last instants: downloads that overlap in time form an island, which holds an
+// instant every interval from its first to its last when its downloads share their
+// interval and its phase and each holds a record every interval. "unknown" counts the
+// islands for which that does not hold; their site's instants are read from the records.
+const char kSiteCounts[] =
+    "WITH spans AS ("
+    " SELECT l.site_id AS site, d.id, d.first_utc AS first_at, d.last_utc AS last_at,"
+    "  d.interval_seconds AS step, d.record_count AS held,"
+    "  MAX(d.last_utc) OVER (PARTITION BY l.site_id ORDER BY d.first_utc, d.id"
+    "   ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS reach"
+    " FROM site_links l JOIN downloads d ON d.id = l.download_id),"
+    " islands AS ("
+    " SELECT site, first_at, last_at, step, held,"
+    "  SUM(CASE WHEN reach IS NULL OR first_at > reach THEN 1 ELSE 0 END)"
+    "   OVER (PARTITION BY site ORDER BY first_at, id ROWS UNBOUNDED PRECEDING) AS island"
+    " FROM spans),"
+    " counted AS ("
+    " SELECT site, COUNT(*) AS downloads,"
+    "  CASE WHEN MIN(step) > 0 AND MIN(step) = MAX(step)"
+    "   AND MIN((first_at % NULLIF(step, 0) + step) % NULLIF(step, 0))"
+    "    = MAX((first_at % NULLIF(step, 0) + step) % NULLIF(step, 0))"
+    "   AND MIN(CASE WHEN last_at - first_at = (held - 1) * step THEN 1 ELSE 0 END) = 1"
+    "  THEN (MAX(last_at) - MIN(first_at)) / NULLIF(MIN(step), 0) + 1 END AS instants"
+    " FROM islands GROUP BY site, island)"
+    " SELECT s.id, s.objekt, CAST(COALESCE(SUM(c.downloads), 0) AS BIGINT),"
+    " CAST(COALESCE(SUM(c.instants), 0) AS BIGINT), COUNT(c.site) - COUNT(c.instants)"
+    " FROM sites s LEFT JOIN counted c ON c.site = s.id GROUP BY s.id, s.objekt";
 
 // Each record of the site once, read from the records: for downloads of different
-// intervals that overlap in time.
+// intervals or phases that overlap in time.
 qint64 CountedInstants(QSqlDatabase& db, qint64 siteId) {
     QSqlQuery query(db);
     Prepare(query, QStringLiteral("SELECT COUNT(DISTINCT r.at_utc) FROM records r"
@@ -59,41 +50,28 @@ qint64 CountedInstants(QSqlDatabase& db, qint64 siteId) {
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-struct SiteDownloads {
-    qint64 id = 0;
-    SiteSummary summary;
-    std::vector<Span> spans;
-};
-
-std::vector<SiteDownloads> ReadSiteDownloads(QSqlDatabase& db) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    // A download's first and last instant are one look each into the records' key.
-    Exec(query, QStringLiteral("SELECT s.id, s.objekt, d.id, d.interval_seconds, d.record_count,"
-                               " (SELECT MIN(r.at_utc) FROM records r WHERE r.download_id = d.id),"
-                               " (SELECT MAX(r.at_utc) FROM records r WHERE r.download_id = d.id)"
-                               " FROM sites s LEFT JOIN site_links l ON l.site_id = s.id"
-                               " LEFT JOIN downloads d ON d.id = l.download_id ORDER BY s.id"));
-    std::vector<SiteDownloads> sites;
-    while (query.next()) {
-        const qint64 site = query.value(0).toLongLong();
-        if (sites.empty() || sites.back().id != site)
-            sites.push_back({site, {query.value(1).toString(), 0, 0}, {}});
-        if (query.value(2).isNull()) continue;
-        ++sites.back().summary.downloads;
-        sites.back().spans.push_back({query.value(5).toLongLong(), query.value(6).toLongLong(),
-                                      query.value(3).toLongLong(), query.value(4).toLongLong()});
-    }
-    return sites;
-}
-
 }  // namespace
 
 std::vector<SiteSummary> ReadSiteSummaries(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    Exec(query, QString::fromLatin1(kSiteCounts));
+    struct Counted {
+        qint64 id;
+        SiteSummary summary;
+        bool exact;
+    };
+    std::vector<Counted> sites;
+    while (query.next()) {
+        sites.push_back(
+            {query.value(0).toLongLong(),
+             {query.value(1).toString(), query.value(2).toInt(), query.value(3).toLongLong()},
+             query.value(4).toLongLong() == 0});
+    }
+    query.finish();
     std::vector<SiteSummary> summaries;
-    for (SiteDownloads& site : ReadSiteDownloads(db)) {
-        const auto instants = InstantsOfSpans(std::move(site.spans));
-        site.summary.records = instants ? *instants : CountedInstants(db, site.id);
+    for (Counted& site : sites) {
+        if (!site.exact) site.summary.records = CountedInstants(db, site.id);
         summaries.push_back(std::move(site.summary));
     }
     const QCollator czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));

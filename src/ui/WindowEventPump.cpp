@@ -60,4 +60,9 @@ void WindowEventPump::LetWindowRepaint() {
     QCoreApplication::processEvents();
 }
 
+void WindowEventPump::WaitForEvents() {
+    const InputDropper dropper;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 }  // namespace vkm

@@ -9,6 +9,7 @@
 #include "data/ArchiveJournal.h"
 #include "data/DataFixture.h"
 #include "data/DownloadArchive.h"
+#include "data/OdbExport.h"
 #include "data/OdbReader.h"
 #include "history/Downloads.h"
 #include "sim/LoggerConfig.h"
@@ -217,7 +218,7 @@ TEST_F(CliTest, ALoggerThatStopsLeavesThePartialFileAndFails) {
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_TRUE(outcome.err.startsWith(c.err)) << outcome.err.toStdString();
         EXPECT_EQ(Readings(path), std::vector<int>(kTenReadings.begin(), kTenReadings.begin() + 7));
-        EXPECT_EQ(test::FileBytes(ArchiveCopies().last()), test::FileBytes(path));
+        EXPECT_EQ(Readings(ArchiveCopies().last()), Readings(path));
     }
 }
 
@@ -310,7 +311,7 @@ TEST_F(CliTest, InterruptedDownloadKeepsWhatCame) {
     const QStringList copies = ArchiveCopies();
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(copies[0].endsWith(QStringLiteral("-neuplne.odb"))) << copies[0].toStdString();
-    EXPECT_EQ(test::FileBytes(copies[0]), test::FileBytes(path));
+    EXPECT_EQ(Readings(copies[0]), kept);
     // The journal beside it keeps how many readings the download asked for.
     const QFileInfo copy(copies[0]);
     EXPECT_EQ(JournalExpectedCount(copy.absolutePath(), copy.fileName()), 2000);
@@ -647,17 +648,54 @@ TEST_F(CliHistoryTest, ImportMovesNoDownloadToAnotherSiteUnlessToldAndARebuildKe
     const QString sites = History({QStringLiteral("sites")}).out;
     EXPECT_EQ(sites, QStringLiteral("Písek\t2\t300\nŽďár\t0\t0\n"));
 
-    // A lost history comes back from the archive and its journal, links and all.
+    // A lost history comes back from the archive and its journal, links and all, and the
+    // site left with no downloads.
     ASSERT_TRUE(QFile::remove(PathOf(QStringLiteral("h.sqlite"))));
     const Outcome rebuilt = History({QStringLiteral("rebuild")});
     EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
     EXPECT_TRUE(
         rebuilt.out.endsWith(QStringLiteral("přidáno stažení: 2, přiřazení k lokalitám: 2\n")))
         << rebuilt.out.toStdString();
-    EXPECT_EQ(History({QStringLiteral("sites")}).out, QStringLiteral("Písek\t2\t300\n"));
+    EXPECT_EQ(History({QStringLiteral("sites")}).out, sites);
     const Outcome synced = History({QStringLiteral("sync")});
     EXPECT_EQ(synced.exitCode, 0);
     EXPECT_EQ(synced.out, QStringLiteral("přidáno stažení: 0, přiřazení k lokalitám: 0\n"));
+}
+
+// A file saved with "-o" gives its newest reading only to the minute. With a history that
+// holds its download, export takes the exact instant from there; with none, the header's
+// minute, and no history is made.
+TEST_F(CliHistoryTest, ExportTakesTheExactInstantFromAHistoryThatHoldsTheDownload) {
+    // Records every 10 s, the newest at 09:05:40 local time.
+    const auto download =
+        test::MakeDownload(test::kMonday + 8 * 3600 + 5 * 60 + 40 - 99 * 10, 100, 10);
+    const QString copy = WriteArchiveCopy(PathOf(QStringLiteral("jinde/")), *download).Path;
+    ASSERT_EQ(History({QStringLiteral("import"), copy}).exitCode, 0);
+    const QString saved = PathOf(QStringLiteral("ulozeno.odb"));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(OdbText(*download));
+    file.close();
+
+    const QString none = PathOf(QStringLiteral("zadna.sqlite"));
+    const struct {
+        QStringList db;
+        const char* newest;
+        QString err;
+    } cases[] = {
+        {db, "2026-03-02;09:05:40;",
+         QStringLiteral("ulozeno.odb: čas nejnovějšího odměru je přesně podle historie\n")},
+        {{QStringLiteral("--db"), none}, "2026-03-02;09:05:00;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newest);
+        const Outcome outcome = Cli(ExportAsZdar(saved) + QStringList{QStringLiteral("-")} + c.db);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.err, c.err);
+        const QList<QByteArray> rows = rawOut.trimmed().split('\n');
+        EXPECT_TRUE(rows.back().startsWith(c.newest)) << rows.back().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(none));
 }
 
 TEST_F(CliHistoryTest, ExportChoosesItsFormatAsExportDoesAndFindsTheSiteAsImportDoes) {

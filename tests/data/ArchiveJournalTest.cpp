@@ -34,6 +34,7 @@ void ExpectSame(const JournalEntry& read, const JournalEntry& written) {
     EXPECT_EQ(read.user, written.user);
     EXPECT_EQ(read.archiveName, written.archiveName);
     EXPECT_EQ(read.expectedCount, written.expectedCount);
+    EXPECT_EQ(read.loggerType, written.loggerType);
     EXPECT_EQ(read.identity, written.identity);
     EXPECT_EQ(read.objekt, written.objekt);
     EXPECT_EQ(read.channels, written.channels);
@@ -48,24 +49,33 @@ TEST(ArchiveJournalTest, EntriesComeBackAsWrittenAndALineCutOffIsSkipped) {
     cut.when = QDateTime::fromSecsSinceEpoch(1772409600, Qt::UTC);
     cut.archiveName = QStringLiteral("20260302-010000+0100-001-neuplne.odb");
     cut.expectedCount = 400;
+    JournalEntry logger = cut;
+    logger.kind = JournalEntry::Kind::FromLogger;
+    logger.expectedCount = 0;
+    logger.loggerType = 2;
     const JournalEntry first = Link(QStringLiteral("Žďár \\ \"jez\"\n2"), 1772409700);
     const JournalEntry last = Link(QStringLiteral("Písek"), 1772409800);
 
     ASSERT_EQ(AppendToJournal(folder.path(), first), QString());
+    ASSERT_EQ(AppendToJournal(folder.path(), logger), QString());
     ASSERT_EQ(AppendToJournal(folder.path(), cut), QString());
-    // A crash in the middle of a line: everything but its end.
+    // A whole line of a kind a later program may write, then a crash in the middle of a
+    // line: everything but its end.
     QFile journal(QDir(folder.path()).filePath(QString::fromLatin1(kJournalFileName)));
     ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write("pozdeji\t2026-03-02T00:05:00Z\tjan\tcokoli\t.\n");
     journal.write("vazba\t2026-03-02T00:05:00Z\tjan\tab12\tBrno\t1\t2");
     journal.close();
-    EXPECT_EQ(ReadJournal(folder.path()).size(), 2u);
+    EXPECT_EQ(ReadJournal(folder.path()).size(), 3u);
     ASSERT_EQ(AppendToJournal(folder.path(), last), QString());
 
     const std::vector<JournalEntry> entries = ReadJournal(folder.path());
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     ExpectSame(entries[0], first);
-    ExpectSame(entries[1], cut);
-    ExpectSame(entries[2], last);
+    ExpectSame(entries[1], logger);
+    ExpectSame(entries[2], cut);
+    ExpectSame(entries[3], last);
+    EXPECT_EQ(JournalLoggerTypes(folder.path()), (std::map<QString, int>{{cut.archiveName, 2}}));
 }
 
 TEST(ArchiveJournalTest, AReopenedCutShortCopyTellsTheReadingsAskedFor) {

@@ -3,6 +3,7 @@
 // site register written field by field, and readers for the files an export writes.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,12 @@ class DataFixture : public ::testing::Test {
             table.Append();
         }
         table.Close();
+    }
+
+    // Waits until the history has stored in the background what the window handed it.
+    void SettleHistory() {
+        while (!program.history.Idle())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     // Clicks the list entry `row` as the user does.

@@ -115,6 +115,7 @@ TEST_F(DownloadArchiveTest, AFailedCopyIsToldOnceAndTheDownloadGoesOn) {
     Start(FourReadings());
 
     ClickPrenos();
+    SettleHistory();
 
     // The history beside the archive cannot be made either, and says so after it.
     ASSERT_EQ(messages.infos.size(), 2);

@@ -108,10 +108,10 @@ TEST_F(DownloadTest, LoggerSendingSevenOfTenKeepsThemForAnOdbExport) {
     messages.saveAnswers.push_back(path);
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);
 
-    // Header: 2 channels, the newest record at 7 March 2024 09:00, 600 s; then 801, 0,
-    // 4095, 1, 2048, 7, 100.
+    // Header: 2 channels, 600 s, the newest record that came: the third of the five asked
+    // for, whose newest is at 7 March 2024 09:00, so 08:40; then 801, 0, 4095, 1, 2048, 7, 100.
     const QByteArray expected =
-        "2 2024 3 7 9 0 600 \r\n"
+        "2 2024 3 7 8 40 600 \r\n"
         "\x41\x26"
         "  "
         "\x9F\x3F"

@@ -245,10 +245,11 @@ TEST_F(DownloadValueTest, EveryOutputStampsTheRecordsAsTheDataWereMade) {
          [this] { Download(0xB7, 4, Utc(2026, 10, 25, 2, 10)); },
          {},
          {Utc(2026, 10, 25, 2, 0), 3600, 4}},
+        // The oldest three of four records came: the newest an interval before 09:00.
         {"download cut short, archived and reopened",
          [this] { Download(0xB5, 4, Utc(2024, 3, 7, 8, 5), 6); },
          [this] { Open(ArchiveCopy()); },
-         {Utc(2024, 3, 7, 8, 0), 600, 3}},
+         {Utc(2024, 3, 7, 7, 50), 600, 3}},
     };
     const test::ScopedTimeZone prague(kZone);
     for (const Row& row : rows) {
@@ -332,11 +333,12 @@ TEST_F(DownloadValueTest, ReopenedCopiesNameTheirSourceAndCompleteness) {
     }
 }
 
+// The two oldest of four records came: the newest of them is two intervals before 9:00.
 TEST_F(DownloadValueTest, TheWindowNamesTheLoggerAndAnIncompleteDownload) {
     const test::ScopedTimeZone prague(kZone);
     Download(0xB5, 4, Utc(2024, 3, 7, 8, 5), 5);
     EXPECT_EQ(form->LoadedData->text(),
-              QStringLiteral("Data z VKM typ 2 na %1\nnejnovější odměr 7.3.2024 9:00:00 CET\n"
+              QStringLiteral("Data z VKM typ 2 na %1\nnejnovější odměr 7.3.2024 8:40:00 CET\n"
                              "neúplná data: 2 z 4 odměrů\nv archivu: "
                              "20240307-090000+0100-001-neuplne.odb")
                   .arg(QString::fromStdString(logger->PortPath())));

@@ -413,6 +413,35 @@ TEST_F(IndexTest, DeleteRemovesTheRecordFromEveryIndex) {
               (Log{"Error: Cannot open IDX \"A.IDX\"", "Error: Cannot open IDX \"B.IX\""}));
 }
 
+// A batch of deletes loads each record before marking it, so its fields stay; the marked
+// records leave every index. It stops at a record OnDelete keeps.
+TEST_F(IndexTest, DeleteRecordsMarksEachRecordAndTakesThemOutOfTheIndexes) {
+    CreateIndexed({{"A", 2, "a"}, {"B", 2, "b.ix"}});
+    table_.SetStoreByIndex(true);
+    for (const auto& [a, b] : {std::pair{"v", "1"}, {"w", "2"}, {"x", "3"}, {"y", "4"}}) {
+        table_.SetField("A", a);
+        table_.SetField("B", b);
+        table_.Append();
+    }
+    EXPECT_EQ(table_.DeleteRecords({2, 0}), 2u);
+    EXPECT_EQ(EntriesOf(Path("A.IDX"), 2), (std::vector<Entry>{{1, "w "}, {3, "y "}}));
+    EXPECT_EQ(EntriesOf(Path("B.IX"), 2), (std::vector<Entry>{{1, "2 "}, {3, "4 "}}));
+    for (const std::int32_t recNo : {0, 2}) {
+        table_.GoToRecord(recNo);
+        EXPECT_TRUE(table_.CurrentRecDeleted());
+        EXPECT_EQ(table_.GetField("B"), std::to_string(recNo + 1));
+    }
+
+    table_.OnDelete = [this](TqdDBF&, bool& confirm) { confirm = table_.CurrentRec() != 3; };
+    EXPECT_EQ(table_.DeleteRecords({1, 3}), 1u);
+    EXPECT_EQ(EntriesOf(Path("A.IDX"), 2), (std::vector<Entry>{{3, "y "}}));
+    table_.GoToRecord(3);
+    EXPECT_FALSE(table_.CurrentRecDeleted());
+    EXPECT_FALSE(table_.IsLocked());
+    EXPECT_EQ(Temporaries(), Log{});
+    EXPECT_TRUE(Reports().empty());
+}
+
 // An index file that cannot be rewritten stays as it was; no temporary is left.
 TEST_F(IndexTest, FailedRewriteKeepsTheOldIndex) {
 #ifdef _WIN32

@@ -41,12 +41,11 @@ void CreateTable(TqdDBF& table, const std::filesystem::path& path,
 }
 
 std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
+    return Utf8FromPath(path);
 }
 
 std::filesystem::path FromUtf8(const std::string& utf8) {
-    return std::u8string(utf8.begin(), utf8.end());
+    return PathFromUtf8(utf8);
 }
 
 std::string StoredFileName(const std::string& name) {

@@ -51,6 +51,17 @@ TEST_F(ToolIndexTest, IndexWritesTheKeysInOrder) {
     EXPECT_EQ(ReadBytes(other), Entry(0, "     1") + Entry(1, "     2") + Entry(2, "     3"));
 }
 
+// create builds the index files from all its rows, then marks the deleted rows, which
+// leave the index files; their fields stay as given.
+TEST_F(ToolIndexTest, CreateLeavesItsDeletedRowsOutOfTheIndex) {
+    const auto file = Table("*,D,1\n,B,2\n*,a,3\n,C,4\n");
+    EXPECT_EQ(ReadBytes(Path("OBJ.IX")), Entry(1, "B   ") + Entry(3, "C   "));
+    const Outcome dumped = RunTool({"dump", file.string()});
+    ASSERT_EQ(dumped.code, dbftool::kExitOk) << dumped.err;
+    EXPECT_EQ(dumped.out,
+              "deleted,OBJEKT,MNM\n*,D   ,     1\n,B   ,     2\n*,a   ,     3\n,C   ,     4\n");
+}
+
 TEST_F(ToolIndexTest, IndexRefusals) {
     // Equal keys in a unique index, written past the index as another program may have.
     const auto file = Path("t.dbf");

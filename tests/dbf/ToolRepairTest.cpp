@@ -175,5 +175,21 @@ TEST_F(ToolRepairTest, WritesThatFailLeaveTableAndIndexWhole) {
 }
 #endif
 
+// A damaged header may give two fields one name: each index is built from the field that
+// names it, as check reads it, so that check passes after reindex.
+TEST_F(ToolRepairTest, ReindexBuildsEachIndexFromItsOwnFieldWhereNamesRepeat) {
+    const auto file = Utf8(Path("two.dbf"));
+    const Outcome created =
+        RunTool({"create", file, "A:C:3", "B:N:4:idx=B.IDX"}, "deleted,A,B\n,x,1\n,y,22\n");
+    ASSERT_EQ(created.code, dbftool::kExitOk) << created.err;
+    const std::size_t secondName = layout::kHeaderSize + layout::kDescriptorSize;
+    PokeByte(Path("two.dbf"), secondName, 'A');  // field B is named A too
+
+    const Outcome reindexed = RunTool({"reindex", file});
+    EXPECT_EQ(reindexed.code, dbftool::kExitOk) << reindexed.err;
+    const Outcome checked = RunTool({"check", file});
+    EXPECT_EQ(checked.code, dbftool::kExitOk) << checked.out;
+}
+
 }  // namespace
 }  // namespace vkm::dbf::testing

@@ -62,26 +62,37 @@ TEST_F(WritersTest, TwoProcessesAppendingLoseNoRecord) {
     EXPECT_EQ(ReadBytes(file).back(), '\x1A');
 }
 
-// Another program puts a new table in place of the one a writer has open, as pack does:
-// the writer's records would go to the old file and its header writes, where the file is
-// opened anew by name, to the new one. It writes to neither.
-TEST_F(WritersTest, AWriterRefusesATableReplacedSinceItOpenedIt) {
+// Another program puts a new table in place of the one a writer has open, as pack does.
+// A record number of the old file means nothing in the new one: Post and Delete write to
+// neither file. A new record depends on no number: it goes to the new table when that has
+// the same fields, and nowhere when it has others.
+TEST_F(WritersTest, AWriterRefusesRecordsOfAReplacedTableAndAppendsToTheNewOne) {
     const auto path = Path("t.dbf");
-    CreateAndOpen(path, ExportFields());
-    AppendRow({"20240307", "1.00", "2.5", "3.5"});
-    TqdDBF other;
-    CreateTable(other, Path("new.dbf"), ExportFields());
-    std::error_code error;
-    std::filesystem::rename(Path("new.dbf"), path, error);
-    if (error) GTEST_SKIP() << "this system keeps the name of an open file: " << error.message();
-    const std::string replacement = ReadBytes(path);
-    log_.clear();
-    AppendRow({"20240308", "1.00", "2.5", "3.5"});
-    EXPECT_EQ(table_.Post(0), kWriteRefused);
-    EXPECT_EQ(table_.Delete(0), kWriteRefused);
-    table_.Close();  // the old file's end mark is not put back either
-    EXPECT_EQ(Reports(), std::vector<std::string>(4, "Error: Table file replaced since Open"));
-    EXPECT_EQ(ReadBytes(path), replacement);
+    for (const bool sameFields : {true, false}) {
+        SCOPED_TRACE(sameFields ? "same fields" : "other fields");
+        CreateAndOpen(path, ExportFields());
+        AppendRow({"20240307", "1.00", "2.5", "3.5"});
+        TqdDBF other;
+        CreateTable(other, Path("new.dbf"), sameFields ? ExportFields() : SiteRegisterFields());
+        std::error_code error;
+        std::filesystem::rename(Path("new.dbf"), path, error);
+        if (error)
+            GTEST_SKIP() << "this system keeps the name of an open file: " << error.message();
+        const std::string replacement = ReadBytes(path);
+        log_.clear();
+        EXPECT_EQ(table_.Post(0), kWriteRefused);
+        EXPECT_EQ(table_.Delete(0), kWriteRefused);
+        EXPECT_EQ(ReadBytes(path), replacement);
+        AppendRow({"20240308", "1.00", "2.5", "3.5"});
+        table_.Close();                                  // the old file's end mark is not put back
+        const std::size_t refused = sameFields ? 2 : 3;  // Append too
+        EXPECT_EQ(Reports(),
+                  std::vector<std::string>(refused, "Error: Table file replaced since Open"));
+        EXPECT_EQ(ByteAt(path, layout::kRecordCount), sameFields ? 1 : 0);
+        if (!sameFields) {
+            EXPECT_EQ(ReadBytes(path), replacement);
+        }
+    }
 }
 
 // A handler writes the table through a second table object while a write of it runs: the

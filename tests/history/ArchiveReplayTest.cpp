@@ -5,19 +5,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 #include <latch>
 #include <thread>
 
 #include "HistoryBackend.h"
 #include "data/ArchiveJournal.h"
+#include "data/CsvExport.h"
+#include "data/DbfExport.h"
 #include "data/DownloadArchive.h"
+#include "data/DownloadRecords.h"
 #include "data/OdbExport.h"
+#include "data/OdbReader.h"
+#include "data/PlotSeries.h"
 #include "history/DownloadIdentity.h"
 #include "history/HistorySync.h"
+#include "support/FileReaders.h"
+#include "support/RecordingMessages.h"
 #include "support/ScopedTimeZone.h"
 #include "tests/history/Downloads.h"
+#include "tests/history/FieldWeek.h"
 
 namespace vkm::test {
 namespace {
@@ -78,7 +88,9 @@ class ArchiveReplayTest : public HistoryBackendTest {
             EXPECT_TRUE(db.open());
             QSqlQuery query(db);
             const QStringList statements = {
-                QStringLiteral("SELECT identity, channels, interval_seconds, reference_utc,"
+                QStringLiteral("SELECT objekt FROM sites"),
+                QStringLiteral("SELECT identity, source, logger_type, channels, interval_seconds,"
+                               " reference_utc,"
                                " reference_offset, complete, expected_count, received_count,"
                                " record_count, archive_name FROM downloads"),
                 QStringLiteral("SELECT d.identity, s.objekt FROM site_links l"
@@ -134,7 +146,7 @@ TEST_P(ArchiveReplayTest, AHistoryRebuiltFromTheArchiveAndJournalEqualsTheOld) {
                                      Constants(4, 0.5), 2));
     }
     const QStringList before = Contents(target_);
-    ASSERT_EQ(before.size(), 4 + 3 + 6 + 4) << before.join(u'\n').toStdString();
+    ASSERT_EQ(before.size(), 2 + 4 + 3 + 6 + 4) << before.join(u'\n').toStdString();
 
     const HistoryTarget rebuilt = OtherHistory();
     HistoryStore history(rebuilt, archive());
@@ -173,6 +185,113 @@ TEST_P(ArchiveReplayTest, ADownloadCutShortIsStoredAtTheInstantsOfItsOldestRecor
     ASSERT_TRUE(downloads);
     ASSERT_EQ(downloads->size(), 2u);  // the copy is the download it was made of
     for (const DownloadSummary& download : *downloads) EXPECT_EQ(download.expectedCount, 400);
+}
+
+// Every reader of a download cut short after 80 of 200 records gives them the history's
+// instants: DBF and CSV as written and read back, an ODB file saved and reopened (which is
+// the download the history holds), and the plot.
+TEST_P(ArchiveReplayTest, ACutShortDownloadHasTheHistorysInstantsInEveryExport) {
+    HistoryStore history(target_, archive());
+    const auto cut = CutShort(kMonday, 80);
+    const qint64 id = Keep(history, *cut);
+    ASSERT_TRUE(history.LinkSite(id, QStringLiteral("Žďár"), Constants(2, 1), 2));
+    const auto series = history.Series(QStringLiteral("Žďár"), 0, kMonday * 2);
+    ASSERT_TRUE(series);
+    std::vector<qint64> stored;
+    for (const SeriesPoint& point : series->points) stored.push_back(point.atUtc);
+    ASSERT_EQ(stored.size(), 80u);
+    ASSERT_EQ(stored.front(), kMonday);
+
+    const auto wallUtc = [](const QDate& date, int hour, int minute) {
+        return QDateTime(date, QTime(hour, minute)).toSecsSinceEpoch();
+    };
+    NoDataView view;
+    RecordingMessages messages;
+    const QString dbf = folder_.filePath(QStringLiteral("cut.dbf"));
+    ASSERT_TRUE(ExportDbf(dbf, *cut, Constants(2, 1), messages, view));
+    std::vector<qint64> inDbf;
+    for (const QJsonValue row : ReadWithDbfread(dbf)[1].toArray()) {
+        const double cas = row[1].toDouble();
+        const int hour = static_cast<int>(cas);
+        inDbf.push_back(wallUtc(QDate::fromString(row[0].toString(), Qt::ISODate), hour,
+                                static_cast<int>(std::lround((cas - hour) * 100))));
+    }
+    EXPECT_EQ(inDbf, stored);
+
+    std::vector<qint64> inCsv;
+    const QList<QByteArray> lines = CsvText(*cut, Constants(2, 1), view).split('\n');
+    for (qsizetype line = 1; line < lines.size(); ++line) {
+        const QList<QByteArray> fields = lines[line].trimmed().split(';');
+        if (fields.size() < 2) continue;
+        const QTime time =
+            QTime::fromString(QString::fromLatin1(fields[1]), QStringLiteral("HH:mm"));
+        inCsv.push_back(wallUtc(QDate::fromString(QString::fromLatin1(fields[0]), Qt::ISODate),
+                                time.hour(), time.minute()));
+    }
+    EXPECT_EQ(inCsv, stored);
+
+    const QString odb = folder_.filePath(QStringLiteral("ulozeno.odb"));
+    QFile file(odb);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(OdbText(*cut));
+    file.close();
+    const auto reopened = std::make_unique<DownloadStore>();
+    LoadOdb(ReadOdbFile(odb).parse.contents, odb, *reopened);
+    std::vector<qint64> inOdb;
+    for (int r = 1; r <= RecordCount(*reopened); ++r) inOdb.push_back(RecordUtc(*reopened, r));
+    EXPECT_EQ(inOdb, stored);
+    const auto imported = ImportOdbFiles(history, {odb}, archive());
+    EXPECT_EQ(imported[0].result.downloadId, id) << imported[0].result.error.toStdString();
+    EXPECT_FALSE(imported[0].result.added);
+    EXPECT_EQ(imported[0].result.exactReference.toSecsSinceEpoch(), stored.back());
+
+    std::vector<qint64> plotted;
+    for (const qint64 ms : BuildPlotSeries(*cut, nullptr).times) plotted.push_back(ms / 1000);
+    EXPECT_EQ(plotted, stored);
+}
+
+// A sync reads only the archive files that are new or changed since the last one: a copy
+// spoilt since with its size and time kept is not read again, a journal with a new link
+// is, a new copy is; a rebuild reads everything, and a changed time is a changed file.
+TEST_P(ArchiveReplayTest, ASyncReadsOnlyWhatIsNewOrChanged) {
+    HistoryStore history(target_, archive());
+    const auto first = MakeDownload(kMonday, 100, kInterval);
+    const QString spoilt = WriteArchiveCopy(archive(), *first).Path;
+    ASSERT_EQ(SyncWithArchive(history, archive()).downloadsAdded, 1);
+
+    const QDateTime modified = QFileInfo(spoilt).lastModified();
+    QFile file(spoilt);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("x");
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    JournalEntry link;
+    link.when = QDateTime::fromSecsSinceEpoch(kMonday + 86400, Qt::UTC);
+    link.identity = DownloadIdentity(*first);
+    link.objekt = QStringLiteral("Žďár");
+    link.channels = 2;
+    link.constants = Constants(2, 1);
+    ASSERT_TRUE(AppendToJournal(archive(), link).isEmpty());
+
+    const SyncReport linked = SyncWithArchive(history, archive());
+    EXPECT_TRUE(linked.failed.empty());
+    EXPECT_EQ(linked.downloadsAdded, 0);
+    EXPECT_EQ(linked.linksMade, 1);
+    ASSERT_FALSE(
+        WriteArchiveCopy(archive(), *MakeDownload(kMonday + 1000 * kInterval, 100, kInterval))
+            .Path.isEmpty());
+    const SyncReport added = SyncWithArchive(history, archive());
+    EXPECT_TRUE(added.failed.empty());
+    EXPECT_EQ(added.downloadsAdded, 1);
+    EXPECT_EQ(added.linksMade, 0);
+
+    EXPECT_EQ(SyncWithArchive(history, archive(), SyncScope::Everything).failed.size(), 1u);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(SyncWithArchive(history, archive()).failed.size(), 1u);
+    EXPECT_EQ(Count(QStringLiteral("downloads")), 2);
 }
 
 // Two laptops, each with its archive: one download both hold, one linked on each, and one
@@ -223,6 +342,45 @@ TEST_P(ArchiveReplayTest, LaptopsSyncingAtOnceAddEachDownloadAndLinkOnce) {
     const auto pisek = history.Downloads(QStringLiteral("Písek"));
     ASSERT_TRUE(pisek);
     EXPECT_EQ(pisek->size(), 2u);  // its own and the common one, moved there later
+}
+
+// Two technicians back from a week in the field, both syncing into one history at once:
+// every download and every link is there once, and a second sync adds nothing.
+TEST_P(ArchiveReplayTest, TwoWeeksOfFieldWorkSyncedAtOnceAreThereOnce) {
+    const FieldWeek week;
+    const QString laptops[] = {folder_.filePath(QStringLiteral("novak/")),
+                               folder_.filePath(QStringLiteral("svoboda/"))};
+    for (int technician = 0; technician < 2; ++technician)
+        ASSERT_EQ(WriteFieldWeek(week, technician, laptops[technician]), QString());
+    { HistoryStore schema(target_); }
+
+    std::latch start(2);
+    SyncReport reports[2];
+    auto sync = [&](int technician) {
+        HistoryStore history(target_);
+        start.arrive_and_wait();
+        reports[technician] = SyncWithArchive(history, laptops[technician]);
+    };
+    std::thread one(sync, 0);
+    std::thread two(sync, 1);
+    one.join();
+    two.join();
+
+    for (const SyncReport& report : reports) {
+        EXPECT_TRUE(report.failed.empty());
+        EXPECT_TRUE(report.linkError.isEmpty()) << report.linkError.toStdString();
+    }
+    EXPECT_EQ(reports[0].downloadsAdded + reports[1].downloadsAdded, week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("downloads")), week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("records")), week.DownloadsOfTwo() * week.records);
+    EXPECT_EQ(Count(QStringLiteral("sites")), week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("site_links")), week.DownloadsOfTwo());
+    EXPECT_EQ(Count(QStringLiteral("link_constants")), 2 * week.DownloadsOfTwo());
+    HistoryStore history(target_);
+    for (const QString& laptop : laptops) {
+        const SyncReport again = SyncWithArchive(history, laptop);
+        EXPECT_EQ(again.downloadsAdded + again.linksMade, 0);
+    }
 }
 
 // A file whose header gives only the minute (saved with "-o" or "Ulož") is the download its

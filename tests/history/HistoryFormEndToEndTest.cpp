@@ -70,6 +70,7 @@ TEST_F(HistoryFormEndToEndTest, AHistoryThatCouldNotBeOpenedIsTriedAgainWhenAske
     config.readings = {1, 1, 2, 2, 3, 3};
     TForm1& window = Start(config);
     QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
+    SettleHistory();
     ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join(u'\n').toStdString();
     EXPECT_FALSE(program.history.HoldsLoadedDownload());
 

@@ -191,7 +191,9 @@ TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
     EXPECT_EQ(program.history.Store()->Target().kind, HistoryTarget::Kind::Postgres);
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
         QStringLiteral("Historie je nyní: postgresql://")));
-    // The server gets the loaded data and their link from the archive and its journal.
+    // The server gets the loaded data and their link from the archive and its journal, in
+    // the background.
+    SettleHistory();
     EXPECT_EQ(HistorySites(), linked);
     emit window.Soubor1->aboutToShow();
     // The constants come back from the server as they went in: the same link again is no

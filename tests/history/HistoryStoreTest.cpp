@@ -11,6 +11,7 @@
 
 #include "HistoryBackend.h"
 #include "data/DownloadArchive.h"
+#include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 #include "history/HistorySync.h"
 #include "support/ScopedTimeZone.h"
@@ -331,16 +332,23 @@ TEST_P(HistoryStoreTest, ANewerSchemaIsRefusedAndTheCurrentOneKept) {
     EXPECT_TRUE(newer.Error().contains(QStringLiteral("novější"))) << newer.Error().toStdString();
 }
 
-// The first version's records kept a reference to their download, which PostgreSQL checked
-// row by row; bringing such a database up to date keeps every record and drops it.
+// A history of the first version: its records kept a reference to their download, which
+// PostgreSQL checked row by row, its downloads no first and last instant, and it listed no
+// synced files. Brought up to date, it keeps every record, drops the reference and fills
+// the instants in, so that its sites are counted as a new history counts them.
 TEST_P(HistoryStoreTest, AFirstVersionHistoryIsBroughtUpToDateWithItsRecords) {
     {
         HistoryStore history(target_);
-        const ImportResult first = history.Import(*MakeDownload(kMonday, 10, 600), {});
-        ASSERT_TRUE(history.LinkSite(first.downloadId, QStringLiteral("Brno"), {}, 2));
+        for (const qint64 first : {kMonday, kMonday + 5 * 600}) {
+            const ImportResult result = history.Import(*MakeDownload(first, 10, 600), {});
+            ASSERT_TRUE(history.LinkSite(result.downloadId, QStringLiteral("Brno"), {}, 2));
+        }
     }
     QSqlQuery peek(Peek());
-    QStringList firstVersion = {QStringLiteral("UPDATE history_schema SET version = 1")};
+    QStringList firstVersion = {QStringLiteral("UPDATE history_schema SET version = 1"),
+                                QStringLiteral("ALTER TABLE downloads DROP COLUMN first_utc"),
+                                QStringLiteral("ALTER TABLE downloads DROP COLUMN last_utc"),
+                                QStringLiteral("DROP TABLE synced_files")};
     if (GetParam() == Backend::Postgres) {
         firstVersion << QStringLiteral(
             "ALTER TABLE records ADD FOREIGN KEY (download_id)"
@@ -352,13 +360,24 @@ TEST_P(HistoryStoreTest, AFirstVersionHistoryIsBroughtUpToDateWithItsRecords) {
     HistoryStore history(target_);
     ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
     ASSERT_TRUE(peek.exec(QStringLiteral("SELECT version FROM history_schema")) && peek.next());
-    EXPECT_EQ(peek.value(0).toInt(), 2);
-    const ImportResult later = history.Import(*MakeDownload(kMonday + 5 * 600, 10, 600), {});
+    EXPECT_EQ(peek.value(0).toInt(), kHistorySchemaVersion);
+    ASSERT_TRUE(peek.exec(QStringLiteral("SELECT first_utc, last_utc FROM downloads ORDER BY id")));
+    for (const qint64 first : {kMonday, kMonday + 5 * 600}) {
+        ASSERT_TRUE(peek.next());
+        EXPECT_EQ(peek.value(0).toLongLong(), first);
+        EXPECT_EQ(peek.value(1).toLongLong(), first + 9 * 600);
+    }
+    peek.finish();
+    const ImportResult later = history.Import(*MakeDownload(kMonday + 20 * 600, 10, 600), {});
     ASSERT_TRUE(later.added) << later.error.toStdString();
     ASSERT_TRUE(history.LinkSite(later.downloadId, QStringLiteral("Brno"), {}, 2));
     const auto series = history.Series(QStringLiteral("Brno"), 0, kMonday * 2);
     ASSERT_TRUE(series);
-    EXPECT_EQ(series->points.size(), 15u);
+    EXPECT_EQ(series->points.size(), 25u);
+    const auto sites = history.Sites();
+    ASSERT_TRUE(sites && sites->size() == 1);
+    EXPECT_EQ(sites->front().downloads, 3);
+    EXPECT_EQ(sites->front().records, 25);
     if (GetParam() == Backend::Postgres) {
         ASSERT_TRUE(peek.exec(QStringLiteral("SELECT COUNT(*) FROM pg_constraint"
                                              " WHERE conrelid = 'records'::regclass"

@@ -150,6 +150,7 @@ TEST_F(SiteAssignmentTest, DataOutsideAHistoryThatCannotBeOpenedCannotBeLinked) 
     setting.write("postgresql://technik@/vkm?host=/neni/takovy/server\r\n");
     setting.close();
     Download();
+    SettleHistory();
     ClickSite(0);
     emit form->Soubor1->aboutToShow();
     EXPECT_FALSE(form->PriraditKLokalite1->isEnabled());

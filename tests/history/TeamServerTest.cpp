@@ -98,7 +98,10 @@ TEST_F(TeamServerTest, TechniciansOfTheTeamRoleShareOneHistoryAndMayUpgradeIt) {
         ImportAndLink(novak, kMonday);
     }
     // A newer program run by the other technician brings the tables up to date.
-    Admin(database_, {QStringLiteral("UPDATE history_schema SET version = 1")});
+    Admin(database_, {QStringLiteral("UPDATE history_schema SET version = 2"),
+                      QStringLiteral("ALTER TABLE downloads DROP COLUMN first_utc,"
+                                     " DROP COLUMN last_utc"),
+                      QStringLiteral("DROP TABLE synced_files")});
     HistoryStore svoboda(As(QStringLiteral("svoboda")));
     ASSERT_TRUE(svoboda.IsOpen()) << svoboda.Error().toStdString();
     EXPECT_EQ(Downloads(svoboda), 1);

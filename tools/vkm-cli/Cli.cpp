@@ -18,8 +18,8 @@ const char* const kDescription =
     "  info --port PORT                     stav záznamníku (čtyři řádky)\n"
     "  download --port PORT [--full] -o SOUBOR.odb\n"
     "                                       stažení dat do souboru ODB (a do archivu)\n"
-    "  export SOUBOR.odb --site OBJEKT [--register VKM.DBF] -o SOUBOR.dbf|.csv|.odb\n"
-    "                                       převod dat jako \"Ulož\"\n"
+    "  export SOUBOR.odb --site OBJEKT [--register VKM.DBF] [--db URL]\n"
+    "         -o SOUBOR.dbf|.csv|.odb       převod dat jako \"Ulož\"\n"
     "  sites [--register VKM.DBF]           seznam objektů registru\n"
     "  history sites [--db URL]             objekty historie, počty stažení a záznamů\n"
     "  history import [--site OBJEKT [--relink]] [--register VKM.DBF] [--db URL]\n"
@@ -59,7 +59,7 @@ const std::map<QString, CommandShape>& Shapes() {
           Download}},
         {QStringLiteral("export"),
          {{"site", "output"},
-          {"site", "output", "register", "format"},
+          {"site", "output", "register", "format", "db"},
           1,
           {OutputFormat::Csv, OutputFormat::Dbf, OutputFormat::Odb},
           Export}},
@@ -74,7 +74,7 @@ const std::map<QString, CommandShape>& Shapes() {
           {OutputFormat::Csv, OutputFormat::Dbf},
           HistoryExport}},
         {QStringLiteral("history sync"), {{}, {"db"}, 0, {}, HistorySync}},
-        {QStringLiteral("history rebuild"), {{}, {"db"}, 0, {}, HistorySync}},
+        {QStringLiteral("history rebuild"), {{}, {"db"}, 0, {}, HistoryRebuild}},
     };
     return shapes;
 }

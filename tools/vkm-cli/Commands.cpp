@@ -56,8 +56,8 @@ bool WriteOutput(const Options& options, Console& console, const std::function<Q
 
 namespace {
 
-// The readings as an ODB file: its header holds the download's reference time, so an
-// export of it stamps the records as the download did.
+// The readings as an ODB file: its header holds the newest reading's time, so an export
+// of it stamps the records as the download did.
 bool WriteOdb(const Options& options, Console& console, const DownloadStore& store) {
     return WriteOutput(
         options, console, [&] { return OdbText(store); },
@@ -121,7 +121,7 @@ int Download(const Options& options, Console& console) {
     if (store.ReadingCount < 1) return LinkFailure(program, console);
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
     program.history.Keep(store);
-    // The file is the archive copy's twin.
+    // The file holds the archive copy's readings.
     const bool written = WriteOdb(options, console, store);
     console.HideGauge();
     if (result == DownloadResult::Stopped) {
@@ -144,6 +144,7 @@ int Export(const Options& options, Console& console) {
     const auto found = OpenOdb(options.odbFile, program.store, console);
     if (!found) return kExitFailed;
     SayReferenceNote(options.odbFile, *found, console);
+    TakeExactReferenceFromHistory(options, program.store, console);
     const auto site = RegisterSite(options, console);
     if (!site) return kExitFailed;
     if (!TakeSiteConstants(*site, program.store.DataChannelCount, program.conversion)) {

@@ -26,7 +26,7 @@ struct Options {
     bool relink = false;   // history import: moves downloads linked to another site
     QString registerPath;  // export, sites: the window program's register unless given
     QStringList files;     // history import: ODB files and folders
-    QString db;            // history: where it lives; the user's SQLite file unless given
+    QString db;            // history, export: the history; the user's SQLite file unless given
     QDate from, to;        // history export: the local days, open where invalid
 };
 
@@ -40,6 +40,11 @@ std::optional<SiteRow> RegisterSite(const Options& options, Console& console);
 // The note on a header time the clock skipped or showed twice, as the window shows it.
 void SayReferenceNote(const QString& path, OdbReference found, Console& console);
 
+// An ODB file whose header gives only the minute takes the exact instant of its newest
+// reading from the history (of --db, else the one configured), when there is one and it
+// holds the file's download; says so. Otherwise the header's minute stays.
+void TakeExactReferenceFromHistory(const Options& options, DownloadStore& store, Console& console);
+
 int Info(const Options& options, Console& console);
 int Download(const Options& options, Console& console);
 int Export(const Options& options, Console& console);
@@ -47,7 +52,9 @@ int Sites(const Options& options, Console& console);
 int HistorySites(const Options& options, Console& console);
 int HistoryImport(const Options& options, Console& console);
 int HistoryExport(const Options& options, Console& console);
-// Also "history rebuild": a new or damaged history is built as a lagging one catches up.
+// What the archive and its journal hold that is new or changed since the last sync.
 int HistorySync(const Options& options, Console& console);
+// Every archive copy and the whole journal, for a new or emptied history.
+int HistoryRebuild(const Options& options, Console& console);
 
 }  // namespace vkm::cli

@@ -73,6 +73,29 @@ int ReportSync(const SyncReport& report, Console& console) {
 
 }  // namespace
 
+void TakeExactReferenceFromHistory(const Options& options, DownloadStore& store, Console& console) {
+    if (ExactReference(store)) return;
+    const HistoryTargetParse parse = ParseHistoryTarget(
+        options.db.isEmpty() ? ReadHistoryLocation(DefaultProgramDir()) : options.db);
+    if (!parse.target) {
+        console.Say(parse.error);
+        return;
+    }
+    // An export makes no history: without one the header's minute stays.
+    const HistoryTarget& target = *parse.target;
+    if (target.kind == HistoryTarget::Kind::Sqlite && !QFileInfo::exists(target.sqlitePath)) return;
+    const QString name = QFileInfo(store.SourcePath).fileName();
+    HistoryStore history(target);
+    const auto known = history.IsOpen() ? history.DownloadInMinute(store) : std::nullopt;
+    if (!history.Error().isEmpty()) {
+        console.Say(QStringLiteral("%1: čas podle hlavičky, historii nelze použít: %2")
+                        .arg(name, history.Error()));
+    }
+    if (!known) return;
+    store.RefInstant = known->newest;
+    console.Say(QStringLiteral("%1: čas nejnovějšího odměru je přesně podle historie").arg(name));
+}
+
 int HistorySites(const Options& options, Console& console) {
     const auto history = History(options, console);
     if (!history) return kExitFailed;
@@ -125,6 +148,13 @@ int HistorySync(const Options& options, Console& console) {
     const auto history = History(options, console);
     if (!history) return kExitFailed;
     return ReportSync(SyncWithArchive(*history, DefaultArchiveFolder()), console);
+}
+
+int HistoryRebuild(const Options& options, Console& console) {
+    const auto history = History(options, console);
+    if (!history) return kExitFailed;
+    return ReportSync(SyncWithArchive(*history, DefaultArchiveFolder(), SyncScope::Everything),
+                      console);
 }
 
 }  // namespace vkm::cli

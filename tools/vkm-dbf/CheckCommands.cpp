@@ -19,8 +19,6 @@
 namespace vkm::dbftool {
 namespace {
 
-constexpr char kEndMark = 0x1A;
-
 // One line of the report: what was looked at, and what was found.
 void Line(std::ostream& out, const std::string& what, const std::string& found) {
     out << std::left << std::setw(16) << what << found << '\n';
@@ -34,7 +32,9 @@ std::string EndMarkProblem(dbf::TqdDBF& table, const std::string& file, std::int
     const auto size = dbf::FileSizeOf(path);
     if (!size) return "the file's size cannot be read";
     if (*size == end) return "missing after the last record";
-    if (*size == end + 1 && dbf::ReadFileBytes(path, end, 1) == std::string(1, kEndMark)) return "";
+    if (*size == end + 1 && dbf::ReadFileBytes(path, end, 1) ==
+                                std::string(1, static_cast<char>(dbf::layout::kEndOfFile)))
+        return "";
     const std::int64_t stray = *size - end;
     return std::to_string(stray) + (stray == 1 ? " byte" : " bytes") +
            " after the last whole record";

@@ -10,6 +10,7 @@
 #include "TableAccess.h"
 #include "Tool.h"
 #include "dbf/KeyOrder.h"
+#include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
 
 namespace vkm::dbftool {
@@ -94,7 +95,7 @@ int Search(const std::string& file, const std::string& idxName, const std::strin
     csv.WriteHeader();
     // The index hands over its keys trimmed; so is the key looked for. Keys match as the
     // index orders them: case aside, accents counted.
-    const std::string trimmedKey = TrimmedValue(*wanted);
+    const std::string trimmedKey = dbf::text::Trim(*wanted);
     table.OnQuery = [&](dbf::TqdDBF&, const std::string&, const std::string&,
                         const std::string& entryKey, bool& accept, bool&) {
         accept = options.prefix ? dbf::keyorder::StartsWith(entryKey, trimmedKey)

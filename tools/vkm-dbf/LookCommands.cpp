@@ -14,20 +14,17 @@
 namespace vkm::dbftool {
 namespace {
 
-// The byte that ends a table file after its last record.
-constexpr char kEndMark = 0x1A;
-
 std::string TwoDigits(int value) {
     return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
            static_cast<char>('0' + value % 10);
 }
 
-struct FileEnd {
+struct FileTail {
     std::int64_t size = -1;  // -1 when the file cannot be read
     int lastByte = -1;
 };
 
-FileEnd EndOf(const std::string& file) {
+FileTail TailOf(const std::string& file) {
     const auto path = dbf::PathFromUtf8(file);
     const auto size = dbf::FileSizeOf(path);
     const std::string last = size && *size > 0 ? dbf::ReadFileBytes(path, *size - 1, 1) : "";
@@ -35,17 +32,17 @@ FileEnd EndOf(const std::string& file) {
     return {*size, static_cast<unsigned char>(last[0])};
 }
 
-std::string SizeLine(const dbf::TableHeader& header, const FileEnd& end) {
+std::string SizeLine(const dbf::TableHeader& header, const FileTail& tail) {
     const std::int64_t records = header.RecordOffset(header.RecordCount());
-    if (end.size == records + 1 || end.size == records)
-        return std::to_string(end.size) + " (matches the count)";
-    return std::to_string(end.size) + " (the count needs " + std::to_string(records + 1) +
+    if (tail.size == records + 1 || tail.size == records)
+        return std::to_string(tail.size) + " (matches the count)";
+    return std::to_string(tail.size) + " (the count needs " + std::to_string(records + 1) +
            " with the end mark)";
 }
 
-std::string EndMarkLine(const FileEnd& end) {
-    if (end.lastByte == kEndMark) return "present";
-    return "missing (the last byte is 0" + HexByte(static_cast<unsigned>(end.lastByte)).substr(1) +
+std::string EndMarkLine(const FileTail& tail) {
+    if (tail.lastByte == dbf::layout::kEndOfFile) return "present";
+    return "missing (the last byte is 0" + HexByte(static_cast<unsigned>(tail.lastByte)).substr(1) +
            ")";
 }
 
@@ -77,9 +74,9 @@ int Info(const std::string& file, const Options& options, const Streams& io) {
 
     const dbf::TableHeader& header = table.Header();
     const dbf::TableDate date = header.Date();
-    const FileEnd end = EndOf(file);
+    const FileTail tail = TailOf(file);
     const std::int32_t deleted = table.DeletedRecordCount();
-    if (end.size < 0 || deleted < 0) {
+    if (tail.size < 0 || deleted < 0) {
         reports.Error("the file cannot be read");
         return kExitFailed;
     }
@@ -90,8 +87,8 @@ int Info(const std::string& file, const Options& options, const Streams& io) {
            << "deleted records         " << deleted << '\n'
            << "header length           " << header.HeaderLength() << '\n'
            << "record length           " << header.RecordLength() << '\n'
-           << "file size               " << SizeLine(header, end) << '\n'
-           << "end mark                " << EndMarkLine(end) << '\n'
+           << "file size               " << SizeLine(header, tail) << '\n'
+           << "end mark                " << EndMarkLine(tail) << '\n'
            << "lock flag               "
            << (header.LockFlag() ? "set (a writer holds the table, or crashed)" : "clear") << '\n'
            << "MDX flag                " << int{header.MdxFlag()} << '\n'

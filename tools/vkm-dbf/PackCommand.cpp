@@ -62,7 +62,7 @@ std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& 
         // Runs of live records are copied whole.
         for (std::size_t k = 0; k < count;) {
             const auto deleted = [&](std::size_t r) {
-                return block[r * length] == dbf::kDeletedRecordMark;
+                return block[r * length] == dbf::layout::kDeletedRecord;
             };
             if (deleted(k)) {
                 ++k;
@@ -72,7 +72,8 @@ std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& 
             while (end < count && !deleted(end)) ++end;
             const std::size_t at = batch.size();
             batch.append(block.substr(k * length, (end - k) * length));
-            for (std::size_t r = at; r < batch.size(); r += length) batch[r] = dbf::kLiveRecordMark;
+            for (std::size_t r = at; r < batch.size(); r += length)
+                batch[r] = dbf::layout::kValidRecord;
             k = end;
         }
         loaded += static_cast<std::int64_t>(count);
@@ -130,22 +131,20 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     if (!scratch.Made()) reports.Error("cannot make a scratch folder beside the table");
     const std::int32_t kept =
         scratch.Made() ? WritePacked(source, Utf8FromPath(packed), reports) : -1;
-    // The index files first: the table comes into place only with them.
+    // The index files first: the table comes into place only with them. The old table
+    // stays locked until then, so that no writer meets the new index files beside it.
     auto names = IndexFileNames(source, source.FieldCount());
     names.push_back(target.filename());
-    // Under our own lock a missing end mark would be reported; the old file is replaced
-    // or left as it was, so what closing it says does not matter.
-    source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
-    source.Close();
-    reports.Attach(source);
     dbf::CopyPermissions(target, packed);  // the new table keeps the old one's where it can
     std::string error;
     if (kept >= 0 && !scratch.MoveAllTo(folder, names, error))
         reports.Error("cannot put the new table in place: " + error);
-    if (reports.Failed()) {
-        source.Unlock();
-        return kExitFailed;
-    }
+    if (reports.Failed()) source.Unlock();
+    // Under our own lock a missing end mark would be reported; the old file is replaced
+    // or left as it was, so what closing it says does not matter.
+    source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
+    source.Close();
+    if (reports.Failed()) return kExitFailed;
     io.out << kept << " records kept, " << total - kept << " deleted records removed\n";
     return kExitOk;
 }

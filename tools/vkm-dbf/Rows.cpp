@@ -6,15 +6,13 @@
 #include "Csv.h"
 #include "FieldValues.h"
 #include "TableAccess.h"
+#include "dbf/TableText.h"
 
 namespace vkm::dbftool {
-namespace {
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+using dbf::text::UpperAscii;
+
+namespace {
 
 bool HeaderMatches(const CsvRow& header, const dbf::TqdDBF& table, int fieldCount,
                    const TextCodec& codec) {
@@ -155,13 +153,10 @@ std::string WhatWasAppended(const Appended& appended, std::size_t total) {
 }
 
 bool MarkDeleted(dbf::TqdDBF& table, const std::vector<std::int32_t>& recNos, Reports& reports) {
-    for (const std::int32_t recNo : recNos) {
-        if (!LoadRecord(table, recNo) || table.Delete(recNo) != dbf::kRecordWritten) {
-            reports.Error("cannot mark record " + std::to_string(recNo + 1) + " deleted");
-            return false;
-        }
-    }
-    return true;
+    const std::size_t marked = table.DeleteRecords(recNos);
+    if (marked == recNos.size()) return true;
+    reports.Error("cannot mark record " + std::to_string(recNos[marked] + 1) + " deleted");
+    return false;
 }
 
 }  // namespace vkm::dbftool

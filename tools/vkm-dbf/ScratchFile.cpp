@@ -6,11 +6,6 @@
 
 namespace vkm::dbftool {
 
-std::string Utf8FromPath(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 namespace {
 
 // A name in `folder` starting with `stem` that no file has yet.

@@ -55,6 +55,6 @@ class ScratchFolder {
 bool KeepCopy(const std::string& file, std::string& kept, std::string& error);
 
 using dbf::PathFromUtf8;
-std::string Utf8FromPath(const std::filesystem::path& path);
+using dbf::Utf8FromPath;
 
 }  // namespace vkm::dbftool

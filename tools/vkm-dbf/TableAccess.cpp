@@ -1,17 +1,15 @@
 #include "TableAccess.h"
 
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
-namespace vkm::dbftool {
-namespace {
+#include "dbf/TableText.h"
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+namespace vkm::dbftool {
+
+using dbf::text::UpperAscii;
+
+namespace {
 
 bool IsFile(const std::string& file) {
     return dbf::KindOfPath(dbf::PathFromUtf8(file)) == dbf::PathKind::kFile;
@@ -111,13 +109,6 @@ int FieldNumber(dbf::TqdDBF& table, const std::string& name, const TextCodec& co
     for (int i = 1; i <= table.FieldCount(); ++i)
         if (UpperAscii(codec.ToUtf8(table.FieldDef(i).Name())) == UpperAscii(name)) return i;
     return 0;
-}
-
-std::string TrimmedValue(const std::string& value) {
-    const auto kept = [](char c) { return static_cast<unsigned char>(c) > 32; };
-    const auto first = std::find_if(value.begin(), value.end(), kept);
-    const auto last = std::find_if(value.rbegin(), value.rend(), kept).base();
-    return first < last ? std::string(first, last) : std::string();
 }
 
 std::optional<std::int32_t> RecordIndex(const std::string& text) {

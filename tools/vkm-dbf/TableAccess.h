@@ -61,9 +61,6 @@ std::vector<std::filesystem::path> IndexFileNames(const dbf::TqdDBF& table, int 
 // The number (from 1) of the field called `name`, letter case ignored; 0 when none is.
 int FieldNumber(dbf::TqdDBF& table, const std::string& name, const TextCodec& codec);
 
-// `value` without the characters of codes 0-32 around it, as the table trims its texts.
-std::string TrimmedValue(const std::string& value);
-
 // The record named by `text` (counted from 1) as the engine counts it (from 0);
 // nullopt when `text` is no such number.
 std::optional<std::int32_t> RecordIndex(const std::string& text);

@@ -1,5 +1,4 @@
 // vkm-dbf: the table tool. See Tool.h for the commands.
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +9,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "dbf/TqdDBF.h"
+
 // Arguments come in UTF-16 and go on in UTF-8, so any path can be named. The data streams
 // are binary, as elsewhere: in text mode the input would end at the first Ctrl-Z byte
 // (records lost, yet success) and line breaks inside values would change on the way.
@@ -17,10 +18,7 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::u8string arg = std::filesystem::path(argv[i]).u8string();
-        args.emplace_back(arg.begin(), arg.end());
-    }
+    for (int i = 1; i < argc; ++i) args.push_back(vkm::dbf::Utf8FromPath(argv[i]));
     return vkm::dbftool::Run(args, std::cin, std::cout, std::cerr);
 }
 #else
