@@ -2,6 +2,7 @@
 // once): records in large writes, the header once.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "dbf/DbfLayout.h"
 #include "dbf/TableFile.h"
@@ -26,6 +27,33 @@ bool TqdDBF::KeepsIndexes() const {
 
 bool TqdDBF::AppendRecords(std::int32_t Count,
                            const std::function<bool(std::int32_t)>& FillRecord) {
+    return AppendRun(Count, [&](std::int64_t& at, bool& touched) {
+        return WriteFilledRecords(at, Count, FillRecord, touched);
+    });
+}
+
+bool TqdDBF::AppendRecordBytes(std::string_view Records) {
+    const std::size_t length = recordBuffer_.size();
+    if (!CanWrite() || length == 0) return false;
+    if (Records.size() % length != 0 || Records.size() / length > INT32_MAX) {
+        ReportError(kCannotAdd);
+        return false;
+    }
+    return AppendRun(static_cast<std::int32_t>(Records.size() / length),
+                     [&](std::int64_t& at, bool& touched) {
+                         touched = true;
+                         if (!tableFile_->WriteAt(at, Records.data(), Records.size()) ||
+                             !tableFile_->WriteAt(at + static_cast<std::int64_t>(Records.size()),
+                                                  &layout::kEndOfFile, 1)) {
+                             ReportError(kCannotAdd);
+                             return false;
+                         }
+                         at += static_cast<std::int64_t>(Records.size()) + 1;
+                         return true;
+                     });
+}
+
+bool TqdDBF::AppendRun(std::int32_t Count, const RecordWriter& writeRecords) {
     if (!CanWrite() || Count < 0 || KeepsIndexes()) return false;
     const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
     if (!turn.MayWrite()) return false;
@@ -42,7 +70,7 @@ bool TqdDBF::AppendRecords(std::int32_t Count,
     bool touched = false;  // bytes past the counted records were written
     bool added = false;
     try {
-        added = WriteNewRecords(end, first, Count, FillRecord, touched);
+        added = WriteNewRecords(end, first, Count, writeRecords, touched);
     } catch (...) {
         AbandonNewRecords(end, touched);
         throw;
@@ -54,16 +82,37 @@ bool TqdDBF::AppendRecords(std::int32_t Count,
 // The records go after the `first` counted ones, from `end`, then the end mark; only
 // then the header, with the new count, today's date and the lock flag cleared.
 bool TqdDBF::WriteNewRecords(std::int64_t end, std::int32_t first, std::int32_t Count,
-                             const std::function<bool(std::int32_t)>& FillRecord, bool& touched) {
+                             const RecordWriter& writeRecords, bool& touched) {
     const auto size = tableFile_->Size();
     if (!size || end > *size) {  // the file holds fewer records than it counts
         ReportError(kCannotAdd);
         return false;
     }
+    std::int64_t at = end;
+    if (!writeRecords(at, touched)) return false;
+
+    TableHeader header = header_;
+    header.SetRecordCount(first + Count);
+    header.SetDate(Today());
+    header.bytes[layout::kLockFlag] = 0;
+    if (!tableFile_->WriteAt(0, header.bytes.data(), layout::kHeaderSize)) {
+        ReportError(kCannotAdd);
+        return false;
+    }
+    header_ = header;
+    knownFileSize_ = std::max(knownFileSize_, at);
+    currentRec_ = first + Count - 1;
+    return true;
+}
+
+// Records filled in the record buffer one by one, gathered into large writes; the end
+// mark goes with the last of them.
+bool TqdDBF::WriteFilledRecords(std::int64_t& at, std::int32_t Count,
+                                const std::function<bool(std::int32_t)>& FillRecord,
+                                bool& touched) {
     std::string block;
     block.reserve(std::min(static_cast<std::size_t>(Count) * recordBuffer_.size(), kWriteBlock) +
                   recordBuffer_.size() + 1);
-    std::int64_t at = end;
     const auto writeBlock = [&] {
         touched = true;
         if (!tableFile_->WriteAt(at, block.data(), block.size())) {
@@ -81,20 +130,7 @@ bool TqdDBF::WriteNewRecords(std::int64_t end, std::int32_t first, std::int32_t 
         if (block.size() >= kWriteBlock && !writeBlock()) return false;
     }
     block += static_cast<char>(layout::kEndOfFile);
-    if (!writeBlock()) return false;
-
-    TableHeader header = header_;
-    header.SetRecordCount(first + Count);
-    header.SetDate(Today());
-    header.bytes[layout::kLockFlag] = 0;
-    if (!tableFile_->WriteAt(0, header.bytes.data(), layout::kHeaderSize)) {
-        ReportError(kCannotAdd);
-        return false;
-    }
-    header_ = header;
-    knownFileSize_ = std::max(knownFileSize_, at);
-    currentRec_ = first + Count - 1;
-    return true;
+    return writeBlock();
 }
 
 // Nothing was added and the count was never raised. Where records were written past

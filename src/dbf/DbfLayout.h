@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dbf/TableHeader.h"  // kEndOfFile, which the tools see too
+#include "dbf/TableHeader.h"  // kEndOfFile and the record marks, which the tools see too
 
 namespace vkm::dbf::layout {
 
@@ -12,10 +12,6 @@ namespace vkm::dbf::layout {
 inline constexpr std::size_t kHeaderSize = 32;
 inline constexpr std::size_t kDescriptorSize = 32;
 inline constexpr std::uint8_t kEndOfDescriptors = 0x0D;
-
-// Record byte 0.
-inline constexpr char kValidRecord = 0x20;
-inline constexpr char kDeletedRecord = 0x2A;
 
 // Header offsets.
 inline constexpr std::size_t kVersion = 0;        // 1 byte, written as kVersionWritten

@@ -1,6 +1,6 @@
-// Header operations: each reads or writes a few header bytes through the second handle
-// kept while the table is open or, for a closed table or one on a network file system,
-// through the file opened anew for the operation.
+// Header operations: each reads or writes a few header bytes through a handle of the open
+// table (the second one kept from Open or, on a network file system, the table's own) or,
+// for a closed table, through the file opened anew for the operation.
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -59,8 +59,12 @@ void RemoveCompanions(const std::filesystem::path& table, const std::string& ext
 
 }  // namespace
 
+TableFile* TqdDBF::HeaderHandle() const {
+    return headerFile_ ? headerFile_.get() : tableFile_.get();
+}
+
 std::optional<TableHeader> TqdDBF::HeaderOnFile() {
-    const HeaderFile file(headerFile_.get(), fileName_,
+    const HeaderFile file(HeaderHandle(), fileName_,
                           FileReadOnly() ? TableFile::Mode::kRead : TableFile::Mode::kReadWrite);
     if (!file) {
         ReportWarning(kRemote);
@@ -97,7 +101,7 @@ bool TqdDBF::ReadCountForWrite() {
 }
 
 bool TqdDBF::SetLockFlag() {
-    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+    const HeaderFile file(HeaderHandle(), fileName_, TableFile::Mode::kReadWrite,
                           HeaderFile::Check::kKnown);
     if (!file || !file->WriteAt(layout::kLockFlag, &layout::kLocked, 1)) {
         ReportWarning(kRemote);
@@ -115,7 +119,7 @@ void TqdDBF::Unlock() {
 }
 
 void TqdDBF::ClearLockFlag() {
-    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+    const HeaderFile file(HeaderHandle(), fileName_, TableFile::Mode::kReadWrite,
                           HeaderFile::Check::kKnown);
     constexpr std::uint8_t kFree = 0;
     // Tried twice: a flag left set stops every writer until someone clears it by hand.
@@ -132,7 +136,7 @@ bool TqdDBF::IncRecordCount() {
 
 bool TqdDBF::RaiseRecordCount(std::optional<std::int32_t> fileCount) {
     if (FileReadOnly()) return false;
-    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+    const HeaderFile file(HeaderHandle(), fileName_, TableFile::Mode::kReadWrite,
                           fileCount ? HeaderFile::Check::kKnown : HeaderFile::Check::kRead);
     if (!file) {
         ReportWarning(kRemote);
@@ -162,7 +166,7 @@ void TqdDBF::StampDateUnderLock() {
 void TqdDBF::WriteDate(bool headerKnown) {
     if (FileReadOnly()) return;
     header_.SetDate(Today());
-    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite,
+    const HeaderFile file(HeaderHandle(), fileName_, TableFile::Mode::kReadWrite,
                           headerKnown ? HeaderFile::Check::kKnown : HeaderFile::Check::kRead);
     if (!file || !file->WriteAt(layout::kYear, &header_.bytes[layout::kYear], 3))
         ReportWarning(kRemote);
@@ -170,7 +174,7 @@ void TqdDBF::WriteDate(bool headerKnown) {
 
 void TqdDBF::DropMdx(const std::string& TableName) {
     if (FileReadOnly()) return;
-    const HeaderFile file(headerFile_.get(), fileName_, TableFile::Mode::kReadWrite);
+    const HeaderFile file(HeaderHandle(), fileName_, TableFile::Mode::kReadWrite);
     constexpr std::uint8_t kNoMdx = 0;
     if (!file || !file->WriteAt(layout::kMdxFlag, &kNoMdx, 1)) {
         ReportWarning("Cannot open table");

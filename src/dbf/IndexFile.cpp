@@ -72,11 +72,21 @@ bool IndexFile::Replace(const std::vector<IndexEntry>& entries) const {
         else
             bytes += text::FitToField('C', keyLength_, entry.key);
     }
+    return ReplaceFrom([&](const ByteSink& write) { return write(bytes); });
+}
+
+bool IndexFile::ReplaceFrom(const std::function<bool(const ByteSink&)>& produce) const {
     const std::filesystem::path target = PathFromUtf8(path_);
     auto temporary = CreateTemporaryBeside(target);
     if (!temporary) return false;
-    const bool written =
-        temporary->file->WriteAt(0, bytes.data(), bytes.size()) && temporary->file->Close();
+    std::int64_t at = 0;
+    const bool written = produce([&](std::string_view bytes) {
+                             if (!temporary->file->WriteAt(at, bytes.data(), bytes.size()))
+                                 return false;
+                             at += static_cast<std::int64_t>(bytes.size());
+                             return true;
+                         }) &&
+                         temporary->file->Close();
     std::error_code error;
     if (!written || !ReplaceDurably(temporary->path, target, error)) {
         Files().Remove(temporary->path);  // ours: it was just created

@@ -4,6 +4,7 @@
 // number outside the table makes it damaged, and nothing of it is used. A rewrite goes
 // to a temporary beside the file and is put in place only when complete.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class IndexFile {
     // The file holds exactly `entries`; false (and the old file as it was, no temporary
     // left) when the temporary cannot be written or put in place.
     bool Replace(const std::vector<IndexEntry>& entries) const;
+    // The same for the bytes `produce` hands to the sink it gets, in order (whole entries,
+    // as IndexList::WriteFile makes them); false also when `produce` returns false.
+    bool ReplaceFrom(const std::function<bool(const ByteSink&)>& produce) const;
 
   private:
     std::string path_;

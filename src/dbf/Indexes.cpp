@@ -141,7 +141,7 @@ bool TqdDBF::RefileAround(std::int32_t RecNo, const std::function<bool()>& write
             continue;
         }
         // A listed record holding the key of this one gives it up when it is deleted.
-        IndexList list(def.Req(), [this, RecNo](std::int32_t recNo) {
+        IndexList list(def.Req(), def.Length(), [this, RecNo](std::int32_t recNo) {
             return recNo != RecNo && MarkedDeletedOnFile(recNo);
         });
         bool met = false;
@@ -158,7 +158,7 @@ bool TqdDBF::RefileAround(std::int32_t RecNo, const std::function<bool()>& write
             ReportWarning(kDuplicate);
             return false;
         }
-        auto ordered = list.Ordered(def.Sort(), def.Length(), altSort);
+        auto ordered = list.Ordered(def.Sort(), altSort);
         if (!ordered) {
             ReportError(CannotOpen(name));
             continue;
@@ -232,32 +232,46 @@ void TqdDBF::MakeIndexOfField(const std::string& IdxFileName, int field) {
              : 0;
     const auto records = static_cast<std::int32_t>(std::clamp<std::int64_t>(held, 0, count));
 
-    IndexList list(def.Req());
+    IndexList list(def.Req(), def.Length());
+    list.Reserve(static_cast<std::size_t>(records));
     Progress progress(*this, "Make index sort");
-    // The keys are taken from the blocks as read, never through the record buffer.
+    // The keys are taken from the blocks as read, never through the record buffer; one
+    // record at a time only for a progress handler, which sees each record reached.
     const std::size_t length = recordBuffer_.size();
     const std::size_t offset = FieldOffset(field);
+    const auto refused = [this](std::int32_t recNo) {
+        currentRec_ = recNo - 1;  // the last record reached
+        ReportError(kDuplicate);
+    };
     ScanRecordBlocks(0, [&](std::string_view block, std::size_t inBlock, std::int32_t first) {
-        for (std::size_t k = 0; k < inBlock; ++k) {
-            const std::int32_t r = first + static_cast<std::int32_t>(k);
-            if (r >= records) return false;
-            const std::string_view record = block.substr(k * length, length);
-            const bool deleted = record[0] == layout::kDeletedRecord;
-            if (!list.Add({r, std::string(record.substr(offset, def.Length()))}, deleted))
-                ReportError(kDuplicate);
-            currentRec_ = r;  // a progress handler sees the record reached
+        const auto taken =
+            std::min(inBlock, static_cast<std::size_t>(records - first));  // first < records
+        const std::int32_t end = first + static_cast<std::int32_t>(taken);
+        if (!OnProgress) {
+            list.AddRecords(block.substr(0, taken * length), length, offset, first, refused);
+            currentRec_ = end - 1;
+        }
+        for (std::int32_t r = first; OnProgress && r < end; ++r) {
+            const auto k = static_cast<std::size_t>(r - first);
+            list.AddRecords(block.substr(k * length, length), length, offset, r, refused);
+            currentRec_ = r;
             progress.At(Percentage(r + 1, records));
         }
-        return true;
+        return end < records;
     });
     if (records > 0) GoToRecord(records - 1);  // the last record is current, as documented
     if (OnProgress) OnProgress(*this, "Write indes sort", progress.Last());
-    const auto altSort = [this](TStringList& items) {
-        if (OnAltSort) OnAltSort(*this, items);
-    };
-    const auto ordered = list.Ordered(def.Sort(), def.Length(), altSort);
-    if (!ordered || !IndexFile(IdxFileName, def.Length(), count).Replace(*ordered))
-        ReportError(kCannotCreate);
+    const IndexFile file(IdxFileName, def.Length(), count);
+    bool written = false;
+    if (def.Sort() == TSortByIndex::dbfAlternative && OnAltSort) {
+        const auto ordered =
+            list.Ordered(def.Sort(), [this](TStringList& items) { OnAltSort(*this, items); });
+        written = ordered && file.Replace(*ordered);
+    } else {
+        written = file.ReplaceFrom(
+            [&](const ByteSink& write) { return list.WriteFile(def.Sort(), write); });
+    }
+    if (!written) ReportError(kCannotCreate);
 }
 
 void TqdDBF::EmptyIndex(const std::string& IdxFileName) {

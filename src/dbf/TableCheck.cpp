@@ -70,7 +70,7 @@ std::vector<std::string> TqdDBF::CheckIndex(int Posit) {
         if (findings.size() <= kMostFindings) findings.push_back(std::move(finding));
     };
     std::vector<int> listed(keys.size(), 0);
-    IndexList list(def.Req());
+    IndexList list(def.Req(), def.Length());
     bool unique = true;
     std::size_t added = 0;
     for (const IndexEntry& entry : *entries) {
@@ -89,7 +89,7 @@ std::vector<std::string> TqdDBF::CheckIndex(int Posit) {
     if (!unique || list.Size() < added) find("lists equal keys though its field is unique");
     const bool ordered =
         def.Sort() == TSortByIndex::dbfAscending || def.Sort() == TSortByIndex::dbfDescending;
-    if (findings.empty() && ordered && list.Ordered(def.Sort(), def.Length(), {}) != *entries)
+    if (findings.empty() && ordered && list.Ordered(def.Sort(), {}) != *entries)
         find("is out of order");
     // A live record belongs in the index, unless a unique index holds its key already for
     // another live record.

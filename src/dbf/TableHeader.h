@@ -14,6 +14,9 @@ enum class TSortByIndex : std::uint8_t { dbfAscending, dbfDescending, dbfAlterna
 namespace layout {
 // The byte after a table file's last record.
 inline constexpr std::uint8_t kEndOfFile = 0x1A;
+// A record's byte 0: live, or marked deleted.
+inline constexpr char kValidRecord = 0x20;
+inline constexpr char kDeletedRecord = 0x2A;
 }  // namespace layout
 
 // A date as the header keeps it: year modulo 100, month 1-12, day 1-31.

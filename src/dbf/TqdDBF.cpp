@@ -254,10 +254,10 @@ void TqdDBF::Close() {
         const WriterTurn turn(*this, WriterTurn::Replaced::kSkip);
         if (turn.MayWrite()) PutEndMarkBack();
     }
+    if (!readOnlyFile) StampDate();
     // A close that fails may have lost written records (a network drive reports it here).
     if (!tableFile_->Close()) ReportError("Error closing DBF file");
     tableFile_.reset();
-    if (!readOnlyFile) StampDate();
     headerFile_.reset();
     fileIsOpen_ = false;
     if (OnClosed) OnClosed(*this);

@@ -140,7 +140,7 @@ class TqdDBF {
     virtual bool Open();
     virtual void Close();
 
-    // --- Header operations through a second open of FileName ---
+    // --- Header operations: through a handle of the open table, else a new open of FileName ---
     virtual bool IsLocked();
     // Sets the lock flag and keeps the writers' turn until Unlock or Close, so that other
     // writers wait for it; the record count is then the file's. False when the flag is
@@ -163,6 +163,13 @@ class TqdDBF {
     // is current.
     std::int32_t ScanRecords(std::int32_t First,
                              const std::function<bool(std::int32_t RecNo)>& Visit);
+    // The records ScanRecords would load, handed over as read, a block at a time, and
+    // none loaded: Take gets the block's records one after another as the file holds them,
+    // their number and the number of the first; false from it stops the scan. The record
+    // buffer and the current record stay as they are.
+    using BlockTake =
+        std::function<bool(std::string_view Records, std::size_t Count, std::int32_t First)>;
+    void ScanRecordBlocks(std::int32_t First, const BlockTake& Take);
     // Records marked deleted among the whole records the file holds of those the header
     // counts, read as ScanRecords reads them; the record buffer is left as it is. -1 when
     // a read fails before the last of them.
@@ -192,6 +199,10 @@ class TqdDBF {
     // named (Append keeps those), when FillRecord stopped, or when a write failed
     // ("Cannot add new item"). The table then keeps its count and end mark.
     bool AppendRecords(std::int32_t Count, const std::function<bool(std::int32_t)>& FillRecord);
+    // The same for records given whole, as the file holds them (RecordLength bytes each,
+    // deletion flag first, written as given); false, with "Cannot add new item", when
+    // Records is no whole number of records.
+    bool AppendRecordBytes(std::string_view Records);
     virtual std::uint8_t Post(std::int32_t RecNo);
     virtual void UpdateCurrent();
     virtual std::uint8_t Delete(std::int32_t RecNo);
@@ -327,8 +338,14 @@ class TqdDBF {
     void TakeBackAppend(std::int32_t raised, const EndBeforeAppend& end);
     bool PutCountBack(std::int32_t raised);
     bool KeepsIndexes() const;
+    // Writes new records from `at` and the end mark after them, moving `at` past the mark
+    // and setting `touched` once it wrote anything; false, reported, when a write failed.
+    using RecordWriter = std::function<bool(std::int64_t& at, bool& touched)>;
+    bool AppendRun(std::int32_t Count, const RecordWriter& writeRecords);
     bool WriteNewRecords(std::int64_t end, std::int32_t first, std::int32_t Count,
-                         const std::function<bool(std::int32_t)>& FillRecord, bool& touched);
+                         const RecordWriter& writeRecords, bool& touched);
+    bool WriteFilledRecords(std::int64_t& at, std::int32_t Count,
+                            const std::function<bool(std::int32_t)>& FillRecord, bool& touched);
     void AbandonNewRecords(std::int64_t end, bool touched);
     void ShowWritten(std::int32_t RecNo);
     // GoToRecord, telling whether the whole record was read.
@@ -336,6 +353,8 @@ class TqdDBF {
     // Header operations a record write makes while it holds the table. Each leaves out
     // the read that the plain operation makes first, since the caller has just read the
     // header: the bytes written are those of the plain operation.
+    // The open table's handle for header operations; none for a closed table.
+    TableFile* HeaderHandle() const;
     std::optional<TableHeader> HeaderOnFile();  // nullopt: unreachable, warned
     // For a write in the caller's turn: the count becomes the file's; false when the header
     // cannot be read or the lock flag is set.
@@ -351,10 +370,6 @@ class TqdDBF {
     auto WhileLocked(Body body);
     template <typename Take>
     void ReadRecordBlocks(std::int32_t First, Take take);
-    // The same for callers outside Records.cpp: `take` gets a block, its record count and
-    // the number of its first record.
-    using BlockTake = std::function<bool(std::string_view, std::size_t, std::int32_t)>;
-    void ScanRecordBlocks(std::int32_t First, const BlockTake& take);
     std::string IndexPathOf(const std::string& indexFileName) const;
     // Why field i's (1-based) index file may not be written; empty where it may. Found
     // once per Open.
@@ -387,7 +402,8 @@ class TqdDBF {
     std::int32_t currentRec_ = 0;
     std::unique_ptr<TableFile> tableFile_;
     // The second handle of the header operations, kept from Open to Close; none on a
-    // network file system, where each operation opens the file anew.
+    // network file system, where they go through tableFile_: never through the name, which
+    // another program may have renamed or replaced meanwhile.
     std::unique_ptr<TableFile> headerFile_;
     std::optional<std::vector<std::string>> indexRefusals_;
     // The table file is at least this long: a record write within it needs no size query.

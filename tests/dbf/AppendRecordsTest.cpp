@@ -57,6 +57,27 @@ TEST_F(AppendRecordsTest, WritesTheFileOneAppendPerRecordWrites) {
     EXPECT_EQ(ReadBytes(Path("at-once.dbf")), ReadBytes(Path("one-by-one.dbf")));
 }
 
+// Records given whole, as a table file holds them, land as filled records do; a piece
+// that is no whole number of records adds nothing.
+TEST_F(AppendRecordsTest, RecordsGivenWholeAreAppendedAsGiven) {
+    OpenExport(Path("source.dbf"), 5);
+    std::string records;
+    table_.ScanRecords(2, [&](std::int32_t) {
+        records += table_.RecordBytes();
+        return true;
+    });
+    table_.Close();
+
+    OpenExport(Path("whole.dbf"), 2);
+    EXPECT_FALSE(table_.AppendRecordBytes(records.substr(1)));
+    EXPECT_EQ(log_, Log{"Error: Cannot add new item"});
+    EXPECT_EQ(table_.RecordCount(), 2);
+    ASSERT_TRUE(table_.AppendRecordBytes(records));
+    EXPECT_EQ(table_.RecordCount(), 5);
+    table_.Close();
+    EXPECT_EQ(ReadBytes(Path("whole.dbf")), ReadBytes(Path("source.dbf")));
+}
+
 // Whatever stops a run, the table keeps its count, its records and its end mark, and
 // the lock flag is free again (or stays another writer's).
 TEST_F(AppendRecordsTest, AddsAllOrNothing) {

@@ -3,9 +3,11 @@
 // tool's standard input and output as a real process has them (text mode on Windows).
 #include <gmock/gmock.h>
 
+#include "MemoryTable.h"
 #include "TableFixture.h"
 #include "ToolProcess.h"
 #include "ToolRun.h"
+#include "dbf/DbfLayout.h"
 
 namespace vkm::dbf::testing {
 namespace {
@@ -173,6 +175,37 @@ TEST_F(FileSystemTest, OpenTableIsSharedWithOtherOpeners) {
     const Outcome info = RunTool({"info", Utf8(path)});
     EXPECT_EQ(info.code, dbftool::kExitOk) << info.err;
     EXPECT_THAT(Reports(), ::testing::IsEmpty());
+}
+
+// Another program renames the open table aside and puts another file under its name.
+// The header operations that follow (the MDX flag, the date Close stamps) still reach
+// the open file, on a network file system too, where no second handle is kept.
+TEST_F(FileSystemTest, HeaderWritesStayWithTheOpenFileWhenItsNameIsReplaced) {
+    for (const bool remote : {false, true}) {
+        SCOPED_TRACE(remote ? "network file system" : "local file system");
+        MemoryFiles files;
+        files.SetRemote(remote);
+        PutMemoryTable(files);
+        const UsingFiles using_(files);
+        std::string withMdx = *files.Get(kMemoryTable);
+        withMdx[layout::kMdxFlag] = 1;
+        files.Put(kMemoryTable, withMdx);
+        files.Put("/d/other.dbf", withMdx);
+
+        TqdDBF table;
+        table.Today = [] { return TableDate{30, 1, 2}; };
+        table.SetFileName(kMemoryTable);
+        ASSERT_TRUE(table.Open());
+        ASSERT_EQ(files.Link(kMemoryTable, "/d/aside.dbf"), std::error_code());
+        ASSERT_EQ(files.Rename("/d/other.dbf", kMemoryTable), std::error_code());
+        table.DropMdx(kMemoryTable);
+        table.Close();
+
+        EXPECT_EQ(*files.Get(kMemoryTable), withMdx) << "the file now under the name";
+        const std::string opened = *files.Get("/d/aside.dbf");
+        EXPECT_EQ(opened[layout::kMdxFlag], 0);
+        EXPECT_EQ(opened.substr(layout::kYear, 3), std::string({30, 1, 2}));
+    }
 }
 
 }  // namespace

@@ -41,37 +41,50 @@ void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& pat
                            static_cast<std::uint16_t>(source.FieldCount()), source.Header());
 }
 
-// Records go to the new table in batches of this many, each added in one run of writes.
-constexpr std::size_t kBatchRecords = 1 << 16;
+// Records go to the new table in batches of about this many bytes, each added in one run
+// of writes.
+constexpr std::size_t kBatchBytes = 1 << 20;
 
 // Copies the records of `source` not marked deleted to the open `target`, byte for byte
-// (both have one layout); the number kept, or -1 with the reason reported.
+// (both have one layout), each marked live; the number kept, or -1 with the reason
+// reported.
 std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& reports) {
     const std::size_t length = source.RecordBytes().size();
     std::string batch;  // the records of the batch, one after another
     bool written = true;
     const auto addBatch = [&] {
-        const auto count = static_cast<std::int32_t>(batch.size() / length);
-        const auto fill = [&](std::int32_t r) {
-            target.SetRecordBytes(
-                std::string_view(batch).substr(static_cast<std::size_t>(r) * length, length));
-            return true;
-        };
-        written = written && (count == 0 || target.AppendRecords(count, fill));
+        written = written && (batch.empty() || target.AppendRecordBytes(batch));
         batch.clear();
         return written;
     };
-    const std::int32_t loaded = source.ScanRecords(0, [&](std::int32_t) {
-        if (source.CurrentRecDeleted()) return true;
-        batch += source.RecordBytes();
-        return batch.size() < kBatchRecords * length || addBatch();
+    std::int64_t loaded = 0;
+    source.ScanRecordBlocks(0, [&](std::string_view block, std::size_t count, std::int32_t) {
+        // Runs of live records are copied whole.
+        for (std::size_t k = 0; k < count;) {
+            const auto deleted = [&](std::size_t r) {
+                return block[r * length] == dbf::layout::kDeletedRecord;
+            };
+            if (deleted(k)) {
+                ++k;
+                continue;
+            }
+            std::size_t end = k + 1;
+            while (end < count && !deleted(end)) ++end;
+            const std::size_t at = batch.size();
+            batch.append(block.substr(k * length, (end - k) * length));
+            for (std::size_t r = at; r < batch.size(); r += length)
+                batch[r] = dbf::layout::kValidRecord;
+            k = end;
+        }
+        loaded += static_cast<std::int64_t>(count);
+        return batch.size() < kBatchBytes || addBatch();
     });
     if (!addBatch()) {
         reports.Error("cannot write the new table");
         return -1;
     }
     if (loaded < source.RecordCount()) {
-        reports.Error(EndsBefore(loaded, source.RecordCount()));
+        reports.Error(EndsBefore(static_cast<std::int32_t>(loaded), source.RecordCount()));
         return -1;
     }
     return target.RecordCount();
