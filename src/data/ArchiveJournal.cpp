@@ -21,9 +21,8 @@ const QString kCutShortKind = QStringLiteral("neuplne");
 const QString kLinkKind = QStringLiteral("vazba");
 const QString kFromLoggerKind = QStringLiteral("vkm");
 const QString kWholeMark = QStringLiteral(".");
-constexpr int kCommonFields = 3;  // kind, when, user
-constexpr int kCutShortFields = kCommonFields + 2 + 1;
-constexpr int kFromLoggerFields = kCommonFields + 2 + 1;
+constexpr int kCommonFields = 3;                    // kind, when, user
+constexpr int kCopyFields = kCommonFields + 2 + 1;  // neuplne, vkm
 constexpr int kLinkFieldsBeforeConstants = kCommonFields + 3;
 
 QString JournalPath(const QString& archiveFolder) {
@@ -130,20 +129,18 @@ std::optional<JournalEntry> ParseLine(const QString& line) {
     entry.when = QDateTime::fromString(fields[1], Qt::ISODate);
     entry.user = Unescaped(fields[2]);
     if (!entry.when.isValid()) return std::nullopt;
-    if (fields[0] == kCutShortKind) {
-        entry.kind = JournalEntry::Kind::CutShort;
+    // An archive copy's entry: its name and one number.
+    const auto copyEntry = [&](JournalEntry::Kind kind,
+                               int& number) -> std::optional<JournalEntry> {
+        entry.kind = kind;
         entry.archiveName = Unescaped(fields[3]);
-        if (fields.size() != kCutShortFields || !ToInt(fields[4], entry.expectedCount))
-            return std::nullopt;
+        if (fields.size() != kCopyFields || !ToInt(fields[4], number)) return std::nullopt;
         return entry;
-    }
-    if (fields[0] == kFromLoggerKind) {
-        entry.kind = JournalEntry::Kind::FromLogger;
-        entry.archiveName = Unescaped(fields[3]);
-        if (fields.size() != kFromLoggerFields || !ToInt(fields[4], entry.loggerType))
-            return std::nullopt;
-        return entry;
-    }
+    };
+    if (fields[0] == kCutShortKind)
+        return copyEntry(JournalEntry::Kind::CutShort, entry.expectedCount);
+    if (fields[0] == kFromLoggerKind)
+        return copyEntry(JournalEntry::Kind::FromLogger, entry.loggerType);
     if (fields[0] == kLinkKind && ParseLink(fields, entry)) return entry;
     return std::nullopt;
 }

@@ -33,10 +33,18 @@ const char kSiteCounts[] =
     "    = MAX((first_at % NULLIF(step, 0) + step) % NULLIF(step, 0))"
     "   AND MIN(CASE WHEN last_at - first_at = (held - 1) * step THEN 1 ELSE 0 END) = 1"
     "  THEN (MAX(last_at) - MIN(first_at)) / NULLIF(MIN(step), 0) + 1 END AS instants"
-    " FROM islands GROUP BY site, island)"
-    " SELECT s.id, s.objekt, CAST(COALESCE(SUM(c.downloads), 0) AS BIGINT),"
-    " CAST(COALESCE(SUM(c.instants), 0) AS BIGINT), COUNT(c.site) - COUNT(c.instants)"
-    " FROM sites s LEFT JOIN counted c ON c.site = s.id GROUP BY s.id, s.objekt";
+    " FROM islands GROUP BY site, island),"
+    " per_site AS ("
+    " SELECT site, CAST(SUM(downloads) AS BIGINT) AS downloads,"
+    "  CAST(COALESCE(SUM(instants), 0) AS BIGINT) AS instants,"
+    "  COUNT(*) - COUNT(instants) AS unknown"
+    " FROM counted GROUP BY site)"
+    // A site is looked up by its key for each counted one (SQLite joins a site list to
+    // the counts by building an index of them, which costs more than all the rest).
+    " SELECT s.id, s.objekt, p.downloads, p.instants, p.unknown"
+    " FROM per_site p JOIN sites s ON s.id = p.site"
+    " UNION ALL SELECT s.id, s.objekt, 0, 0, 0 FROM sites s"
+    " WHERE NOT EXISTS (SELECT 1 FROM site_links l WHERE l.site_id = s.id)";
 
 // Each record of the site once, read from the records: for downloads of different
 // intervals or phases that overlap in time.
