@@ -235,8 +235,7 @@ TEST_P(ArchiveReplayTest, ACutShortDownloadHasTheHistorysInstantsInEveryExport) 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(OdbText(*cut));
     file.close();
-    const auto reopened = std::make_unique<DownloadStore>();
-    LoadOdb(ReadOdbFile(odb).parse.contents, odb, *reopened);
+    const SharedDownload reopened = LoadOdb(ReadOdbFile(odb).parse.contents, odb).download;
     std::vector<qint64> inOdb;
     for (int r = 1; r <= RecordCount(*reopened); ++r) inOdb.push_back(RecordUtc(*reopened, r));
     EXPECT_EQ(inOdb, stored);

@@ -111,7 +111,7 @@ TEST_F(BackgroundStoringTest, AFileKnownToTheMinuteTakesTheExactInstantWhenTheHi
     config.intervalCode = 0xB0;  // 10 s: the newest record at 9:05:10
     TForm1& window = Start(config);
     QTest::mouseClick(window.PrenosButon, Qt::LeftButton);
-    const QDateTime exact = program.store.RefInstant;
+    const QDateTime exact = program.download.Value().RefInstant;
     ASSERT_NE(exact.time().second(), 0);
     ClickSite(0);
     messages.saveAnswers.push_back(PathOf(QStringLiteral("zdar.odb")));
@@ -119,9 +119,9 @@ TEST_F(BackgroundStoringTest, AFileKnownToTheMinuteTakesTheExactInstantWhenTheHi
 
     messages.openAnswers.push_back(PathOf(QStringLiteral("zdar.odb")));
     window.OtevritODB1->trigger();
-    EXPECT_NE(program.store.RefInstant, exact);
+    EXPECT_NE(program.download.Value().RefInstant, exact);
     SettleHistory();
-    EXPECT_EQ(program.store.RefInstant, exact);
+    EXPECT_EQ(program.download.Value().RefInstant, exact);
     EXPECT_TRUE(window.LoadedData->text().endsWith(
         QStringLiteral("čas nejnovějšího odměru je přesně podle historie")))
         << window.LoadedData->text().toStdString();
