@@ -146,7 +146,8 @@ int Export(const Options& options, Console& console) {
     const auto opened = OpenOdb(options.odbFile, console);
     if (!opened) return kExitFailed;
     SayReferenceNote(options.odbFile, opened->found, console);
-    const SharedDownload download = WithExactReferenceFromHistory(options, opened->download, console);
+    const SharedDownload download =
+        WithExactReferenceFromHistory(options, opened->download, console);
     const DownloadStore& store = *download;
     const auto site = RegisterSite(options, console);
     if (!site) return kExitFailed;
