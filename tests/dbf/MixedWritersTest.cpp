@@ -159,17 +159,19 @@ TEST_F(MixedWritersTest, EveryCommandThatExitedZeroIsInTheTableOnce) {
     Worker a(Path("a.log")), b(Path("b.log")), memo(Path("m.log")), memo2(Path("n.log")),
         maintainer(Path("x.log")), reindexer(Path("r.log"));
     {
-        std::vector<std::jthread> workers;
-        workers.emplace_back([&] { Append('a', a, written, unsure); });
-        workers.emplace_back([&] { Append('b', b, writtenB, unsureB); });
-        workers.emplace_back([&] { StoreMemos(1, memo, stored, unsureStored); });
-        workers.emplace_back([&] { StoreMemos(101, memo2, stored2, unsureStored2); });
-        workers.emplace_back([&] { Maintain(maintainer, seeds); });
-        workers.emplace_back([&] {
-            for (int run = 0; run < kReindexRuns; ++run)
-                reindexer.Run((run % 2 == 0 ? "reindex " : "index ") + Table() +
-                              (run % 2 == 0 ? "" : " K"));
-        });
+        // The six writers run at once; leaving the block waits for every one.
+        const std::jthread workers[] = {
+            std::jthread([&] { Append('a', a, written, unsure); }),
+            std::jthread([&] { Append('b', b, writtenB, unsureB); }),
+            std::jthread([&] { StoreMemos(1, memo, stored, unsureStored); }),
+            std::jthread([&] { StoreMemos(101, memo2, stored2, unsureStored2); }),
+            std::jthread([&] { Maintain(maintainer, seeds); }),
+            std::jthread([&] {
+                for (int run = 0; run < kReindexRuns; ++run)
+                    reindexer.Run((run % 2 == 0 ? "reindex " : "index ") + Table() +
+                                  (run % 2 == 0 ? "" : " K"));
+            }),
+        };
     }
     written.merge(writtenB);
     unsure.merge(unsureB);
