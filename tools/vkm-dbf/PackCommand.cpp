@@ -108,6 +108,14 @@ std::int32_t WritePacked(dbf::TqdDBF& source, const std::string& path, Reports& 
     return reports.Failed() ? -1 : kept;
 }
 
+// Windows cannot rename a file over one still open: there the old table is closed before
+// the new files move in, and a writer that comes in that moment is refused, not kept waiting.
+#ifdef _WIN32
+constexpr bool kReplacesOpenFiles = false;
+#else
+constexpr bool kReplacesOpenFiles = true;
+#endif
+
 }  // namespace
 
 int Pack(const std::string& file, const Options&, const Streams& io) {
@@ -136,13 +144,14 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     auto names = IndexFileNames(source, source.FieldCount());
     names.push_back(target.filename());
     dbf::CopyPermissions(target, packed);  // the new table keeps the old one's where it can
+    // Under our own lock a missing end mark would be reported; the old file is replaced
+    // or left as it was, so what closing it says does not matter.
+    source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
+    if (!kReplacesOpenFiles) source.Close();
     std::string error;
     if (kept >= 0 && !scratch.MoveAllTo(folder, names, error))
         reports.Error("cannot put the new table in place: " + error);
     if (reports.Failed()) source.Unlock();
-    // Under our own lock a missing end mark would be reported; the old file is replaced
-    // or left as it was, so what closing it says does not matter.
-    source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
     source.Close();
     if (reports.Failed()) return kExitFailed;
     io.out << kept << " records kept, " << total - kept << " deleted records removed\n";
