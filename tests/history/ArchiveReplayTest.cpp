@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <array>
 #include <cmath>
 #include <latch>
 #include <thread>
@@ -31,6 +32,23 @@
 
 namespace vkm::test {
 namespace {
+
+// Two laptops' archives synced into `target` at the same moment, each on a connection of
+// its own.
+std::array<SyncReport, 2> SyncAtOnce(const HistoryTarget& target, const QString (&laptops)[2]) {
+    std::latch start(2);
+    std::array<SyncReport, 2> reports;
+    auto sync = [&](int laptop) {
+        HistoryStore history(target);
+        start.arrive_and_wait();
+        reports[laptop] = SyncWithArchive(history, laptops[laptop]);
+    };
+    std::thread one(sync, 0);
+    std::thread two(sync, 1);
+    one.join();
+    two.join();
+    return reports;
+}
 
 constexpr int kInterval = 600;
 
@@ -315,17 +333,7 @@ TEST_P(ArchiveReplayTest, LaptopsSyncingAtOnceAddEachDownloadAndLinkOnce) {
     }
     { HistoryStore schema(target_); }
 
-    std::latch start(2);
-    SyncReport reports[2];
-    auto sync = [&](int laptop) {
-        HistoryStore history(target_);
-        start.arrive_and_wait();
-        reports[laptop] = SyncWithArchive(history, laptops[laptop]);
-    };
-    std::thread one(sync, 0);
-    std::thread two(sync, 1);
-    one.join();
-    two.join();
+    const std::array<SyncReport, 2> reports = SyncAtOnce(target_, laptops);
     HistoryStore history(target_);
     const SyncReport again = SyncWithArchive(history, laptops[0]);
 
@@ -353,17 +361,7 @@ TEST_P(ArchiveReplayTest, TwoWeeksOfFieldWorkSyncedAtOnceAreThereOnce) {
         ASSERT_EQ(WriteFieldWeek(week, technician, laptops[technician]), QString());
     { HistoryStore schema(target_); }
 
-    std::latch start(2);
-    SyncReport reports[2];
-    auto sync = [&](int technician) {
-        HistoryStore history(target_);
-        start.arrive_and_wait();
-        reports[technician] = SyncWithArchive(history, laptops[technician]);
-    };
-    std::thread one(sync, 0);
-    std::thread two(sync, 1);
-    one.join();
-    two.join();
+    const std::array<SyncReport, 2> reports = SyncAtOnce(target_, laptops);
 
     for (const SyncReport& report : reports) {
         EXPECT_TRUE(report.failed.empty());
