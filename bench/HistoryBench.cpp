@@ -30,6 +30,11 @@
 
 namespace {
 
+// Once on SQLite (0) and once on PostgreSQL (1), in milliseconds.
+void OnBothBackends(benchmark::internal::Benchmark* registered) {
+    registered->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
 using namespace vkm;
 
 constexpr int kFullMemory = 32767;
@@ -172,10 +177,7 @@ void BM_LoadAndDrawTenYears(benchmark::State& state) {
     LoadAndDrawTenYears(state, static_cast<Backend>(state.range(0)));
 }
 BENCHMARK(BM_LoadAndDrawTenYears)
-    ->ArgName("postgres")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(OnBothBackends)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
@@ -266,10 +268,7 @@ void BM_TwoWeeksSyncedAtOnce(benchmark::State& state) {
     TwoWeeksSyncedAtOnce(state, static_cast<Backend>(state.range(0)));
 }
 BENCHMARK(BM_TwoWeeksSyncedAtOnce)
-    ->ArgName("postgres")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(OnBothBackends)
     ->Iterations(1)
     ->Repetitions(5)
     ->UseRealTime()
@@ -321,13 +320,7 @@ void SyncNothingNew(benchmark::State& state, Backend backend) {
 void BM_SyncNothingNew(benchmark::State& state) {
     SyncNothingNew(state, static_cast<Backend>(state.range(0)));
 }
-BENCHMARK(BM_SyncNothingNew)
-    ->ArgName("postgres")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SyncNothingNew)->Apply(OnBothBackends)->Repetitions(5)->ReportAggregatesOnly(true);
 
 class NoMessages : public Messages {
   public:
