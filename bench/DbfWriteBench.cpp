@@ -2,13 +2,14 @@
 // time, two 8-character numbers) written by the table engine, one Append per record and
 // all under one hold as the export writes them, and by shapelib's DBF writer (a
 // benchmark-only dependency); `vkm-dbf create` with an index and deleted rows at two
-// sizes; building an index over 100,000 register records; and a Post with StoreByIndex,
+// sizes; building an index over 100,000 register records; a Post with StoreByIndex,
 // which rewrites the whole index file per Post, at two table sizes to show how its cost
-// grows.
+// grows; `vkm-dbf append` of many rows to an indexed table; and many memo stores.
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,6 +250,56 @@ void BM_PostStoreByIndex(benchmark::State& state) {
     state.SetComplexityN(records);
 }
 
+// `vkm-dbf append` of `rows` rows to a table of 1,000 records with an index file: each
+// index is written once for all the rows, so the time grows with the rows alone.
+void BM_AppendRowsIndexed(benchmark::State& state) {
+    const auto rows = static_cast<int>(state.range(0));
+    const std::string path = BenchPath("appended.dbf");
+    std::string table = "deleted,OBJEKT,MNM\n";
+    for (int r = 0; r < 1000; ++r) table += ",S" + std::to_string((r * 7919) % 1000) + ",1.50\n";
+    std::string csv = "deleted,OBJEKT,MNM\n";
+    for (int r = 0; r < rows; ++r) csv += ",N" + std::to_string((r * 7919) % rows) + ",2.50\n";
+    const std::vector<std::string> create{"create", path, "OBJEKT:C:8:idx=objekt", "MNM:F:6:2"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        std::istringstream tableIn(table);
+        std::ostringstream out;
+        std::ostringstream err;
+        if (vkm::dbftool::Run(create, tableIn, out, err) != vkm::dbftool::kExitOk)
+            state.SkipWithError(err.str().c_str());
+        state.ResumeTiming();
+        std::istringstream in(csv);
+        if (vkm::dbftool::Run({"append", path}, in, out, err) != vkm::dbftool::kExitOk)
+            state.SkipWithError(err.str().c_str());
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(BenchPath("OBJEKT.IDX"));
+    state.SetComplexityN(rows);
+}
+
+// `stores` files of 100 bytes stored one after another by one table object: each store
+// costs the same however many entries the store holds.
+void BM_MemoStores(benchmark::State& state) {
+    const auto stores = static_cast<std::int32_t>(state.range(0));
+    const std::string path = BenchPath("memo.dbf");
+    const std::string source = BenchPath("entry.txt");
+    std::filesystem::remove(source);
+    { std::ofstream(source, std::ios::binary) << std::string(100, 'x'); }
+    TqdDBF table;
+    FailOnReports(table, state);
+    table.SetFileName(path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(table.MemoStoreFileName());
+        state.ResumeTiming();
+        for (std::int32_t id = 0; id < stores; ++id) table.StoreMemoFile(id, source);
+    }
+    std::filesystem::remove(table.MemoStoreFileName());
+    std::filesystem::remove(source);
+    state.SetComplexityN(stores);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ExportEngine)->Unit(benchmark::kMillisecond);
@@ -269,3 +320,13 @@ BENCHMARK(BM_PostStoreByIndex)
     ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();
+BENCHMARK(BM_AppendRowsIndexed)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MemoStores)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);

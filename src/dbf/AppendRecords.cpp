@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dbf/DbfLayout.h"
+#include "dbf/GatheredKeys.h"
 #include "dbf/TableFile.h"
 #include "dbf/TqdDBF.h"
 #include "dbf/WriterTurn.h"
@@ -27,12 +28,22 @@ bool TqdDBF::KeepsIndexes() const {
 
 bool TqdDBF::AppendRecords(std::int32_t Count,
                            const std::function<bool(std::int32_t)>& FillRecord) {
+    gatheredKeys_.reset();  // keys are gathered from records given whole only
+    if (KeepsIndexes()) return false;
     return AppendRun(Count, [&](std::int64_t& at, bool& touched) {
         return WriteFilledRecords(at, Count, FillRecord, touched);
     });
 }
 
 bool TqdDBF::AppendRecordBytes(std::string_view Records) {
+    const std::size_t length = recordBuffer_.size();
+    if (KeepsIndexes() || !AppendWholeRecords(Records)) return false;
+    const auto first = RecordCount() - static_cast<std::int32_t>(Records.size() / length);
+    if (gatheredKeys_) gatheredKeys_->Add(Records, length, first);
+    return true;
+}
+
+bool TqdDBF::AppendWholeRecords(std::string_view Records) {
     const std::size_t length = recordBuffer_.size();
     if (!CanWrite() || length == 0) return false;
     if (Records.size() % length != 0 || Records.size() / length > INT32_MAX) {
@@ -54,7 +65,7 @@ bool TqdDBF::AppendRecordBytes(std::string_view Records) {
 }
 
 bool TqdDBF::AppendRun(std::int32_t Count, const RecordWriter& writeRecords) {
-    if (!CanWrite() || Count < 0 || KeepsIndexes()) return false;
+    if (!CanWrite() || Count < 0) return false;
     const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
     if (!turn.MayWrite()) return false;
     const auto onFile = HeaderOnFile();

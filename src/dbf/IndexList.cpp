@@ -225,6 +225,17 @@ void IndexList::InOrder(TSortByIndex sort, Visit visit) const {
     for (std::size_t key = 0; key < classOfKey_.size(); ++key)
         rankOfKey[key] = rankOfClass[classOfKey_[key]];
 
+    // Few classes, ascending, records in table order (an index built from a table): a walk
+    // in record order per class, with no order of the entries kept, which for millions of
+    // entries costs more than the walks.
+    constexpr std::size_t kFewClasses = 2;
+    if (byForm.size() <= kFewClasses && inRecordOrder_ && sort != TSortByIndex::dbfDescending) {
+        for (std::uint32_t rank = 0; rank < byForm.size(); ++rank)
+            ByRecordText([&](std::uint32_t i) {
+                if (rankOfKey[keyOf_[i]] == rank) visit(i);
+            });
+        return;
+    }
     std::vector<std::uint32_t> place(byForm.size() + 1, 0);
     const std::size_t count = keyOf_.Size();
     for (std::size_t i = 0; i < count; ++i) ++place[rankOfKey[keyOf_[i]] + 1];

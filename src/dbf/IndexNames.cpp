@@ -138,4 +138,12 @@ std::vector<std::string> IndexFileRefusals(const std::string& TableName,
     return refusals;
 }
 
+bool NamesAFileInTheFolder(const std::string& name) {
+    return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
+}
+
+std::string CannotOpen(const std::string& name) {
+    return "Cannot open IDX \"" + name + "\"";
+}
+
 }  // namespace vkm::dbf

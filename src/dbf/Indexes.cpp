@@ -8,6 +8,7 @@
 
 #include "dbf/DbfLayout.h"
 #include "dbf/FileSystem.h"
+#include "dbf/GatheredKeys.h"
 #include "dbf/IndexFile.h"
 #include "dbf/IndexLayout.h"
 #include "dbf/IndexList.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr const char* kDuplicate = "Duplicate in Unique";
 constexpr const char* kCannotCreate = "Cannot create IDX";
-
-std::string CannotOpen(const std::string& name) {
-    return "Cannot open IDX \"" + name + "\"";
-}
-
-// An index file name taken from a descriptor names a file in the table's folder, never
-// one elsewhere: a damaged or hostile table cannot make us write outside that folder.
-bool NamesAFileInTheFolder(const std::string& name) {
-    return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
-}
 
 // The key length of the field SearchByKey reads: the first whose trimmed stored name is
 // FieldName upper-cased or, when none is (a foreign table keeps its names in lower case),
@@ -207,7 +198,7 @@ void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldN
     MakeIndexOfField(IdxFileName, field);
 }
 
-void TqdDBF::MakeIndexOfField(const std::string& IdxFileName, int field) {
+void TqdDBF::MakeIndexOfField(const std::string& IdxFileName, int field, GatheredKeys* gathered) {
     if (!fileIsExist_ || !fileIsOpen_ || RecordCount() <= 0) return;
     const std::int32_t count = RecordCount();
     if (count == INT32_MAX) {
@@ -232,17 +223,43 @@ void TqdDBF::MakeIndexOfField(const std::string& IdxFileName, int field) {
              : 0;
     const auto records = static_cast<std::int32_t>(std::clamp<std::int64_t>(held, 0, count));
 
-    IndexList list(def.Req(), def.Length());
-    list.Reserve(static_cast<std::size_t>(records));
-    Progress progress(*this, "Make index sort");
-    // The keys are taken from the blocks as read, never through the record buffer; one
-    // record at a time only for a progress handler, which sees each record reached.
-    const std::size_t length = recordBuffer_.size();
-    const std::size_t offset = FieldOffset(field);
     const auto refused = [this](std::int32_t recNo) {
         currentRec_ = recNo - 1;  // the last record reached
         ReportError(kDuplicate);
     };
+    // A progress handler sees each record reached: the records are read for it.
+    GatheredKeys::Field* keys =
+        gathered && !OnProgress ? gathered->Covering(field, records) : nullptr;
+    IndexList scanned(def.Req(), def.Length());
+    IndexList& list = keys ? keys->list : scanned;
+    int percent = 0;
+    if (keys)
+        std::for_each(keys->refused.begin(), keys->refused.end(), refused);
+    else
+        percent = ScanKeys(scanned, field, records, refused);
+    if (records > 0) GoToRecord(records - 1);  // the last record is current, as documented
+    if (OnProgress) OnProgress(*this, "Write indes sort", percent);
+    const IndexFile file(IdxFileName, def.Length(), count);
+    bool written = false;
+    if (def.Sort() == TSortByIndex::dbfAlternative && OnAltSort) {
+        const auto ordered =
+            list.Ordered(def.Sort(), [this](TStringList& items) { OnAltSort(*this, items); });
+        written = ordered && file.Replace(*ordered);
+    } else {
+        written = file.ReplaceFrom(
+            [&](const ByteSink& write) { return list.WriteFile(def.Sort(), write); });
+    }
+    if (!written) ReportError(kCannotCreate);
+}
+
+int TqdDBF::ScanKeys(IndexList& list, int field, std::int32_t records,
+                     const std::function<void(std::int32_t)>& refused) {
+    Progress progress(*this, "Make index sort");
+    list.Reserve(static_cast<std::size_t>(records));
+    // The keys are taken from the blocks as read, never through the record buffer; one
+    // record at a time only for a progress handler, which sees each record reached.
+    const std::size_t length = recordBuffer_.size();
+    const std::size_t offset = FieldOffset(field);
     ScanRecordBlocks(0, [&](std::string_view block, std::size_t inBlock, std::int32_t first) {
         const auto taken =
             std::min(inBlock, static_cast<std::size_t>(records - first));  // first < records
@@ -259,23 +276,22 @@ void TqdDBF::MakeIndexOfField(const std::string& IdxFileName, int field) {
         }
         return end < records;
     });
-    if (records > 0) GoToRecord(records - 1);  // the last record is current, as documented
-    if (OnProgress) OnProgress(*this, "Write indes sort", progress.Last());
-    const IndexFile file(IdxFileName, def.Length(), count);
-    bool written = false;
-    if (def.Sort() == TSortByIndex::dbfAlternative && OnAltSort) {
-        const auto ordered =
-            list.Ordered(def.Sort(), [this](TStringList& items) { OnAltSort(*this, items); });
-        written = ordered && file.Replace(*ordered);
-    } else {
-        written = file.ReplaceFrom(
-            [&](const ByteSink& write) { return list.WriteFile(def.Sort(), write); });
-    }
-    if (!written) ReportError(kCannotCreate);
+    return progress.Last();
 }
 
 void TqdDBF::EmptyIndex(const std::string& IdxFileName) {
     if (!IndexFile(IdxFileName, 0, 0).Replace({})) ReportError(kCannotCreate);
+}
+
+void TqdDBF::GatherIndexKeys(std::int32_t Expected) {
+    std::vector<GatheredKeys::Field> fields;
+    for (int i = 1; i <= fieldCount_; ++i) {
+        const FieldDescriptor& def = FieldDef(i);
+        if (!def.HasIndex()) continue;
+        fields.push_back({i, FieldOffset(i), IndexList(def.Req(), def.Length()), {}});
+        fields.back().list.Reserve(static_cast<std::size_t>(std::max(Expected, 0)));
+    }
+    gatheredKeys_ = std::make_unique<GatheredKeys>(std::move(fields));
 }
 
 bool TqdDBF::Reindex() {
@@ -294,7 +310,7 @@ bool TqdDBF::Reindex() {
             else if (RecordCount() == 0)  // no records: no entries, none left from before
                 EmptyIndex(IndexPathOf(name));
             else
-                MakeIndexOfField(IndexPathOf(name), i);
+                MakeIndexOfField(IndexPathOf(name), i, gatheredKeys_.get());
         }
     } catch (...) {
         Unlock();

@@ -108,13 +108,14 @@ struct Found {
 
 enum class ScanEnd { kFound, kNotThere, kDamaged, kUnreadable };
 
-// Walks the entries from the start, giving `visit` each header and its offset until it
-// answers true (kFound). The end comes where fewer than a header's bytes are left.
+// Walks the entries from `from` (the start, or the end of an entry), giving `visit` each
+// header and its offset until it answers true (kFound). The end comes where fewer than a
+// header's bytes are left.
 template <typename Visit>
-ScanEnd Walk(TableFile& store, Visit visit) {
+ScanEnd Walk(TableFile& store, Visit visit, std::int64_t from = 0) {
     const auto size = store.Size();
     if (!size) return ScanEnd::kUnreadable;
-    for (std::int64_t at = 0;;) {
+    for (std::int64_t at = from;;) {
         EntryHeader header;
         if (*size - at < static_cast<std::int64_t>(header.bytes.size())) return ScanEnd::kNotThere;
         if (store.ReadAt(at, header.bytes.data(), header.bytes.size()) != header.bytes.size())
@@ -151,6 +152,44 @@ ScanEnd MeasureEntries(TableFile& store, MemoExtent& extent) {
     });
 }
 
+// Whether `store` is `known`'s file and still holds its last entry where it was (its
+// state aside, which a delete changes); what follows is then all that needs reading.
+bool StillHolds(TableFile& store, const MemoStoreEnd& known) {
+    const auto identity = store.Identity();
+    const auto size = store.Size();
+    if (!identity || *identity != known.file || !size || *size < known.end) return false;
+    if (known.lastEntry < 0) return true;
+    EntryHeader header;
+    if (store.ReadAt(known.lastEntry, header.bytes.data(), header.bytes.size()) !=
+        header.bytes.size())
+        return false;
+    header.bytes[memolayout::kState] = known.lastHeader[memolayout::kState];
+    return header.bytes == known.lastHeader;
+}
+
+// The end of the entries of `store` and its last entry, read on from `known` where the
+// store still holds it, else from the start; nullopt when the store cannot be read or
+// holds bytes after its entries that are no whole entry, after which no entry could be
+// read back.
+std::optional<MemoStoreEnd> WholeEnd(TableFile& store, const std::optional<MemoStoreEnd>& known) {
+    const auto identity = store.Identity();
+    const auto size = store.Size();
+    if (!identity || !size) return std::nullopt;
+    MemoStoreEnd end = known && StillHolds(store, *known) ? *known : MemoStoreEnd{};
+    end.file = *identity;
+    const ScanEnd scan = Walk(
+        store,
+        [&](std::int64_t at, const EntryHeader& header) {
+            end.lastEntry = at;
+            end.lastHeader = header.bytes;
+            end.end = at + static_cast<std::int64_t>(memolayout::kHeaderSize) + header.Size();
+            return false;
+        },
+        end.end);
+    if (scan == ScanEnd::kUnreadable || end.end != *size) return std::nullopt;
+    return end;
+}
+
 // Copies `size` bytes from `from` at `fromOffset` to `to` at `toOffset`, in blocks.
 bool CopyBytes(TableFile& from, std::int64_t fromOffset, TableFile& to, std::int64_t toOffset,
                std::int64_t size) {
@@ -185,7 +224,8 @@ std::string WithExtension(const std::string& name, const std::string& ext) {
 
 }  // namespace
 
-MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
+MemoResult MemoStore::Store(std::int32_t id, const std::string& source,
+                            std::optional<MemoStoreEnd>& known) const {
     const fs::path sourcePath = PathFromUtf8(source);
     if (Files().KindOf(sourcePath) != PathKind::kFile) return MemoResult::kNotThere;
     auto input = TableFile::Open(source, TableFile::Mode::kRead);
@@ -197,26 +237,26 @@ MemoResult MemoStore::Store(std::int32_t id, const std::string& source) const {
     auto store = TableFile::Open(path_, TableFile::Mode::kReadWrite);
     // Made only where there is none: a store that failed to open must not be emptied.
     if (!store) store = TableFile::Open(path_, TableFile::Mode::kCreateNew);
-    // An entry after bytes that are no whole entry could never be read back.
-    MemoExtent extent;
-    if (!store || MeasureEntries(*store, extent) == ScanEnd::kUnreadable ||
-        extent.wholeBytes != extent.size)
-        return MemoResult::kFailed;
-    const std::optional<std::int64_t> end = extent.size;
+    const std::optional<MemoStoreEnd> whole = store ? WholeEnd(*store, known) : std::nullopt;
+    known.reset();
+    if (!whole) return MemoResult::kFailed;
+    const std::int64_t end = whole->end;
     const std::string ext = sourcePath.extension().empty()
                                 ? std::string()
                                 : Utf8FromPath(sourcePath.extension()).substr(1);
     const EntryHeader header =
         MakeHeader(id, ext, static_cast<std::int32_t>(*length), DaysOf(*time));
     const bool stored =
-        store->WriteAt(*end, header.bytes.data(), header.bytes.size()) &&
-        CopyBytes(*input, 0, *store, *end + static_cast<std::int64_t>(memolayout::kHeaderSize),
+        store->WriteAt(end, header.bytes.data(), header.bytes.size()) &&
+        CopyBytes(*input, 0, *store, end + static_cast<std::int64_t>(memolayout::kHeaderSize),
                   *length);
     if (!stored) {
         // A half entry would misplace every later one: the store goes back to its length.
-        store->Truncate(*end);
+        store->Truncate(end);
         return MemoResult::kFailed;
     }
+    known = MemoStoreEnd{whole->file, end, header.bytes,
+                         end + static_cast<std::int64_t>(memolayout::kHeaderSize) + *length};
     return MemoResult::kDone;
 }
 

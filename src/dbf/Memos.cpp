@@ -1,6 +1,8 @@
 // The memo store beside the table: FileName with the extension ".DBT". No open table
 // is needed.
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "dbf/MemoLayout.h"
 #include "dbf/MemoStore.h"
@@ -24,7 +26,11 @@ bool TqdDBF::StoreMemoFile(std::int32_t Id, const std::string& SrcFileName) {
     // The table's writers take turns at its store too.
     const WriterTurn turn(*this);
     if (!turn.MayWrite()) return false;
-    const MemoResult result = MemoStore(MemoStorePath(fileName_)).Store(Id, SrcFileName);
+    // Read on from where this object's last store left the store, not from its start.
+    std::optional<MemoStoreEnd> known;
+    if (memoEnd_) known = *memoEnd_;
+    const MemoResult result = MemoStore(MemoStorePath(fileName_)).Store(Id, SrcFileName, known);
+    memoEnd_ = known ? std::make_unique<MemoStoreEnd>(*known) : nullptr;
     if (result == MemoResult::kFailed) ReportError(kMemoError);
     return result == MemoResult::kDone;
 }

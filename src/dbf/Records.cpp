@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dbf/DbfLayout.h"
+#include "dbf/GatheredKeys.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/TqdDBF.h"
@@ -191,6 +192,7 @@ bool TqdDBF::CanWrite() const {
 // would leave a gap or records nobody counts.
 bool TqdDBF::WriteRecord(std::int32_t RecNo) {
     if (RecNo < 0 || RecNo >= header_.RecordCount()) return false;
+    gatheredKeys_.reset();  // a record written in place: its keys are read from the file
     const std::int64_t position = header_.RecordOffset(RecNo);
     if (position > knownFileSize_) {
         const auto size = tableFile_->Size();
@@ -348,6 +350,7 @@ bool TqdDBF::RepairRecordCount() {
             return false;
         }
         header_.SetRecordCount(count);
+        gatheredKeys_.reset();
         knownFileSize_ = end + 1;
         StampDateUnderLock();
         return true;

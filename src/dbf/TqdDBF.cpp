@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "dbf/DbfLayout.h"
+#include "dbf/GatheredKeys.h"
+#include "dbf/MemoStore.h"
 #include "dbf/TableFile.h"
 #include "dbf/TableText.h"
 #include "dbf/WriterTurn.h"
@@ -196,6 +198,7 @@ bool TqdDBF::Open() {
     }
     openedMode_ = openMode_;
     indexRefusals_.reset();
+    gatheredKeys_.reset();
     const auto mode = openMode_ == TOpenMode::dbfReadOnlyFile ? TableFile::Mode::kRead
                                                               : TableFile::Mode::kReadWrite;
     tableFile_ = TableFile::Open(fileName_, mode);
@@ -257,6 +260,7 @@ void TqdDBF::Close() {
     if (!readOnlyFile) StampDate();
     // A close that fails may have lost written records (a network drive reports it here).
     if (!tableFile_->Close()) ReportError("Error closing DBF file");
+    gatheredKeys_.reset();
     tableFile_.reset();
     headerFile_.reset();
     fileIsOpen_ = false;
@@ -284,6 +288,7 @@ void TqdDBF::PutEndMarkBack() {
 }
 
 void TqdDBF::ReleaseTable() {
+    gatheredKeys_.reset();
     tableFile_.reset();
     headerFile_.reset();
     fileIsOpen_ = false;

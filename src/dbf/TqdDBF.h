@@ -62,6 +62,9 @@ std::vector<std::string> IndexFileRefusals(const std::string& TableName,
 using Reporter = std::function<void(const std::string& message)>;
 void SetDefaultReporters(Reporter error, Reporter warning);
 
+class GatheredKeys;
+class IndexList;
+struct MemoStoreEnd;
 class TableFile;
 class WriterTurn;
 
@@ -203,6 +206,23 @@ class TqdDBF {
     // deletion flag first, written as given); false, with "Cannot add new item", when
     // Records is no whole number of records.
     bool AppendRecordBytes(std::string_view Records);
+    // Appends Count records as Count calls of Append would, in one writer's turn and with
+    // each index file read once and rewritten once for all of them: the same table and index
+    // files. FillRecord(r) sets the fields of record r (0 to Count - 1) in the record buffer;
+    // no record events fire. Where one Append per record would not file every record the
+    // same way (an index file that cannot be read or used, a record a unique index refuses,
+    // an OnAltSort handler), nothing is written or reported and nullopt is returned, for the
+    // caller to append one by one. Otherwise whether the records were added: all or none,
+    // as AppendRecords adds them; an index file that cannot be rewritten after that keeps
+    // its old entries ("Cannot open IDX").
+    std::optional<bool> AppendFiled(std::int32_t Count,
+                                    const std::function<bool(std::int32_t)>& FillRecord);
+    // For a new table one writer fills from its first record on (a packed copy): from here
+    // until Close, the keys of every index the fields name are taken from the records
+    // AppendRecordBytes adds, so that Reindex writes the index files without reading the
+    // records back. Room for Expected records is made at once. Any other write of a record,
+    // or a record another writer added, makes Reindex read the table as it always does.
+    void GatherIndexKeys(std::int32_t Expected);
     virtual std::uint8_t Post(std::int32_t RecNo);
     virtual void UpdateCurrent();
     virtual std::uint8_t Delete(std::int32_t RecNo);
@@ -315,8 +335,14 @@ class TqdDBF {
     bool ReadDescriptors();
     bool LayoutFitsRecord() const;
     // MakeIndex of field Posit (1-based): by position, as check reads it, where names
-    // repeat in a damaged header.
-    void MakeIndexOfField(const std::string& IdxFileName, int Posit);
+    // repeat in a damaged header. From the keys gathered of the records where they cover
+    // all of them, else from the records read.
+    void MakeIndexOfField(const std::string& IdxFileName, int Posit,
+                          GatheredKeys* gathered = nullptr);
+    // Adds the keys of field Posit of the first `records` records to `list`, read from the
+    // file; `refused` gets each a unique index leaves out. The last progress percentage.
+    int ScanKeys(IndexList& list, int Posit, std::int32_t records,
+                 const std::function<void(std::int32_t RecNo)>& refused);
     bool WriteRecord(std::int32_t RecNo);
     // Whether record RecNo is marked deleted in the file; false when it cannot be read.
     bool MarkedDeletedOnFile(std::int32_t RecNo);
@@ -341,6 +367,9 @@ class TqdDBF {
     // Writes new records from `at` and the end mark after them, moving `at` past the mark
     // and setting `touched` once it wrote anything; false, reported, when a write failed.
     using RecordWriter = std::function<bool(std::int64_t& at, bool& touched)>;
+    // Count records given whole (deletion flag first) as AppendRecordBytes appends them,
+    // index files or not.
+    bool AppendWholeRecords(std::string_view Records);
     bool AppendRun(std::int32_t Count, const RecordWriter& writeRecords);
     bool WriteNewRecords(std::int64_t end, std::int32_t first, std::int32_t Count,
                          const RecordWriter& writeRecords, bool& touched);
@@ -411,6 +440,10 @@ class TqdDBF {
     int writerTurns_ = 0;  // WriterTurns taken and not yet ended
     // The writer's turn Lock took, kept until Unlock or Close.
     std::unique_ptr<WriterTurn> lockTurn_;
+    // The index keys of the records appended since GatherIndexKeys, until Close.
+    std::unique_ptr<GatheredKeys> gatheredKeys_;
+    // Where the memo store was whole after this object's last store into it.
+    std::unique_ptr<MemoStoreEnd> memoEnd_;
 };
 
 }  // namespace vkm::dbf

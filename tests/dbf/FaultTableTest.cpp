@@ -84,7 +84,7 @@ const std::vector<Command>& Commands() {
         {"post", Engine(RenameB), " A Z | 1", {}},
         {"create",
          Tool({"create", kNewTable, "K:C:8:idx=N.IDX", "V:C:10"}, kRows),
-         " N M | (memo list fails)",
+         " N M |",
          {},
          kNewTable},
         {"delete", Tool({"delete", kMemoryTable, "1"}), " B | 1", {}},

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -592,6 +594,51 @@ TEST_F(IndexTest, ReindexRebuildsEveryIndexUnderTheLock) {
     EXPECT_FALSE(table_.Reindex());
     EXPECT_FALSE(std::filesystem::exists(Path("A.IDX")));
     EXPECT_EQ(ByteAt(table(), layout::kLockFlag), 1);
+}
+
+// Keys gathered while records are appended whole give the index that reading the records
+// gives, also where something else changed the records meanwhile (then they are read).
+TEST_F(IndexTest, ReindexFromGatheredKeysWritesWhatTheRecordsGive) {
+    const auto record = [](char key) { return std::string(" ") + key; };
+    const struct {
+        std::string name;
+        TFieldReq req;
+        std::function<void(TqdDBF&)> between;  // between the two runs of records
+    } cases[] = {
+        {"nothing", TFieldReq::dbfDuplicates, [](TqdDBF&) {}},
+        {"a unique index refusing", TFieldReq::dbfUnique, [](TqdDBF&) {}},
+        {"another writer appending", TFieldReq::dbfDuplicates,
+         [this](TqdDBF&) {
+             TqdDBF other;
+             other.SetFileName(table().string());
+             ASSERT_TRUE(other.Open());
+             other.SetField("K", "m");
+             other.Append();
+         }},
+        {"a record rewritten", TFieldReq::dbfDuplicates,
+         [](TqdDBF& table) {
+             table.GoToRecord(0);
+             table.SetField("K", "z");
+             ASSERT_EQ(table.Post(0), kRecordWritten);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<bool, std::pair<std::string, Log>> made;  // by whether keys were gathered
+        for (const bool gather : {false, true}) {
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            CreateIndexed({{"K", 1, "k", c.req}});
+            if (gather) table_.GatherIndexKeys(8);
+            ASSERT_TRUE(table_.AppendRecordBytes(record('b') + record('a') + record('b')));
+            c.between(table_);
+            ASSERT_TRUE(table_.AppendRecordBytes(record('c') + record('a')));
+            EXPECT_TRUE(table_.Reindex());
+            made[gather] = {ReadBytes(Path("K.IDX")), log_};
+            table_.Close();
+        }
+        EXPECT_EQ(made[true], made[false]);
+    }
 }
 
 // A handler that throws after the record was written: the record leaves the indexes,

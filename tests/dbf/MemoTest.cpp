@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TableFixture.h"
 #include "dbf/DbfLayout.h"
@@ -140,6 +142,40 @@ TEST_F(MemoTest, ListOfADamagedStoreGivesTheEntriesBeforeTheDamage) {
     EXPECT_FALSE(table_.ListMemoFiles(entries));
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(Reports(), Log{"Error: Error of memo opening"});
+}
+
+// A table object reads on from where its last store left the store: entries another
+// writer added since are found, and a store cut back or damaged meanwhile is read anew.
+TEST_F(MemoTest, StoresAfterOtherWritersChangesFindTheRealEnd) {
+    TqdDBF other;
+    other.SetFileName(table_.FileName());
+    ASSERT_TRUE(table_.StoreMemoFile(1, Source("a.txt", "one").string()));
+    const std::string afterOne = ReadBytes(Store());
+    ASSERT_TRUE(other.StoreMemoFile(2, Source("b.txt", "two two").string()));
+    ASSERT_TRUE(table_.StoreMemoFile(3, Source("c.txt", "three").string()));
+    // Cut back to the first entry, then a longer entry where the third stood.
+    WriteBytes(Store(), afterOne);
+    ASSERT_TRUE(other.StoreMemoFile(4, Source("d.txt", std::string(200, '4')).string()));
+    ASSERT_TRUE(table_.StoreMemoFile(5, Source("e.txt", "five").string()));
+    // Bytes after the last entry that are no whole entry: nothing more may follow them.
+    const std::string whole = ReadBytes(Store());
+    WriteBytes(Store(), whole + "junk");
+    EXPECT_FALSE(table_.StoreMemoFile(6, Source("f.txt", "six").string()));
+    EXPECT_EQ(ReadBytes(Store()), whole + "junk");
+    EXPECT_EQ(Reports(), Log{"Error: Error of memo opening"});
+
+    WriteBytes(Store(), whole);
+    std::vector<TMemoEntry> entries;
+    ASSERT_TRUE(table_.ListMemoFiles(entries));
+    std::vector<std::int32_t> ids;
+    for (const auto& entry : entries) ids.push_back(entry.id);
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 4, 5}));
+    for (const auto& [id, bytes] :
+         {std::pair{1, std::string("one")}, {4, std::string(200, '4')}, {5, std::string("five")}}) {
+        std::string name = Path("out").string();
+        ASSERT_TRUE(table_.ExtractMemoFile(id, name));
+        EXPECT_EQ(ReadBytes(Path("out.txt")), bytes);
+    }
 }
 
 TEST_F(MemoTest, MissingFilesAndDamagedStores) {

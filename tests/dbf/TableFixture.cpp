@@ -4,6 +4,10 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "dbf/DbfLayout.h"
 #include "dbf/TableText.h"
@@ -153,5 +157,22 @@ std::vector<std::string> TableTest::Reports() const {
             reports.push_back(entry);
     return reports;
 }
+
+#ifndef _WIN32
+void AwaitWriterWaiting(const std::filesystem::path& file) {
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos)
+                return;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no writer ever waited";
+        std::this_thread::yield();
+    }
+}
+#endif
 
 }  // namespace vkm::dbf::testing

@@ -48,6 +48,12 @@ std::string Undated(std::string bytes);
 // The local date and time of a file time.
 std::tm LocalTime(std::filesystem::file_time_type time);
 
+#ifndef _WIN32
+// Waits until some handle waits for the writers' lock of `file` (a blocked request shows in
+// /proc/locks as "->" with the file's inode number); a failure after a minute.
+void AwaitWriterWaiting(const std::filesystem::path& file);
+#endif
+
 // Fixture: a fresh folder, and a table whose events and reports all go to `log`
 // ("OnChange", "OnNavigate 5", "Error: Cannot open DBF file", ...). Its date is fixed.
 class TableTest : public ::testing::Test {

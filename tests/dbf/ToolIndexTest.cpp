@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <sstream>
+#include <thread>
 
 #include "TableFixture.h"
 #include "ToolRun.h"
@@ -50,6 +53,29 @@ TEST_F(ToolIndexTest, IndexWritesTheKeysInOrder) {
     ASSERT_EQ(byNumber.code, dbftool::kExitOk) << byNumber.err;
     EXPECT_EQ(ReadBytes(other), Entry(0, "     1") + Entry(1, "     2") + Entry(2, "     3"));
 }
+
+#ifndef _WIN32
+// index started while an append holds the writers' turn waits for it, and files the record
+// it added (the appender here leaves the index to others).
+TEST_F(ToolIndexTest, IndexWaitsForAnAppendAndFilesItsRecord) {
+    const auto file = Table(",B,1\n,a,2\n");
+    TqdDBF appender;
+    appender.SetFileName(Utf8(file));
+    ASSERT_TRUE(appender.Open());
+    Outcome indexed{};
+    std::thread index;
+    appender.OnActualize = [&](TqdDBF&, TPostAct) {
+        index = std::thread([&] { indexed = RunTool({"index", file.string(), "OBJEKT"}); });
+        AwaitWriterWaiting(file);
+    };
+    appender.SetField("OBJEKT", "c");
+    appender.Append();
+    appender.Close();
+    index.join();
+    ASSERT_EQ(indexed.code, dbftool::kExitOk) << indexed.err;
+    EXPECT_EQ(ReadBytes(Path("OBJ.IX")), Entry(1, "a   ") + Entry(0, "B   ") + Entry(2, "c   "));
+}
+#endif
 
 // create builds the index files from all its rows, then marks the deleted rows, which
 // leave the index files; their fields stay as given.
@@ -136,6 +162,63 @@ TEST_F(ToolIndexTest, WritingCommandsKeepTheIndexInStep) {
         EXPECT_EQ(outcome.code, dbftool::kExitOk) << outcome.err;
         EXPECT_EQ(ReadBytes(index), step.entries);
     }
+}
+
+// Rows appended from one input leave the table and its index files as appending them one
+// at a time does; a row a unique index refuses stops the append there.
+TEST_F(ToolIndexTest, AppendOfManyRowsFilesThemAsOneByOne) {
+    const std::vector<std::string> fields = {"K:C:3:idx=k", "U:C:3:idx=u.ix:unique:desc"};
+    // Record 2 is deleted: its unique key "x" is free for a new live record.
+    const std::string table = "deleted,K,U\n,b,p\n,a,q\n*,b,x\n";
+    const struct {
+        std::string name;
+        std::string rows;
+        bool indexMissing;
+    } cases[] = {
+        {"new keys, repeated keys, a deleted row, a freed unique key",
+         ",c,r\n,A,s\n*,b,t\n,ch,x\n,h,Q2\n", false},
+        {"an index file missing", ",c,r\n,a,s\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::vector<std::string>> files;  // by folder: table, K, U
+        for (const std::string folder : {"whole", "one-by-one"}) {
+            const auto file = Path(folder) / "t.dbf";
+            std::filesystem::remove_all(Path(folder));
+            std::filesystem::create_directories(Path(folder));
+            std::vector<std::string> args{"create", file.string()};
+            args.insert(args.end(), fields.begin(), fields.end());
+            ASSERT_EQ(RunTool(args, table).code, dbftool::kExitOk);
+            if (c.indexMissing) std::filesystem::remove(Path(folder) / "K.IDX");
+            std::vector<std::string> inputs;
+            std::istringstream rows(c.rows);
+            for (std::string row; std::getline(rows, row);)
+                if (folder == "whole" && !inputs.empty())
+                    inputs.back() += row + "\n";
+                else
+                    inputs.push_back("deleted,K,U\n" + row + "\n");
+            for (const auto& input : inputs) {
+                const Outcome appended = RunTool({"append", file.string()}, input);
+                ASSERT_EQ(appended.code, dbftool::kExitOk) << appended.err;
+            }
+            files[folder] = {Undated(ReadBytes(file)), ReadBytes(Path(folder) / "K.IDX"),
+                             ReadBytes(Path(folder) / "U.IX")};
+        }
+        EXPECT_EQ(files["whole"], files["one-by-one"]);
+    }
+
+    // "P" equals the key of record 1 in the unique index: rows 1-2 go in, the rest not.
+    const auto file = Path("t.dbf");
+    std::vector<std::string> args{"create", file.string()};
+    args.insert(args.end(), fields.begin(), fields.end());
+    ASSERT_EQ(RunTool(args, table).code, dbftool::kExitOk);
+    const Outcome refused =
+        RunTool({"append", file.string()}, "deleted,K,U\n,d,y\n,e,z\n,f,P\n,g,w\n");
+    EXPECT_EQ(refused.code, dbftool::kExitFailed);
+    EXPECT_THAT(refused.err, HasSubstr("Duplicate in Unique"));
+    EXPECT_THAT(refused.err, HasSubstr("cannot append row 3 of the input"));
+    EXPECT_THAT(refused.err, HasSubstr("rows 1-2 of 4 were appended"));
+    EXPECT_EQ(RunTool({"check", file.string()}).code, dbftool::kExitOk);
 }
 
 TEST_F(ToolIndexTest, ReindexRebuildsEveryIndex) {
@@ -254,6 +337,13 @@ TEST_F(ToolIndexTest, MemoStoresAndGivesBackFiles) {
 
 TEST_F(ToolIndexTest, MemoListPrintsOneLinePerEntry) {
     const std::string table = Table(",B,1\n").string();
+    // No store yet: no entries. No table: nothing to list.
+    const Outcome none = RunTool({"memo", table, "list"});
+    EXPECT_EQ(none.code, dbftool::kExitOk) << none.err;
+    EXPECT_EQ(none.out, "");
+    const Outcome noTable = RunTool({"memo", Path("none.dbf").string(), "list"});
+    EXPECT_EQ(noTable.code, dbftool::kExitFailed);
+    EXPECT_THAT(noTable.err, HasSubstr("no such file"));
     const auto time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40);
     for (const auto& [name, bytes] : {std::pair{"report.txt", "12345"}, {"README", "ab"}}) {
         WriteBytes(Path(name), bytes);

@@ -13,9 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <fstream>
-
 #include "support/FileSizeLimit.h"
 #endif
 
@@ -69,23 +66,6 @@ TEST_F(ToolPackTest, PackReplacesTableAndIndexTogether) {
 }
 
 #ifndef _WIN32
-// Waits until some handle waits for the writers' lock of `file` (a blocked request shows in
-// /proc/locks as "->" with the file's inode number).
-void AwaitWriterWaiting(const std::filesystem::path& file) {
-    struct stat status {};
-    ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    const std::string inode = ":" + std::to_string(status.st_ino) + " ";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (;;) {
-        std::ifstream locks("/proc/locks");
-        for (std::string line; std::getline(locks, line);)
-            if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos)
-                return;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "pack never waited";
-        std::this_thread::yield();
-    }
-}
-
 // A pack started while an append holds the writers' turn waits for it, and the record it
 // added is in the packed table.
 TEST_F(ToolPackTest, PackKeepsARecordAppendedBeforeItsTurn) {

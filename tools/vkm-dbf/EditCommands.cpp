@@ -68,7 +68,9 @@ int Append(const std::string& file, const Options& options, const Streams& io) {
     const auto rows = ReadRows(csv, table, table.FieldCount(), *options.codec, reports);
     if (!rows) return kExitFailed;
     table.SetStoreByIndex(true);
-    const Appended appended = AppendRows(table, *rows, reports);
+    // Several rows are filed in each index at once where that files them as one by one.
+    auto filed = rows->size() > 1 ? AppendRowsFiled(table, *rows, reports) : std::nullopt;
+    const Appended appended = filed ? std::move(*filed) : AppendRows(table, *rows, reports);
     if (appended.rows == rows->size()) MarkDeleted(table, appended.deleted, reports);
     table.Close();  // what closing says counts too
     if (!reports.Failed()) return kExitOk;

@@ -43,9 +43,9 @@ std::string IndexPath(const std::string& file, const dbf::FieldDescriptor& field
 int Index(const std::string& file, const std::string& fieldName, const std::string& idxFile,
           const Options& options, const Streams& io) {
     Reports reports(io.err, file);
-    TableToRead reading(reports);
-    if (!reading.Open(file)) return kExitFailed;
-    dbf::TqdDBF& table = reading.Table();
+    dbf::TqdDBF table;
+    reports.Attach(table);
+    if (!OpenToWrite(file, table, reports)) return kExitFailed;
     const int field = FindField(table, fieldName, *options.codec, reports);
     if (field == 0) return kExitFailed;
     const std::string path =
@@ -53,11 +53,18 @@ int Index(const std::string& file, const std::string& fieldName, const std::stri
     // The file a descriptor names is written only where reindex would write it.
     if (path.empty() || (idxFile.empty() && !IndexFileAllowed(table, field, file, reports)))
         return kExitFailed;
-    if (table.RecordCount() == 0) {
-        io.out << "the table has no records: no index written\n";
-        return kExitOk;
+    // Built in the writers' turn, as reindex builds: the count is read in it, and a record
+    // appended meanwhile waits for the index to be in place, then is filed in it.
+    if (!table.Lock()) {
+        reports.Error(kLockedMessage);
+        return kExitFailed;
     }
-    table.MakeIndex(path, table.FieldDef(field).Name());
+    if (table.RecordCount() == 0)
+        io.out << "the table has no records: no index written\n";
+    else
+        table.MakeIndex(path, table.FieldDef(field).Name());
+    table.Unlock();
+    table.Close();  // what closing says counts too
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 

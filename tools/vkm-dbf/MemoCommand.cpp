@@ -77,8 +77,16 @@ std::string StoredTime(double days) {
 }
 
 // One line per entry: ID, extension (- for none), size, time, and "deleted" for a
-// deleted one. The entries before a damage are printed before the error.
+// deleted one. The entries before a damage are printed before the error. A table without
+// a store has no entries, as one whose entries were all deleted: nothing is printed.
 int List(dbf::TqdDBF& table, const TextCodec& codec, std::ostream& out, Reports& reports) {
+    dbf::MemoExtent extent;
+    if (table.MeasureMemoStore(extent) && !extent.present) {
+        if (dbf::KindOfPath(dbf::PathFromUtf8(table.FileName())) == dbf::PathKind::kFile)
+            return kExitOk;
+        reports.Error("no such file");
+        return kExitFailed;
+    }
     std::vector<dbf::TMemoEntry> entries;
     const bool whole = table.ListMemoFiles(entries);
     for (const dbf::TMemoEntry& entry : entries) {

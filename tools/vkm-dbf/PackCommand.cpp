@@ -41,24 +41,18 @@ void CreateLike(dbf::TqdDBF& source, dbf::TqdDBF& target, const std::string& pat
                            static_cast<std::uint16_t>(source.FieldCount()), source.Header());
 }
 
-// Records go to the new table in batches of about this many bytes, each added in one run
-// of writes.
-constexpr std::size_t kBatchBytes = 1 << 20;
-
 // Copies the records of `source` not marked deleted to the open `target`, byte for byte
 // (both have one layout), each marked live; the number kept, or -1 with the reason
-// reported.
+// reported. The live records of each block read go to the new table in one run of writes,
+// gathered in one buffer of a block's size.
 std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& reports) {
     const std::size_t length = source.RecordBytes().size();
-    std::string batch;  // the records of the batch, one after another
+    std::string batch;
     bool written = true;
-    const auto addBatch = [&] {
-        written = written && (batch.empty() || target.AppendRecordBytes(batch));
-        batch.clear();
-        return written;
-    };
     std::int64_t loaded = 0;
     source.ScanRecordBlocks(0, [&](std::string_view block, std::size_t count, std::int32_t) {
+        batch.reserve(block.size());
+        batch.clear();
         // Runs of live records are copied whole.
         for (std::size_t k = 0; k < count;) {
             const auto deleted = [&](std::size_t r) {
@@ -77,9 +71,10 @@ std::int32_t CopyLiveRecords(dbf::TqdDBF& source, dbf::TqdDBF& target, Reports& 
             k = end;
         }
         loaded += static_cast<std::int64_t>(count);
-        return batch.size() < kBatchBytes || addBatch();
+        written = batch.empty() || target.AppendRecordBytes(batch);
+        return written;
     });
-    if (!addBatch()) {
+    if (!written) {
         reports.Error("cannot write the new table");
         return -1;
     }
@@ -102,6 +97,8 @@ std::int32_t WritePacked(dbf::TqdDBF& source, const std::string& path, Reports& 
         reports.Error("cannot open the new table");
         return -1;
     }
+    // The index keys are taken from the records as they are copied, not read back.
+    target.GatherIndexKeys(source.RecordCount());
     const std::int32_t kept = CopyLiveRecords(source, target, reports);
     if (kept >= 0 && HasIndexes(target) && !target.Reindex()) reports.Error(kLockedMessage);
     target.Close();

@@ -101,6 +101,12 @@ void FillFields(dbf::TqdDBF& table, const Row& row) {
     }
 }
 
+// Reports that row `row` (from 0) and those after it were not appended.
+void CannotAppend(dbf::TqdDBF& table, std::size_t row, Reports& reports) {
+    if (table.IsLocked()) reports.Error(kLockedMessage);
+    reports.Error("cannot append row " + std::to_string(row + 1) + " of the input");
+}
+
 }  // namespace
 
 Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports) {
@@ -112,9 +118,7 @@ Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& r
         added = false;
         table.Append();
         if (!added) {
-            if (table.IsLocked()) reports.Error(kLockedMessage);
-            reports.Error("cannot append row " + std::to_string(appended.rows + 1) +
-                          " of the input");
+            CannotAppend(table, appended.rows, reports);
             break;
         }
         ++appended.rows;
@@ -122,6 +126,26 @@ Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& r
         if (row.deleted) appended.deleted.push_back(appended.lastRecord);
     }
     table.OnAdded = nullptr;
+    return appended;
+}
+
+std::optional<Appended> AppendRowsFiled(dbf::TqdDBF& table, const std::vector<Row>& rows,
+                                        Reports& reports) {
+    const auto added =
+        table.AppendFiled(static_cast<std::int32_t>(rows.size()), [&](std::int32_t r) {
+            FillFields(table, rows[static_cast<std::size_t>(r)]);
+            return true;
+        });
+    if (!added) return std::nullopt;
+    Appended appended;
+    if (!*added) {
+        CannotAppend(table, 0, reports);
+        return appended;
+    }
+    const std::int32_t first = table.RecordCount() - static_cast<std::int32_t>(rows.size());
+    appended.rows = rows.size();
+    appended.lastRecord = table.RecordCount() - 1;
+    for (const std::int32_t r : DeletedRows(rows)) appended.deleted.push_back(first + r);
     return appended;
 }
 

@@ -34,6 +34,12 @@ struct Appended {
 // cannot be appended (reported). Another writer's records may come between them.
 Appended AppendRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports);
 
+// Appends `rows` to the open table as AppendRows does, each index file rewritten once for
+// all of them, in one writer's turn: all rows or none (reported). nullopt, with nothing
+// written, where AppendRows must append them one by one to file them as it does.
+std::optional<Appended> AppendRowsFiled(dbf::TqdDBF& table, const std::vector<Row>& rows,
+                                        Reports& reports);
+
 // Appends `rows` to the open table, which no other program writes, all at once as valid
 // records (AppendRecords); false with the reason reported when none could be.
 bool AppendAllRows(dbf::TqdDBF& table, const std::vector<Row>& rows, Reports& reports);
