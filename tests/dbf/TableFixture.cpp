@@ -173,6 +173,22 @@ void AwaitWriterWaiting(const std::filesystem::path& file) {
         std::this_thread::yield();
     }
 }
+
+void AppendWhile(const std::filesystem::path& table, const std::string& field,
+                 const std::string& value, const std::function<void()>& during) {
+    TqdDBF appender;
+    appender.SetFileName(Utf8(table));
+    ASSERT_TRUE(appender.Open());
+    std::thread other;
+    appender.OnActualize = [&](TqdDBF&, TPostAct) {
+        other = std::thread(during);
+        AwaitWriterWaiting(table);
+    };
+    appender.SetField(field, value);
+    appender.Append();
+    appender.Close();
+    other.join();
+}
 #endif
 
 }  // namespace vkm::dbf::testing

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ std::tm LocalTime(std::filesystem::file_time_type time);
 // Waits until some handle waits for the writers' lock of `file` (a blocked request shows in
 // /proc/locks as "->" with the file's inode number); a failure after a minute.
 void AwaitWriterWaiting(const std::filesystem::path& file);
+
+// Appends a record whose `field` is `value` to `table`; while the append holds the
+// writers' turn, `during` starts on a thread of its own and the append goes on once some
+// writer waits for its turn. Returns when `during` has ended.
+void AppendWhile(const std::filesystem::path& table, const std::string& field,
+                 const std::string& value, const std::function<void()>& during);
 #endif
 
 // Fixture: a fresh folder, and a table whose events and reports all go to `log`

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "TableFixture.h"
 #include "ToolRun.h"
@@ -59,19 +58,10 @@ TEST_F(ToolIndexTest, IndexWritesTheKeysInOrder) {
 // it added (the appender here leaves the index to others).
 TEST_F(ToolIndexTest, IndexWaitsForAnAppendAndFilesItsRecord) {
     const auto file = Table(",B,1\n,a,2\n");
-    TqdDBF appender;
-    appender.SetFileName(Utf8(file));
-    ASSERT_TRUE(appender.Open());
     Outcome indexed{};
-    std::thread index;
-    appender.OnActualize = [&](TqdDBF&, TPostAct) {
-        index = std::thread([&] { indexed = RunTool({"index", file.string(), "OBJEKT"}); });
-        AwaitWriterWaiting(file);
-    };
-    appender.SetField("OBJEKT", "c");
-    appender.Append();
-    appender.Close();
-    index.join();
+    AppendWhile(file, "OBJEKT", "c", [&] {
+        indexed = RunTool({"index", file.string(), "OBJEKT"});
+    });
     ASSERT_EQ(indexed.code, dbftool::kExitOk) << indexed.err;
     EXPECT_EQ(ReadBytes(Path("OBJ.IX")), Entry(1, "a   ") + Entry(0, "B   ") + Entry(2, "c   "));
 }

@@ -3,14 +3,11 @@
 // another table's index.
 #include <gmock/gmock.h>
 
-#include <thread>
-
 #include "TableFixture.h"
 #include "ToolRun.h"
 #include "dbf/DbfLayout.h"
 #ifndef _WIN32
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/FileSizeLimit.h"
@@ -70,19 +67,8 @@ TEST_F(ToolPackTest, PackReplacesTableAndIndexTogether) {
 // added is in the packed table.
 TEST_F(ToolPackTest, PackKeepsARecordAppendedBeforeItsTurn) {
     const auto file = Table(",a\n*,b\n");
-    TqdDBF appender;
-    appender.SetFileName(Utf8(file));
-    ASSERT_TRUE(appender.Open());
     Outcome packed{};
-    std::thread pack;
-    appender.OnActualize = [&](TqdDBF&, TPostAct) {
-        pack = std::thread([&] { packed = RunTool({"pack", file.string()}); });
-        AwaitWriterWaiting(file);
-    };
-    appender.SetField("K", "c");
-    appender.Append();
-    appender.Close();
-    pack.join();
+    AppendWhile(file, "K", "c", [&] { packed = RunTool({"pack", file.string()}); });
     ASSERT_EQ(packed.code, dbftool::kExitOk) << packed.err;
     EXPECT_EQ(packed.out, "2 records kept, 1 deleted records removed\n");
     EXPECT_EQ(RunTool({"dump", file.string()}).out, "deleted,K\n,a\n,c\n");
