@@ -52,8 +52,7 @@ std::error_code Error(std::errc code) {
 // Whether `text` is a key as it stands: "/" followed by names, none of them empty, "." or
 // "..", and nothing a Windows path would read as a drive or a separator.
 bool IsKey(std::string_view text) {
-    if (text.empty() || text.front() != '/' || text.find_first_of("\\:") != text.npos)
-        return false;
+    if (text.empty() || text.front() != '/' || text.find_first_of("\\:") != text.npos) return false;
     if (text.size() == 1) return true;
     for (std::size_t at = 1; at <= text.size();) {
         const std::size_t end = std::min(text.find('/', at), text.size());

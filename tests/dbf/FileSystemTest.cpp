@@ -208,7 +208,6 @@ TEST_F(FileSystemTest, HeaderWritesStayWithTheOpenFileWhenItsNameIsReplaced) {
     }
 }
 
-
 // The file layer in memory reads a name however it is spelled as the path library reads
 // it: relative from the root, doubled separators, "." and "..", a folder's trailing "/".
 TEST(MemoryFilesTest, EverySpellingOfANameReachesOneFile) {
