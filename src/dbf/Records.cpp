@@ -132,7 +132,7 @@ TqdDBF::FieldSpan TqdDBF::FindField(const std::string& FieldName) const {
     std::size_t offset = 1;
     for (int i = 1; i <= fieldCount_; ++i) {
         const FieldDescriptor& def = FieldDef(i);
-        if (text::UpperAscii(def.Name()) == wanted) {
+        if (text::UpperAsciiEquals(def.NameView(), wanted)) {
             if (offset + def.Length() > recordBuffer_.size()) return {};
             return {&def, offset};
         }
