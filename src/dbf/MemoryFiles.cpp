@@ -74,10 +74,21 @@ std::string KeyOf(const FileSystem::Path& path) {
     return key;
 }
 
+// The key of `path` without a copy where the path is one as it stands; else made in `made`.
+std::string_view KeyIn(const FileSystem::Path& path, std::string& made) {
+    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
+        if (IsKey(path.native())) return path.native();
+    made = KeyOf(path);
+    return made;
+}
+
+// A key's folder. A key made on POSIX is "/" followed by names, so it is the part before
+// the last separator.
 std::string ParentOf(const std::string& key) {
-    if (!IsKey(key)) return FileSystem::Path(key).parent_path().generic_string();
-    const std::size_t last = key.rfind('/');
-    return key.substr(0, std::max<std::size_t>(last, 1));
+    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
+        return key.substr(0, std::max<std::size_t>(key.rfind('/'), 1));
+    else
+        return FileSystem::Path(key).parent_path().generic_string();
 }
 
 }  // namespace
@@ -230,7 +241,8 @@ std::optional<std::string> MemoryFiles::Get(const Path& path) const {
 }
 
 std::shared_ptr<MemoryFiles::Node> MemoryFiles::Find(const Path& path) const {
-    const auto entry = entries_.find(KeyOf(path));
+    std::string made;
+    const auto entry = entries_.find(KeyIn(path, made));
     return entry == entries_.end() ? nullptr : entry->second;
 }
 
