@@ -26,8 +26,9 @@ std::int32_t RecordsToWalk(const TqdDBF& table, std::size_t fileSize) {
 }
 
 void WriteEachWay(TqdDBF& table) {
+    const std::string overlong(300, 'x');
     for (int i = 1; i <= table.FieldCount(); ++i)
-        table.SetField(table.FieldDef(i).Name(), std::string(300, 'x'));
+        table.SetField(table.FieldDef(i).Name(), overlong);
     table.Post(table.CurrentRec());
     table.Append();
     table.UpdateCurrent();
@@ -42,15 +43,18 @@ void OpenAndWalk(vkm::fuzz::InputFiles& files, const std::uint8_t* data, std::si
     TqdDBF table;
     table.SetFileName(path);
     if (!table.Open()) return;
-    const std::int32_t records = RecordsToWalk(table, size);
+    // Every field by its name in the first record; a field lies at one place in every
+    // record, so the others are read by number, which needs no name looked up.
     std::string value;
+    for (int i = 1; i <= table.FieldCount(); ++i) {
+        table.GetFieldRaw(table.FieldDef(i).Name(), value);
+        table.GetField(table.FieldDef(i).Name(), value);
+    }
+    const std::int32_t records = RecordsToWalk(table, size);
     for (std::int32_t recNo = 0; recNo < records; ++recNo) {
         table.GoToRecord(recNo);
         (void)table.CurrentRecDeleted();
-        for (int i = 1; i <= table.FieldCount(); ++i) {
-            table.GetFieldRaw(table.FieldDef(i).Name(), value);
-            table.GetField(table.FieldDef(i).Name(), value);
-        }
+        for (int i = 1; i <= table.FieldCount(); ++i) value = table.FieldText(i);
     }
     table.First();
     table.Next();

@@ -23,6 +23,8 @@ class InputFiles {
     void Write(const std::string& path, const std::uint8_t* data, std::size_t size) {
         files_.Put(path, std::string(reinterpret_cast<const char*>(data), size));
     }
+    void Write(const std::string& path, const std::string& bytes) { files_.Put(path, bytes); }
+    std::string Read(const std::string& path) const { return files_.Get(path).value_or(""); }
 
   private:
     dbf::MemoryFiles files_;

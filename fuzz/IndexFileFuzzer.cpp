@@ -1,8 +1,10 @@
 // Arbitrary bytes as the index file of a small table: searched, refiled by a Post,
 // cleaned by a Delete, then rebuilt. The first byte picks the index's Req and Sort.
 // Any read or write outside a buffer stops the run.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "FuzzScratch.h"
@@ -12,10 +14,17 @@ namespace {
 
 using namespace vkm::dbf;
 
-void MakeTable(const std::string& path, std::uint8_t choice) {
+// The table's bytes for the Req and Sort `choice` picks, made once: the same for every input.
+const std::string& TableBytes(std::uint8_t choice) {
+    static std::array<std::optional<std::string>, 6> made;
+    const auto req = static_cast<TFieldReq>(choice & 1);
+    const auto sort = static_cast<TSortByIndex>((choice >> 1) % 3);
+    auto& bytes = made[static_cast<std::size_t>((choice & 1) + 2 * ((choice >> 1) % 3))];
+    if (bytes) return *bytes;
+    vkm::fuzz::InputFiles files;
+    const std::string path = vkm::fuzz::ScratchPath("t.dbf");
     TqdDBF table;
-    table.DefineField(1, "K", 'C', 6, 0, "K", static_cast<TFieldReq>(choice & 1),
-                      static_cast<TSortByIndex>((choice >> 1) % 3));
+    table.DefineField(1, "K", 'C', 6, 0, "K", req, sort);
     table.DefineField(2, "V", 'N', 3, 0, "", TFieldReq::dbfDuplicates, TSortByIndex::dbfAscending);
     table.CreateTable(path, 9, 2);
     table.SetFileName(path);
@@ -26,6 +35,8 @@ void MakeTable(const std::string& path, std::uint8_t choice) {
         table.Append();
     }
     table.Close();
+    bytes = files.Read(path);
+    return *bytes;
 }
 
 }  // namespace
@@ -37,9 +48,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    const std::string& made = TableBytes(data[0]);
     vkm::fuzz::InputFiles files;
     const std::string path = vkm::fuzz::ScratchPath("t.dbf");
-    MakeTable(path, data[0]);
+    files.Write(path, made);
     files.Write(vkm::fuzz::ScratchPath("K.IDX"), data + 1, size - 1);
 
     TqdDBF table;

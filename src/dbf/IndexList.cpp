@@ -272,9 +272,11 @@ std::optional<std::vector<IndexEntry>> IndexList::Ordered(
 }
 
 bool IndexList::WriteFile(TSortByIndex sort, const ByteSink& write) const {
-    // In pieces of about 1 MB, so the whole file is never held.
+    // In pieces of about 1 MB, so the whole file is never held; no larger than the
+    // entries there are, so a small index writes small.
     const std::size_t entrySize = indexlayout::EntrySize(keyLength_);
-    const std::size_t pieceEntries = std::max<std::size_t>((1 << 20) / entrySize, 1);
+    const std::size_t pieceEntries =
+        std::max<std::size_t>(std::min<std::size_t>((1 << 20) / entrySize, Size()), 1);
     std::string piece(pieceEntries * entrySize, '\0');
     auto* at = reinterpret_cast<std::uint8_t*>(piece.data());
     std::size_t held = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vkm::dbf {
@@ -47,16 +49,46 @@ std::error_code Error(std::errc code) {
     return std::make_error_code(code);
 }
 
+// Whether `text` is a key as it stands: "/" followed by names, none of them empty, "." or
+// "..", and nothing a Windows path would read as a drive or a separator.
+bool IsKey(std::string_view text) {
+    if (text.empty() || text.front() != '/' || text.find_first_of("\\:") != text.npos) return false;
+    if (text.size() == 1) return true;
+    for (std::size_t at = 1; at <= text.size();) {
+        const std::size_t end = std::min(text.find('/', at), text.size());
+        const std::string_view name = text.substr(at, end - at);
+        if (name.empty() || name == "." || name == "..") return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 // A path as a key: absolute (a relative path starts at the root), normal, no trailing
-// separator.
+// separator. Most paths are keys already, and are taken without the path library's
+// parsing, which costs the fuzzers an allocation per name part.
 std::string KeyOf(const FileSystem::Path& path) {
+    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
+        if (IsKey(path.native())) return path.native();
     std::string key = (FileSystem::Path("/") / path).lexically_normal().generic_string();
     while (key.size() > 1 && key.back() == '/') key.pop_back();
     return key;
 }
 
+// The key of `path` without a copy where the path is one as it stands; else made in `made`.
+std::string_view KeyIn(const FileSystem::Path& path, std::string& made) {
+    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
+        if (IsKey(path.native())) return path.native();
+    made = KeyOf(path);
+    return made;
+}
+
+// A key's folder. A key made on POSIX is "/" followed by names, so it is the part before
+// the last separator.
 std::string ParentOf(const std::string& key) {
-    return FileSystem::Path(key).parent_path().generic_string();
+    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
+        return key.substr(0, std::max<std::size_t>(key.rfind('/'), 1));
+    else
+        return FileSystem::Path(key).parent_path().generic_string();
 }
 
 }  // namespace
@@ -209,7 +241,8 @@ std::optional<std::string> MemoryFiles::Get(const Path& path) const {
 }
 
 std::shared_ptr<MemoryFiles::Node> MemoryFiles::Find(const Path& path) const {
-    const auto entry = entries_.find(KeyOf(path));
+    std::string made;
+    const auto entry = entries_.find(KeyIn(path, made));
     return entry == entries_.end() ? nullptr : entry->second;
 }
 
@@ -326,9 +359,11 @@ std::error_code MemoryFiles::SyncFolder(const Path& folder) {
     if (!Step(Call::kSync)) return Error(std::errc::io_error);
     const std::string key = KeyOf(folder);
     if (!FolderExists(key)) return Error(std::errc::no_such_file_or_directory);
-    std::erase_if(durable_, [&](const auto& entry) { return ParentOf(entry.first) == key; });
+    std::erase_if(durable_, [&](const auto& entry) {
+        return ParentOf(entry.first) == key && entries_.count(entry.first) == 0;
+    });
     for (const auto& [name, node] : entries_)
-        if (ParentOf(name) == key) durable_[name] = node;
+        if (ParentOf(name) == key) durable_.insert_or_assign(name, node);
     return {};
 }
 

@@ -6,6 +6,7 @@
 // SyncFile); a folder's entries (new files, renames, removals) with SyncFolder.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,7 +76,7 @@ class MemoryFiles final : public FileSystem {
 
   private:
     friend class MemoryFile;
-    using Entries = std::map<std::string, std::shared_ptr<Node>>;
+    using Entries = std::map<std::string, std::shared_ptr<Node>, std::less<>>;
 
     // Counts a call; false when it is to fail.
     bool Step(Call kind);

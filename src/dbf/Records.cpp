@@ -52,8 +52,12 @@ void TqdDBF::ReadRecordBlocks(std::int32_t First, Take take) {
     constexpr std::size_t kBlockBytes = 1 << 20;
     const std::size_t length = recordBuffer_.size();
     if (!fileIsExist_ || !fileIsOpen_ || First < 0 || length == 0) return;
-    // No larger than the records there are to read: a small table reads small.
-    const std::int64_t toRead = std::max<std::int64_t>(std::int64_t{RecordCount()} - First, 1);
+    // No larger than the records there are to read, nor than the file holds: a small
+    // table, or a count a damaged header inflates, reads small.
+    std::int64_t toRead = std::max<std::int64_t>(std::int64_t{RecordCount()} - First, 1);
+    if (const auto size = tableFile_->Size())
+        toRead = std::clamp<std::int64_t>(
+            (*size - header_.RecordOffset(First)) / static_cast<std::int64_t>(length), 1, toRead);
     const auto perBlock = static_cast<std::size_t>(std::min<std::int64_t>(
         static_cast<std::int64_t>(std::max<std::size_t>(kBlockBytes / length, 1)), toRead));
     std::string block(perBlock * length, '\0');
@@ -133,7 +137,7 @@ TqdDBF::FieldSpan TqdDBF::FindField(const std::string& FieldName) const {
     std::size_t offset = 1;
     for (int i = 1; i <= fieldCount_; ++i) {
         const FieldDescriptor& def = FieldDef(i);
-        if (text::UpperAscii(def.Name()) == wanted) {
+        if (text::UpperAsciiEquals(def.NameView(), wanted)) {
             if (offset + def.Length() > recordBuffer_.size()) return {};
             return {&def, offset};
         }

@@ -63,10 +63,13 @@ void TableHeader::SetRecordCount(std::int32_t count) {
 }
 
 std::string FieldDescriptor::Name() const {
-    std::string name;
-    for (std::size_t i = 0; i < layout::kNameSize && bytes[layout::kFieldName + i] != 0; ++i)
-        name += static_cast<char>(bytes[layout::kFieldName + i]);
-    return text::Trim(name);
+    return std::string(NameView());
+}
+
+std::string_view FieldDescriptor::NameView() const {
+    const std::string_view stored(reinterpret_cast<const char*>(&bytes[layout::kFieldName]),
+                                  layout::kNameSize);
+    return text::TrimmedView(stored.substr(0, stored.find('\0')));
 }
 
 char FieldDescriptor::Type() const {

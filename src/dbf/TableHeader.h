@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vkm::dbf {
 
@@ -50,7 +51,8 @@ struct TableHeader {
 struct FieldDescriptor {
     std::array<std::uint8_t, 32> bytes{};
 
-    std::string Name() const;  // up to the first zero byte, trimmed
+    std::string Name() const;           // up to the first zero byte, trimmed
+    std::string_view NameView() const;  // the same, without a copy
     char Type() const;
     std::uint8_t Length() const;
     std::uint8_t Places() const;

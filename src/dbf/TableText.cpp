@@ -1,5 +1,7 @@
 #include "dbf/TableText.h"
 
+#include <algorithm>
+
 namespace vkm::dbf::text {
 namespace {
 
@@ -18,11 +20,15 @@ bool AlignsLeft(char type) {
 }  // namespace
 
 std::string Trim(std::string_view s) {
+    return std::string(TrimmedView(s));
+}
+
+std::string_view TrimmedView(std::string_view s) {
     std::size_t begin = 0;
     std::size_t end = s.size();
     while (begin < end && IsTrimmed(s[begin])) ++begin;
     while (end > begin && IsTrimmed(s[end - 1])) --end;
-    return std::string(s.substr(begin, end - begin));
+    return s.substr(begin, end - begin);
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -30,6 +36,13 @@ std::string UpperAscii(std::string_view s) {
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
+}
+
+bool UpperAsciiEquals(std::string_view s, std::string_view upper) {
+    return s.size() == upper.size() &&
+           std::equal(s.begin(), s.end(), upper.begin(), [](char c, char u) {
+               return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == u;
+           });
 }
 
 std::string LowerAscii(std::string_view s) {

@@ -9,9 +9,12 @@ namespace vkm::dbf::text {
 
 // Removes leading and trailing characters whose codes are 0-32.
 std::string Trim(std::string_view s);
+std::string_view TrimmedView(std::string_view s);
 // Change the letters a-z / A-Z only; every other byte (Windows-1250 letters too) stays.
 std::string UpperAscii(std::string_view s);
 std::string LowerAscii(std::string_view s);
+// Whether UpperAscii(s) is `upper`, without making it.
+bool UpperAsciiEquals(std::string_view s, std::string_view upper);
 
 // Value as stored in a field of `type` and `length`: C and L aligned left, F, M and N
 // aligned right, D and T aligned left too (blanks after a short date or time); other

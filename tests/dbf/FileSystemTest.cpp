@@ -208,5 +208,36 @@ TEST_F(FileSystemTest, HeaderWritesStayWithTheOpenFileWhenItsNameIsReplaced) {
     }
 }
 
+// The file layer in memory reads a name however it is spelled as the path library reads
+// it: relative from the root, doubled separators, "." and "..", a folder's trailing "/".
+TEST(MemoryFilesTest, EverySpellingOfANameReachesOneFile) {
+    MemoryFiles files;
+    files.Put("/d/t.dbf", "table");
+    for (const std::string spelling :
+         {"/d/t.dbf", "d/t.dbf", "/d//t.dbf", "/d/./t.dbf", "/d/x/../t.dbf", "/../d/t.dbf"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(files.Get(spelling), "table");
+        EXPECT_EQ(files.KindOf(spelling), PathKind::kFile);
+    }
+    for (const std::string folder : {"/d", "/d/", "d", "/d/.", "/d/x/.."}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(files.KindOf(folder), PathKind::kFolder);
+        EXPECT_THAT(files.List(folder), ::testing::ElementsAre("t.dbf"));
+    }
+    EXPECT_EQ(files.KindOf("/"), PathKind::kFolder);
+    EXPECT_THAT(files.List("/"), ::testing::ElementsAre("d"));
+
+    // A file made and one removed under other spellings than the folder synced: both
+    // outlive a crash.
+    files.Put("/d/gone.dbf", "old");
+    ASSERT_NE(files.Open("d/./n.dbf", TableFile::Mode::kCreateNew), nullptr);
+    ASSERT_EQ(files.Remove("/d/x/../gone.dbf"), std::error_code());
+    EXPECT_EQ(files.SyncFolder("/d/"), std::error_code());
+    files.Reboot(MemoryFiles::Unsynced::kLost);
+    EXPECT_EQ(files.Get("/d/n.dbf"), "");
+    EXPECT_EQ(files.Get("/d/gone.dbf"), std::nullopt);
+    EXPECT_EQ(files.Get("/d/t.dbf"), "table");
+}
+
 }  // namespace
 }  // namespace vkm::dbf::testing
