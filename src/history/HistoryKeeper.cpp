@@ -6,7 +6,6 @@
 #include "data/DownloadRecords.h"
 #include "data/SiteList.h"
 #include "history/ArchivedImport.h"
-#include "history/HistoryOpening.h"
 #include "history/HistorySync.h"
 #include "history/HistoryTarget.h"
 
@@ -55,21 +54,7 @@ void HistoryKeeper::Tell(const HistoryNews& news) {
     if (reportContext_ && report_) report_(news);
 }
 
-HistoryStore* HistoryKeeper::Store() {
-    if (store_ || failed_) return store_.get();
-    const HistoryTargetParse parse = TargetOf(Location);
-    if (!parse.target) {
-        TellOpenFailed(parse.error);
-        return nullptr;
-    }
-    store_ = OpenHistory(*parse.target, archive_.Folder, messages_);
-    failed_ = !store_;
-    if (store_) SyncServerInBackground();
-    return store_.get();
-}
-
-HistoryStore* HistoryKeeper::SwitchTo(const QString& location) {
-    store_.reset();
+void HistoryKeeper::SwitchTo(const QString& location) {
     if (worker_) {
         worker_->Retire();
         retired_.push_back(std::move(worker_));
@@ -78,34 +63,62 @@ HistoryStore* HistoryKeeper::SwitchTo(const QString& location) {
     syncDue_ = true;
     storing_ = false;
     ++generation_;  // what the old history still replies changes nothing here
-    lastDownload_ = 0;
+    const int switches = ++switches_;
     Location = location;
-    return Store();
+    const HistoryTargetParse parse = TargetOf(location);
+    const QString where = parse.target ? parse.target->Describe() : QString();
+    Post([this, switches, where](WorkerHistory& history) -> HistoryWorker::Reply {
+        if (!history.store) return {};
+        return [this, switches, where] {
+            if (switches == switches_)
+                Tell({QStringLiteral("Historie je nyní: ") + where, false, false, {}});
+        };
+    });
 }
 
 HistoryWorker* HistoryKeeper::Worker() {
     std::erase_if(retired_, [](const auto& worker) { return worker->Finished(); });
     if (worker_) return worker_.get();
     const HistoryTargetParse parse = TargetOf(Location);
-    if (!parse.target) {
-        TellOpenFailed(parse.error);
-        return nullptr;
-    }
+    if (!parse.target) return nullptr;
     worker_ = std::make_unique<HistoryWorker>(*parse.target, archive_.Folder);
     return worker_.get();
 }
 
+void HistoryKeeper::Post(HistoryWorker::Job job) {
+    SyncServerInBackground();
+    HistoryWorker* worker = Worker();
+    if (!worker) {
+        // Location names no history: the job finds none, and the reason is told.
+        WorkerHistory none;
+        none.openError = TargetOf(Location).error;
+        if (const HistoryWorker::Reply reply = job(none)) reply();
+        TellOpenFailed(none.openError);
+        return;
+    }
+    worker->Post([this, job = std::move(job),
+                  switches = switches_](WorkerHistory& history) -> HistoryWorker::Reply {
+        HistoryWorker::Reply reply = job(history);
+        return [this, switches, reply = std::move(reply), notes = history.notes,
+                openError = history.openError] {
+            if (reply) reply();
+            if (switches != switches_) return;
+            for (const QString& note : notes) messages_.Info(note);
+            if (!openError.isEmpty()) TellOpenFailed(openError);
+        };
+    });
+}
+
 void HistoryKeeper::SyncServerInBackground() {
     if (!syncDue_ || !IsServerLocation(Location)) return;
-    HistoryWorker* worker = Worker();
-    if (!worker) return;
     syncDue_ = false;
     Tell({QStringLiteral("Historie: doplňuji data ze složky archivu…"), true, false, {}});
     const QString folder = archive_.Folder;
-    worker->Post([this, folder](WorkerHistory& history) -> HistoryWorker::Reply {
+    const int switches = switches_;
+    Post([this, folder, switches](WorkerHistory& history) -> HistoryWorker::Reply {
         if (!history.store) {
-            return [this, reason = history.openError] {
-                syncDue_ = true;
+            return [this, switches, reason = history.openError] {
+                if (switches == switches_) syncDue_ = true;
                 Tell({QStringLiteral("Historie: nelze ji otevřít: ") + reason, false, false, {}});
             };
         }
@@ -130,23 +143,19 @@ void HistoryKeeper::SyncServerInBackground() {
     });
 }
 
-void HistoryKeeper::Keep(const DownloadStore& store) {
-    lastDownload_ = 0;
+void HistoryKeeper::Keep(SharedDownload download) {
     const int generation = ++generation_;
     storing_ = false;
-    if (RecordCount(store) < 1) return;
-    SyncServerInBackground();
-    HistoryWorker* worker = Worker();
-    if (!worker) return;
+    if (RecordCount(*download) < 1) return;
     storing_ = true;
+    SyncServerInBackground();  // first, as its news
     Tell({QStringLiteral("Historie: ukládám načtená data…"), true, false, {}});
-    auto copy = std::make_shared<const DownloadStore>(store);
     const QString folder = archive_.Folder;
-    worker->Post([this, copy, folder, generation](WorkerHistory& history) -> HistoryWorker::Reply {
+    Post([this, download, folder, generation](WorkerHistory& history) -> HistoryWorker::Reply {
         ImportResult result;
-        if (history.store) result = ImportWithArchiveCopy(*history.store, *copy, folder);
-        return [this, generation, channels = static_cast<int>(copy->DataChannelCount), result,
-                history] { Stored(generation, channels, result, history); };
+        if (history.store) result = ImportWithArchiveCopy(*history.store, *download, folder);
+        return [this, generation, channels = static_cast<int>(download->DataChannelCount), result,
+                openError = history.openError] { Stored(generation, channels, result, openError); };
     });
 }
 
@@ -155,31 +164,21 @@ void HistoryKeeper::Settle() {
 }
 
 void HistoryKeeper::Stored(int generation, int channels, const ImportResult& result,
-                           const WorkerHistory& history) {
+                           const QString& openError) {
     const bool latest = generation == generation_;
     if (latest) storing_ = false;
-    for (const QString& note : history.notes) messages_.Info(note);
-    if (!history.openError.isEmpty()) {
-        Tell({QStringLiteral("Historie: načtená data nelze uložit: ") + history.openError,
-              false,
-              false,
-              {}});
-        if (latest) TellOpenFailed(history.openError);
+    const QString reason = openError.isEmpty() ? result.error : openError;
+    if (!reason.isEmpty()) {
+        Tell({QStringLiteral("Historie: načtená data nelze uložit: ") + reason, false, false, {}});
+        // That the history cannot be opened is told once for the run, after this reply.
+        if (openError.isEmpty()) {
+            messages_.Info(QStringLiteral("Stažená data se nepodařilo uložit do historie: ") +
+                           reason);
+        }
         return;
     }
-    if (!result.error.isEmpty()) {
-        Tell({QStringLiteral("Historie: načtená data nelze uložit: ") + result.error,
-              false,
-              false,
-              {}});
-        messages_.Info(QStringLiteral("Stažená data se nepodařilo uložit do historie: ") +
-                       result.error);
-        return;
-    }
-    if (latest) {
-        lastDownload_ = result.downloadId;
-        lastChannels_ = channels;
-    }
+    // A link asked for meanwhile follows the download it was asked for.
+    if (generation >= stored_.generation) stored_ = {generation, result.downloadId, channels};
     HistoryNews news;
     news.changed = result.added;
     news.status = result.added ? QStringLiteral("Historie: načtená data jsou uložena.")
@@ -194,35 +193,84 @@ void HistoryKeeper::TellOpenFailed(const QString& reason) {
     messages_.Info(reason);
 }
 
-QString HistoryKeeper::LinkChosenSite(const DataSession& session, int siteIndex) {
-    if (lastDownload_ == 0 || siteIndex < 0 || !Store()) return {};
+void HistoryKeeper::LinkChosenSite(const DataSession& session, int siteIndex) {
+    if (siteIndex < 0 || (!HoldsLoadedDownload() && !storing_)) return;
     const auto sites = LoadSites(SiteRegisterPath(session.logger.settings.ProgramDir));
-    if (!sites || siteIndex >= static_cast<int>(sites->size())) return {};
-    const QString& objekt = SiteName((*sites)[static_cast<std::size_t>(siteIndex)]);
-    const auto linked = store_->LinkOf(lastDownload_);
-    if (!linked) {
-        TellLinkFailed(objekt);
-        return {};
+    if (!sites || siteIndex >= static_cast<int>(sites->size())) return;
+    LinkRequest request;
+    request.objekt = SiteName((*sites)[static_cast<std::size_t>(siteIndex)]);
+    request.constants = session.conversion;
+    request.switches = switches_;
+    request.download.generation = generation_;
+    ++linksUnderWay_;
+    if (!storing_) {
+        LinkStoredDownload(request);
+        return;
     }
-    if (!linked->objekt.isEmpty()) {
-        if (linked->Is(objekt, session.conversion, lastChannels_)) {
-            return QStringLiteral("Data už jsou v historii přiřazena k lokalitě %1.").arg(objekt);
-        }
-        if (!messages_.Confirm(RelinkQuestion(linked->objekt, objekt))) {
-            return QStringLiteral("Data zůstávají v historii přiřazena k lokalitě %1.")
-                .arg(linked->objekt);
-        }
-    }
-    if (!store_->LinkSite(lastDownload_, objekt, session.conversion, lastChannels_)) {
-        TellLinkFailed(objekt);
-        return {};
-    }
-    return QStringLiteral("Data jsou v historii přiřazena k lokalitě %1.").arg(objekt);
+    // The download gets its id when the store under way ends: the link follows it.
+    Tell({QStringLiteral("Historie: čekám na dokončení ukládání…"), true, false, {}});
+    Post([this, request](WorkerHistory&) -> HistoryWorker::Reply {
+        return [this, request] { LinkStoredDownload(request); };
+    });
 }
 
-void HistoryKeeper::TellLinkFailed(const QString& objekt) {
-    messages_.Info(QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: %2")
-                       .arg(objekt, store_->Error()));
+void HistoryKeeper::LinkStoredDownload(LinkRequest request) {
+    // Another history used meanwhile, or the store failed (which was told).
+    if (request.switches != switches_ || stored_.generation != request.download.generation ||
+        stored_.id == 0)
+        return LinkEnded({}, false);
+    request.download = stored_;
+    Tell({QStringLiteral("Historie: přiřazuji načtená data k lokalitě %1…").arg(request.objekt),
+          true,
+          false,
+          {}});
+    Ask(
+        nullptr, [id = request.download.id](HistoryStore& history) { return history.LinkOf(id); },
+        [this, request](const HistoryAnswer<SiteLink>& linked) {
+            if (linked.value) return Relink(request, *linked.value);
+            LinkFailed(request.objekt, linked.opened, linked.error);
+        });
+}
+
+void HistoryKeeper::Relink(const LinkRequest& request, const SiteLink& linked) {
+    if (!linked.objekt.isEmpty()) {
+        if (linked.Is(request.objekt, request.constants, request.download.channels)) {
+            return LinkEnded(QStringLiteral("Data už jsou v historii přiřazena k lokalitě %1.")
+                                 .arg(linked.objekt),
+                             false);
+        }
+        if (!messages_.Confirm(RelinkQuestion(linked.objekt, request.objekt))) {
+            return LinkEnded(QStringLiteral("Data zůstávají v historii přiřazena k lokalitě %1.")
+                                 .arg(linked.objekt),
+                             false);
+        }
+    }
+    Ask(
+        nullptr,
+        [request](HistoryStore& history) -> std::optional<bool> {
+            const StoredDownload& download = request.download;
+            if (!history.LinkSite(download.id, request.objekt, request.constants,
+                                  download.channels))
+                return std::nullopt;
+            return true;
+        },
+        [this, objekt = request.objekt](const HistoryAnswer<bool>& made) {
+            if (!made.value) return LinkFailed(objekt, made.opened, made.error);
+            LinkEnded(QStringLiteral("Data jsou v historii přiřazena k lokalitě %1.").arg(objekt),
+                      true);
+        });
+}
+
+void HistoryKeeper::LinkEnded(const QString& status, bool changed) {
+    --linksUnderWay_;
+    if (!status.isEmpty()) Tell({status, false, changed, {}});
+}
+
+void HistoryKeeper::LinkFailed(const QString& objekt, bool opened, const QString& reason) {
+    const QString text =
+        QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: %2").arg(objekt, reason);
+    LinkEnded(QStringLiteral("Historie: ") + text, false);
+    if (opened) messages_.Info(text);
 }
 
 }  // namespace vkm
