@@ -102,9 +102,8 @@ void HistoryKeeper::Post(HistoryWorker::Job job) {
         return [this, switches, reply = std::move(reply), notes = history.notes,
                 openError = history.openError] {
             if (reply) reply();
-            if (switches != switches_) return;
             for (const QString& note : notes) messages_.Info(note);
-            if (!openError.isEmpty()) TellOpenFailed(openError);
+            if (!openError.isEmpty() && switches == switches_) TellOpenFailed(openError);
         };
     });
 }
