@@ -133,7 +133,7 @@ class HistoryKeeper {
     const DownloadArchive& archive_;
     bool failed_ = false;
     StoredDownload stored_;
-    // Counts the downloads handed to Keep; a reply for an older one changes nothing.
+    // Counts the downloads handed to Keep; a link follows the one it was asked for.
     int generation_ = 0;
     // Counts the switches of Location; what an older history tells changes nothing here.
     int switches_ = 0;
