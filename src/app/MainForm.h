@@ -156,17 +156,15 @@ class TForm1 : public QMainWindow {
     PlotSeries CurrentPlotSeries();
     // Why the loaded data cannot be linked to a site now, in Czech; empty when they can.
     QString SiteAssignmentBlocker();
-    // Links the loaded data to register entry `site`, says so on the status line, and an
-    // open "Historie" shows it.
+    // Links the loaded data to register entry `site` in the background; the status line
+    // says what came of it, and an open "Historie" shows it.
     void LinkToSite(int site);
-    // Closes the history in use and opens the one at `location`; the loaded data go into
-    // it and an open "Historie" follows.
+    // Leaves the history in use and uses the one at `location`; the loaded data go into it
+    // and an open "Historie" follows.
     void SwitchHistoryTo(const QString& location);
     // What the history's work in the background did: on the status line, in an open
     // "Historie", and an opened file's exact instant in the loaded-data text.
     void ShowHistoryNews(const HistoryNews& news);
-    // Waits for the history's work in the background, the window repainting meanwhile.
-    void SettleHistory();
 
     Program& program_;
     // What the exchanges started here let the window do between their steps.

@@ -20,7 +20,7 @@ void TForm1::PrenosButonClick() {
     MainFormDataView view(*this);
     const bool done = DownloadReadings(program_.data, view, pump_,
                                        DownloadCommand::StoredReadings) == DownloadResult::Done;
-    program_.history.Keep(program_.download.Value());
+    program_.history.Keep(program_.download.Shared());
     if (done) OfferSites(program_.data, view);
     RedrawPlot();
 }
@@ -29,7 +29,7 @@ void TForm1::FullMem1Click() {
     MainFormDataView view(*this);
     const bool done = DownloadReadings(program_.data, view, pump_, DownloadCommand::FullMemory) ==
                       DownloadResult::Done;
-    program_.history.Keep(program_.download.Value());
+    program_.history.Keep(program_.download.Shared());
     if (done) OfferSites(program_.data, view);
     RedrawPlot();
 }
@@ -52,7 +52,7 @@ void TForm1::OtevritODB1Click() {
     MainFormDataView view(*this);
     MainFormStatusPanel panel(*this);
     OpenSavedReadings(program_.data, view, panel);
-    program_.history.Keep(program_.download.Value());
+    program_.history.Keep(program_.download.Shared());
     RedrawPlot();
 }
 

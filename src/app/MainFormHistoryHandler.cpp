@@ -19,6 +19,8 @@ namespace {
 // Long enough to read; then the status line shows what data are loaded again.
 constexpr int kStatusMessageMs = 10000;
 
+const QString kOpeningHistory = QStringLiteral("Historie: načítám přehled lokalit…");
+
 const QString kAssignmentHint = QStringLiteral(
     "Přiřadí načtená data v historii k lokalitě vybrané v seznamu, bez uložení "
     "souboru");
@@ -27,19 +29,20 @@ const QString kAssignmentHint = QStringLiteral(
 
 void TForm1::Historie1Click() {
     // The user asks for the history now: one that could not be opened is tried again, and
-    // says why when it still cannot be. It shows what is being stored now.
-    SettleHistory();
-    if (!program_.history.Store()) SwitchHistoryTo(program_.history.Location);
-    SettleHistory();
-    HistoryStore* history = program_.history.Store();
-    if (!history) return;
+    // says why when it still cannot be.
+    if (program_.history.Failed()) SwitchHistoryTo(program_.history.Location);
     if (!historyWindow_) {
         const QString registerPath = SiteRegisterPath(program_.settings.ProgramDir);
         historyWindow_ = new HistoryForm(
-            *history, program_.messages,
+            program_.history, program_.messages,
             [registerPath] { return LoadSites(registerPath).value_or(std::vector<SiteRow>{}); },
             this);
+        connect(historyWindow_, &HistoryForm::SitesRead, this, [this] {
+            if (statusBar()->currentMessage() == kOpeningHistory) statusBar()->clearMessage();
+        });
     }
+    // The read waits behind the work under way, as a store.
+    statusBar()->showMessage(kOpeningHistory);
     historyWindow_->ShowSites();
 }
 
@@ -65,16 +68,10 @@ void TForm1::NastaveniHistorie1Click() {
 
 // Also for the same location: a history that could not be opened is tried again.
 void TForm1::SwitchHistoryTo(const QString& location) {
-    HistoryStore* history = program_.history.SwitchTo(location);
+    program_.history.SwitchTo(location);
     // The data loaded now belong to the new history too.
-    program_.history.Keep(program_.download.Value());
-    if (historyWindow_ && history) historyWindow_->UseHistory(*history);
-    if (historyWindow_ && !history) delete historyWindow_;
-    if (history) {
-        statusBar()->showMessage(
-            QStringLiteral("Historie je nyní: %1").arg(history->Target().Describe()),
-            kStatusMessageMs);
-    }
+    program_.history.Keep(program_.download.Shared());
+    if (historyWindow_ && historyWindow_->isVisible()) historyWindow_->Refresh();
 }
 
 QString TForm1::SiteAssignmentBlocker() {
@@ -83,6 +80,8 @@ QString TForm1::SiteAssignmentBlocker() {
     // While they are being stored, linking them waits for the store.
     if (!program_.history.HoldsLoadedDownload() && !program_.history.Storing())
         return QStringLiteral("Načtená data nejsou v historii.");
+    if (program_.history.Linking())
+        return QStringLiteral("Načtená data se právě přiřazují k lokalitě.");
     if (MainFormDataView(*this).SelectedSite() < 0)
         return QStringLiteral("Vyberte lokalitu v seznamu.");
     if (!program_.conversion.Usable(program_.download.Value().DataChannelCount))
@@ -97,12 +96,8 @@ void TForm1::ShowWhetherSiteAssignable() {
 }
 
 void TForm1::LinkToSite(int site) {
-    // The loaded data can be linked once they are stored.
-    SettleHistory();
-    const QString outcome = program_.history.LinkChosenSite(program_.data, site);
-    if (outcome.isEmpty()) return;
-    statusBar()->showMessage(outcome, kStatusMessageMs);
-    if (historyWindow_ && historyWindow_->isVisible()) historyWindow_->Refresh();
+    // What comes of it is news of the history.
+    program_.history.LinkChosenSite(program_.data, site);
 }
 
 void TForm1::ShowHistoryNews(const HistoryNews& news) {
@@ -122,12 +117,6 @@ void TForm1::ShowHistoryNews(const HistoryNews& news) {
         RedrawPlot();
     }
     if (news.changed && historyWindow_ && historyWindow_->isVisible()) historyWindow_->Refresh();
-}
-
-void TForm1::SettleHistory() {
-    if (program_.history.Idle()) return;
-    statusBar()->showMessage(QStringLiteral("Historie: čekám na dokončení ukládání…"));
-    while (!program_.history.Idle()) pump_.WaitForEvents();
 }
 
 }  // namespace vkm

@@ -14,6 +14,8 @@ class CurrentDownload {
   public:
     // Nothing downloaded or opened yet until the first Replace.
     const DownloadStore& Value() const { return *value_; }
+    // The same value, for whoever keeps it beyond the next Replace (the history's worker).
+    const SharedDownload& Shared() const { return value_; }
 
     // A new download or opened file: the name "Ulož" suggested for the old one goes too.
     void Replace(SharedDownload download) {

@@ -42,6 +42,18 @@ UtcRange LocalDaysRange(const QDate& from, const QDate& to) {
     return range;
 }
 
+namespace {
+
+// False after telling the user when `series` has no records to write.
+bool HasRecords(const SiteSeries& series, const QString& objekt, Messages& messages) {
+    if (!series.points.empty()) return true;
+    messages.Info(
+        QStringLiteral("Historie objektu %1 nemá v tomto období žádné záznamy.").arg(objekt));
+    return false;
+}
+
+}  // namespace
+
 std::optional<SiteSeries> SeriesToExport(HistoryStore& history, const QString& objekt,
                                          const UtcRange& range, Messages& messages) {
     auto series = history.Series(objekt, range.from, range.to);
@@ -50,19 +62,14 @@ std::optional<SiteSeries> SeriesToExport(HistoryStore& history, const QString& o
             QStringLiteral("Historii objektu %1 nelze přečíst: %2").arg(objekt, history.Error()));
         return std::nullopt;
     }
-    if (series->points.empty()) {
-        messages.Info(
-            QStringLiteral("Historie objektu %1 nemá v tomto období žádné záznamy.").arg(objekt));
-        return std::nullopt;
-    }
+    if (!HasRecords(*series, objekt, messages)) return std::nullopt;
     return series;
 }
 
-bool ExportSiteHistory(HistoryStore& history, const QString& objekt, const UtcRange& range,
-                       const QString& path, Messages& messages, DataView& view) {
-    const auto series = SeriesToExport(history, objekt, range, messages);
-    if (!series) return false;
-    const SeriesRows rows(*series);
+bool ExportSiteHistory(const SiteSeries& series, const QString& objekt, const QString& path,
+                       Messages& messages, DataView& view) {
+    if (!HasRecords(series, objekt, messages)) return false;
+    const SeriesRows rows(series);
     const bool written = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
                              ? ExportCsv(path, rows, messages, view)
                              : ExportDbf(path, rows, messages, view);

@@ -45,9 +45,10 @@ UtcRange LocalDaysRange(const QDate& from, const QDate& to);
 std::optional<SiteSeries> SeriesToExport(HistoryStore& history, const QString& objekt,
                                          const UtcRange& range, Messages& messages);
 
-// Writes the series of `objekt` within `range` to `path`: a CSV file when its name ends
-// in ".csv", otherwise a DBF table. A failure is shown and gives false.
-bool ExportSiteHistory(HistoryStore& history, const QString& objekt, const UtcRange& range,
-                       const QString& path, Messages& messages, DataView& view);
+// Writes `series`, the records of `objekt` in the range asked for, to `path`: a CSV file when
+// its name ends in ".csv", otherwise a DBF table. A series without records, or a failure,
+// is told and gives false.
+bool ExportSiteHistory(const SiteSeries& series, const QString& objekt, const QString& path,
+                       Messages& messages, DataView& view);
 
 }  // namespace vkm

@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "data/DataView.h"
 #include "data/SiteList.h"
@@ -33,10 +34,22 @@ constexpr int kUnlinkedRole = Qt::UserRole + 1;
 
 }  // namespace
 
-HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, RegisterSites registerSites,
+// What the site list shows: the sites, and the downloads of none when they could be read.
+struct HistoryForm::SiteOverview {
+    std::vector<SiteSummary> sites;
+    std::optional<std::vector<DownloadSummary>> unlinked;
+};
+
+// What the right side shows of a site.
+struct HistoryForm::SiteDetail {
+    std::vector<DownloadSummary> downloads;
+    SiteSeries series;
+};
+
+HistoryForm::HistoryForm(HistoryKeeper& history, Messages& messages, RegisterSites registerSites,
                          QWidget* parent)
     : QWidget(parent, Qt::Window),
-      history_(&history),
+      history_(history),
       messages_(messages),
       registerSites_(std::move(registerSites)) {
     setObjectName(QStringLiteral("HistoryForm"));
@@ -106,21 +119,45 @@ HistoryForm::HistoryForm(HistoryStore& history, Messages& messages, RegisterSite
     connect(Plot, &PlotView::PointerText, PointerLabel, &QLabel::setText);
 }
 
+template <typename T>
+bool HistoryForm::Answered(const HistoryAnswer<T>& answer, const QString& failure) {
+    if (answer.value) return true;
+    if (answer.opened) messages_.Info(failure + answer.error);
+    return false;
+}
+
 void HistoryForm::ShowSites() {
+    showWhenRead_ = true;
     Refresh();
-    show();
-    raise();
-    activateWindow();
 }
 
 void HistoryForm::Refresh() {
+    const int asked = ++listAsked_;
+    history_.Ask(
+        this,
+        [](HistoryStore& history) -> std::optional<SiteOverview> {
+            auto sites = history.Sites();
+            if (!sites) return std::nullopt;
+            return SiteOverview{std::move(*sites), history.Downloads({})};
+        },
+        [this, asked](const HistoryAnswer<SiteOverview>& read) {
+            if (asked == listAsked_) ShowSiteList(read);
+        });
+}
+
+void HistoryForm::ShowSiteList(const HistoryAnswer<SiteOverview>& read) {
+    const bool show = std::exchange(showWhenRead_, false);
+    if (!read.opened) {
+        hide();
+        emit SitesRead();
+        return;
+    }
     const QListWidgetItem* current = SiteList->currentItem();
     const bool unlinkedChosen = current && current->data(kUnlinkedRole).toBool();
     const QString chosen = ChosenSite();
     SiteList->clear();
-    const auto sites = history_->Sites();
-    if (!sites) messages_.Info(QStringLiteral("Historii nelze přečíst: ") + history_->Error());
-    for (const SiteSummary& site : sites.value_or(std::vector<SiteSummary>{})) {
+    Answered(read, QStringLiteral("Historii nelze přečíst: "));
+    for (const SiteSummary& site : read.value ? read.value->sites : std::vector<SiteSummary>{}) {
         auto* item = new QListWidgetItem(QStringLiteral("%1 (%2 stažení, %3 záznamů)")
                                              .arg(site.objekt)
                                              .arg(site.downloads)
@@ -129,28 +166,44 @@ void HistoryForm::Refresh() {
         item->setData(Qt::UserRole, site.objekt);
         if (site.objekt == chosen) SiteList->setCurrentItem(item);
     }
-    const auto unlinked = history_->Downloads({});
-    if (unlinked && !unlinked->empty()) {
+    if (read.value && read.value->unlinked && !read.value->unlinked->empty()) {
         auto* item = new QListWidgetItem(
-            QStringLiteral("Nepřiřazená stažení (%1)").arg(unlinked->size()), SiteList);
+            QStringLiteral("Nepřiřazená stažení (%1)").arg(read.value->unlinked->size()), SiteList);
         item->setData(kUnlinkedRole, true);
         if (unlinkedChosen) SiteList->setCurrentItem(item);
     }
     if (!SiteList->currentItem()) ShowNoSite();
+    if (show) {
+        this->show();
+        raise();
+        activateWindow();
+    }
+    emit SitesRead();
 }
 
-void HistoryForm::UseHistory(HistoryStore& history) {
-    history_ = &history;
-    Refresh();
+int HistoryForm::AwaitView(const QString& what) {
+    ShowLinking(false);
+    ExportButton->setEnabled(false);
+    SummaryLabel->setText(what);
+    return ++viewAsked_;
 }
 
 void HistoryForm::ShowUnlinked() {
-    const auto unlinked = history_->Downloads({});
-    if (!unlinked) {
-        messages_.Info(QStringLiteral("Historii nelze přečíst: ") + history_->Error());
-        return;
-    }
-    unlinked_ = *unlinked;
+    const int asked = AwaitView(QStringLiteral("Historie: načítám nepřiřazená stažení…"));
+    history_.Ask(
+        this, [](HistoryStore& history) { return history.Downloads({}); },
+        [this, asked](const HistoryAnswer<std::vector<DownloadSummary>>& read) {
+            if (asked != viewAsked_) return;
+            if (Answered(read, QStringLiteral("Historii nelze přečíst: "))) {
+                ShowUnlinkedDownloads(*read.value);
+            } else {
+                SummaryLabel->clear();
+            }
+        });
+}
+
+void HistoryForm::ShowUnlinkedDownloads(const std::vector<DownloadSummary>& unlinked) {
+    unlinked_ = unlinked;
     ShowDownloads(unlinked_);
     DownloadTable->selectRow(0);
     Plot->SetSeries({});
@@ -176,19 +229,26 @@ void HistoryForm::LinkChosenDownload() {
         return;
     }
     const DownloadSummary& download = unlinked_[static_cast<std::size_t>(row)];
-    const SiteRow& chosen = sites_[static_cast<std::size_t>(site)];
+    const QString objekt = SiteName(sites_[static_cast<std::size_t>(site)]);
     Conversion constants;
-    if (!TakeSiteConstants(chosen, download.channels, constants)) {
-        messages_.Info(
-            QStringLiteral("Lokalita %1 nemá použitelné konstanty.").arg(SiteName(chosen)));
+    if (!TakeSiteConstants(sites_[static_cast<std::size_t>(site)], download.channels, constants)) {
+        messages_.Info(QStringLiteral("Lokalita %1 nemá použitelné konstanty.").arg(objekt));
         return;
     }
-    if (!history_->LinkSite(download.id, SiteName(chosen), constants, download.channels)) {
-        messages_.Info(QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: %2")
-                           .arg(SiteName(chosen), history_->Error()));
-        return;
-    }
-    Refresh();
+    AwaitView(QStringLiteral("Historie: přiřazuji stažení k lokalitě %1…").arg(objekt));
+    history_.Ask(
+        this,
+        [id = download.id, channels = download.channels, objekt,
+         constants](HistoryStore& history) -> std::optional<bool> {
+            if (!history.LinkSite(id, objekt, constants, channels)) return std::nullopt;
+            return true;
+        },
+        [this, objekt](const HistoryAnswer<bool>& linked) {
+            Answered(
+                linked,
+                QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: ").arg(objekt));
+            Refresh();
+        });
 }
 
 void HistoryForm::ShowLinking(bool shown) {
@@ -197,26 +257,40 @@ void HistoryForm::ShowLinking(bool shown) {
 }
 
 void HistoryForm::ShowSite(const QString& objekt) {
-    ShowLinking(false);
-    const auto downloads = history_->Downloads(objekt);
-    const auto series = history_->Series(objekt, std::numeric_limits<qint64>::min(),
+    const int asked = AwaitView(QStringLiteral("Historie: načítám data lokality %1…").arg(objekt));
+    history_.Ask(
+        this,
+        [objekt](HistoryStore& history) -> std::optional<SiteDetail> {
+            auto downloads = history.Downloads(objekt);
+            if (!downloads) return std::nullopt;
+            auto series = history.Series(objekt, std::numeric_limits<qint64>::min(),
                                          std::numeric_limits<qint64>::max());
-    if (!downloads || !series) {
-        messages_.Info(
-            QStringLiteral("Historii objektu %1 nelze přečíst: %2").arg(objekt, history_->Error()));
-        return;
-    }
-    ShowDownloads(*downloads);
-    Plot->SetSeries(HistoryPlotSeries(*series));
+            if (!series) return std::nullopt;
+            return SiteDetail{std::move(*downloads), std::move(*series)};
+        },
+        [this, asked, objekt](const HistoryAnswer<SiteDetail>& read) {
+            if (asked != viewAsked_) return;
+            if (Answered(read, QStringLiteral("Historii objektu %1 nelze přečíst: ").arg(objekt))) {
+                ShowSiteDetail(*read.value);
+            } else {
+                SummaryLabel->clear();
+            }
+        });
+}
+
+void HistoryForm::ShowSiteDetail(const SiteDetail& detail) {
+    const SiteSeries& series = detail.series;
+    ShowDownloads(detail.downloads);
+    Plot->SetSeries(HistoryPlotSeries(series));
     PointerLabel->clear();
     SummaryLabel->setText(QStringLiteral("Záznamů: %1 · neshod: %2 · mezer: %3")
-                              .arg(series->instants)
-                              .arg(series->disagreements)
-                              .arg(Gaps(*series)));
-    ExportButton->setEnabled(!series->points.empty());
-    if (series->points.empty()) return;
-    FromEdit->setDate(LocalDate(series->points.front().atUtc));
-    ToEdit->setDate(LocalDate(series->points.back().atUtc));
+                              .arg(series.instants)
+                              .arg(series.disagreements)
+                              .arg(Gaps(series)));
+    ExportButton->setEnabled(!series.points.empty());
+    if (series.points.empty()) return;
+    FromEdit->setDate(LocalDate(series.points.front().atUtc));
+    ToEdit->setDate(LocalDate(series.points.back().atUtc));
 }
 
 void HistoryForm::ShowDownloads(const std::vector<DownloadSummary>& downloads) {
@@ -235,6 +309,7 @@ void HistoryForm::ShowDownloads(const std::vector<DownloadSummary>& downloads) {
 }
 
 void HistoryForm::ShowNoSite() {
+    ++viewAsked_;
     ShowLinking(false);
     DownloadTable->setRowCount(0);
     Plot->SetSeries({});
@@ -265,9 +340,28 @@ void HistoryForm::ExportRange() {
         {{QStringLiteral("CSV pro tabulkový procesor (*.csv)"), QStringLiteral("csv")}}};
     const QString chosen = messages_.AskSaveFile(request);
     if (chosen.isEmpty()) return;
-    NoDataView view;  // a range of days is written at once, without the gauge
-    ExportSiteHistory(*history_, objekt, LocalDaysRange(FromEdit->date(), ToEdit->date()),
-                      request.WithTypeSuffix(chosen), messages_, view);
+    const UtcRange range = LocalDaysRange(FromEdit->date(), ToEdit->date());
+    const QString summary = SummaryLabel->text();
+    const QString waiting = QStringLiteral("Historie: načítám záznamy k exportu…");
+    ExportButton->setEnabled(false);
+    SummaryLabel->setText(waiting);
+    history_.Ask(
+        this,
+        [objekt, range](HistoryStore& history) {
+            return history.Series(objekt, range.from, range.to);
+        },
+        [this, objekt, path = request.WithTypeSuffix(chosen), summary,
+         waiting](const HistoryAnswer<SiteSeries>& read) {
+            // The right side still shows the site, unless another was chosen meanwhile.
+            if (SummaryLabel->text() == waiting) {
+                SummaryLabel->setText(summary);
+                ExportButton->setEnabled(true);
+            }
+            if (!Answered(read, QStringLiteral("Historii objektu %1 nelze přečíst: ").arg(objekt)))
+                return;
+            NoDataView view;  // a range of days is written at once, without the gauge
+            ExportSiteHistory(*read.value, objekt, path, messages_, view);
+        });
 }
 
 }  // namespace vkm

@@ -4,9 +4,7 @@
 #include <QDir>
 
 #include "data/DownloadRecords.h"
-#include "data/SiteList.h"
 #include "history/ArchivedImport.h"
-#include "history/HistoryOpening.h"
 #include "history/HistorySync.h"
 #include "history/HistoryTarget.h"
 
@@ -16,19 +14,6 @@ namespace {
 // The archive folder's sibling: both live in the user's data folder.
 QString FileBesideArchive(const QString& archiveFolder) {
     return QDir::cleanPath(archiveFolder + QStringLiteral("/../historie.sqlite"));
-}
-
-QString RelinkQuestion(const QString& linkedTo, const QString& objekt) {
-    if (linkedTo == objekt) {
-        return QStringLiteral(
-                   "Data jsou v historii přiřazena k lokalitě %1 s jinými konstantami. "
-                   "Přiřadit je k ní znovu s nynějšími konstantami?")
-            .arg(objekt);
-    }
-    return QStringLiteral(
-               "Data jsou v historii přiřazena k lokalitě %1. Přiřadit je místo toho k lokalitě "
-               "%2?")
-        .arg(linkedTo, objekt);
 }
 
 }  // namespace
@@ -55,21 +40,7 @@ void HistoryKeeper::Tell(const HistoryNews& news) {
     if (reportContext_ && report_) report_(news);
 }
 
-HistoryStore* HistoryKeeper::Store() {
-    if (store_ || failed_) return store_.get();
-    const HistoryTargetParse parse = TargetOf(Location);
-    if (!parse.target) {
-        TellOpenFailed(parse.error);
-        return nullptr;
-    }
-    store_ = OpenHistory(*parse.target, archive_.Folder, messages_);
-    failed_ = !store_;
-    if (store_) SyncServerInBackground();
-    return store_.get();
-}
-
-HistoryStore* HistoryKeeper::SwitchTo(const QString& location) {
-    store_.reset();
+void HistoryKeeper::SwitchTo(const QString& location) {
     if (worker_) {
         worker_->Retire();
         retired_.push_back(std::move(worker_));
@@ -78,34 +49,61 @@ HistoryStore* HistoryKeeper::SwitchTo(const QString& location) {
     syncDue_ = true;
     storing_ = false;
     ++generation_;  // what the old history still replies changes nothing here
-    lastDownload_ = 0;
+    const int switches = ++switches_;
     Location = location;
-    return Store();
+    const HistoryTargetParse parse = TargetOf(location);
+    const QString where = parse.target ? parse.target->Describe() : QString();
+    Post([this, switches, where](WorkerHistory& history) -> HistoryWorker::Reply {
+        if (!history.store) return {};
+        return [this, switches, where] {
+            if (switches == switches_)
+                Tell({QStringLiteral("Historie je nyní: ") + where, false, false, {}});
+        };
+    });
 }
 
 HistoryWorker* HistoryKeeper::Worker() {
     std::erase_if(retired_, [](const auto& worker) { return worker->Finished(); });
     if (worker_) return worker_.get();
     const HistoryTargetParse parse = TargetOf(Location);
-    if (!parse.target) {
-        TellOpenFailed(parse.error);
-        return nullptr;
-    }
+    if (!parse.target) return nullptr;
     worker_ = std::make_unique<HistoryWorker>(*parse.target, archive_.Folder);
     return worker_.get();
 }
 
+void HistoryKeeper::Post(HistoryWorker::Job job) {
+    SyncServerInBackground();
+    HistoryWorker* worker = Worker();
+    if (!worker) {
+        // Location names no history: the job finds none, and the reason is told.
+        WorkerHistory none;
+        none.openError = TargetOf(Location).error;
+        if (const HistoryWorker::Reply reply = job(none)) reply();
+        TellOpenFailed(none.openError);
+        return;
+    }
+    worker->Post([this, job = std::move(job),
+                  switches = switches_](WorkerHistory& history) -> HistoryWorker::Reply {
+        HistoryWorker::Reply reply = job(history);
+        return [this, switches, reply = std::move(reply), notes = history.notes,
+                openError = history.openError] {
+            if (reply) reply();
+            for (const QString& note : notes) messages_.Info(note);
+            if (!openError.isEmpty() && switches == switches_) TellOpenFailed(openError);
+        };
+    });
+}
+
 void HistoryKeeper::SyncServerInBackground() {
     if (!syncDue_ || !IsServerLocation(Location)) return;
-    HistoryWorker* worker = Worker();
-    if (!worker) return;
     syncDue_ = false;
     Tell({QStringLiteral("Historie: doplňuji data ze složky archivu…"), true, false, {}});
     const QString folder = archive_.Folder;
-    worker->Post([this, folder](WorkerHistory& history) -> HistoryWorker::Reply {
+    const int switches = switches_;
+    Post([this, folder, switches](WorkerHistory& history) -> HistoryWorker::Reply {
         if (!history.store) {
-            return [this, reason = history.openError] {
-                syncDue_ = true;
+            return [this, switches, reason = history.openError] {
+                if (switches == switches_) syncDue_ = true;
                 Tell({QStringLiteral("Historie: nelze ji otevřít: ") + reason, false, false, {}});
             };
         }
@@ -130,23 +128,19 @@ void HistoryKeeper::SyncServerInBackground() {
     });
 }
 
-void HistoryKeeper::Keep(const DownloadStore& store) {
-    lastDownload_ = 0;
+void HistoryKeeper::Keep(SharedDownload download) {
     const int generation = ++generation_;
     storing_ = false;
-    if (RecordCount(store) < 1) return;
-    SyncServerInBackground();
-    HistoryWorker* worker = Worker();
-    if (!worker) return;
+    if (RecordCount(*download) < 1) return;
     storing_ = true;
+    SyncServerInBackground();  // first, as its news
     Tell({QStringLiteral("Historie: ukládám načtená data…"), true, false, {}});
-    auto copy = std::make_shared<const DownloadStore>(store);
     const QString folder = archive_.Folder;
-    worker->Post([this, copy, folder, generation](WorkerHistory& history) -> HistoryWorker::Reply {
+    Post([this, download, folder, generation](WorkerHistory& history) -> HistoryWorker::Reply {
         ImportResult result;
-        if (history.store) result = ImportWithArchiveCopy(*history.store, *copy, folder);
-        return [this, generation, channels = static_cast<int>(copy->DataChannelCount), result,
-                history] { Stored(generation, channels, result, history); };
+        if (history.store) result = ImportWithArchiveCopy(*history.store, *download, folder);
+        return [this, generation, channels = static_cast<int>(download->DataChannelCount), result,
+                openError = history.openError] { Stored(generation, channels, result, openError); };
     });
 }
 
@@ -155,31 +149,21 @@ void HistoryKeeper::Settle() {
 }
 
 void HistoryKeeper::Stored(int generation, int channels, const ImportResult& result,
-                           const WorkerHistory& history) {
+                           const QString& openError) {
     const bool latest = generation == generation_;
     if (latest) storing_ = false;
-    for (const QString& note : history.notes) messages_.Info(note);
-    if (!history.openError.isEmpty()) {
-        Tell({QStringLiteral("Historie: načtená data nelze uložit: ") + history.openError,
-              false,
-              false,
-              {}});
-        if (latest) TellOpenFailed(history.openError);
+    const QString reason = openError.isEmpty() ? result.error : openError;
+    if (!reason.isEmpty()) {
+        Tell({QStringLiteral("Historie: načtená data nelze uložit: ") + reason, false, false, {}});
+        // That the history cannot be opened is told once for the run, after this reply.
+        if (openError.isEmpty()) {
+            messages_.Info(QStringLiteral("Stažená data se nepodařilo uložit do historie: ") +
+                           reason);
+        }
         return;
     }
-    if (!result.error.isEmpty()) {
-        Tell({QStringLiteral("Historie: načtená data nelze uložit: ") + result.error,
-              false,
-              false,
-              {}});
-        messages_.Info(QStringLiteral("Stažená data se nepodařilo uložit do historie: ") +
-                       result.error);
-        return;
-    }
-    if (latest) {
-        lastDownload_ = result.downloadId;
-        lastChannels_ = channels;
-    }
+    // A link asked for meanwhile follows the download it was asked for.
+    if (generation >= stored_.generation) stored_ = {generation, result.downloadId, channels};
     HistoryNews news;
     news.changed = result.added;
     news.status = result.added ? QStringLiteral("Historie: načtená data jsou uložena.")
@@ -192,37 +176,6 @@ void HistoryKeeper::TellOpenFailed(const QString& reason) {
     if (failed_) return;
     failed_ = true;
     messages_.Info(reason);
-}
-
-QString HistoryKeeper::LinkChosenSite(const DataSession& session, int siteIndex) {
-    if (lastDownload_ == 0 || siteIndex < 0 || !Store()) return {};
-    const auto sites = LoadSites(SiteRegisterPath(session.logger.settings.ProgramDir));
-    if (!sites || siteIndex >= static_cast<int>(sites->size())) return {};
-    const QString& objekt = SiteName((*sites)[static_cast<std::size_t>(siteIndex)]);
-    const auto linked = store_->LinkOf(lastDownload_);
-    if (!linked) {
-        TellLinkFailed(objekt);
-        return {};
-    }
-    if (!linked->objekt.isEmpty()) {
-        if (linked->Is(objekt, session.conversion, lastChannels_)) {
-            return QStringLiteral("Data už jsou v historii přiřazena k lokalitě %1.").arg(objekt);
-        }
-        if (!messages_.Confirm(RelinkQuestion(linked->objekt, objekt))) {
-            return QStringLiteral("Data zůstávají v historii přiřazena k lokalitě %1.")
-                .arg(linked->objekt);
-        }
-    }
-    if (!store_->LinkSite(lastDownload_, objekt, session.conversion, lastChannels_)) {
-        TellLinkFailed(objekt);
-        return {};
-    }
-    return QStringLiteral("Data jsou v historii přiřazena k lokalitě %1.").arg(objekt);
-}
-
-void HistoryKeeper::TellLinkFailed(const QString& objekt) {
-    messages_.Info(QStringLiteral("Stažená data se nepodařilo přiřadit k lokalitě %1: %2")
-                       .arg(objekt, store_->Error()));
 }
 
 }  // namespace vkm

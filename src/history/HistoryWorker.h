@@ -38,8 +38,9 @@ class HistoryWorker {
     void Post(Job job);
     // Every job posted has run and its reply has been delivered.
     bool Idle() const { return pending_ == 0; }
-    // The thread has run every job posted; safe to destroy without waiting.
-    bool Finished() const { return thread_.isFinished(); }
+    // The thread has run every job posted and every reply has been delivered; safe to
+    // destroy without waiting or losing a reply.
+    bool Finished() const { return thread_.isFinished() && pending_ == 0; }
     // Stops taking jobs and lets the thread end once those posted have run.
     void Retire();
 

@@ -56,10 +56,17 @@ TEST_F(BackgroundStoringTest, TheWindowHandlesEventsWhileASilentServerKeepsTheSt
     ASSERT_TRUE(program.history.Storing());
     EXPECT_TRUE(statusLines.contains(QStringLiteral("Historie: ukládám načtená data…")))
         << statusLines.join(u'\n').toStdString();
+    // A link waits for the store without holding the window.
+    ClickSite(0);
+    window.PriraditKLokalite1Click();
+    EXPECT_TRUE(program.history.Linking());
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QStringLiteral("Historie: čekám na dokončení ukládání…"));
     bool handledWhileStoring = false;
     QTimer::singleShot(0, [&] { handledWhileStoring = program.history.Storing(); });
     SettleHistory();
     EXPECT_TRUE(handledWhileStoring);
+    EXPECT_FALSE(program.history.Linking());
 
     // Told once in a box and on the status line, with the reason.
     ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join(u'\n').toStdString();
@@ -69,6 +76,30 @@ TEST_F(BackgroundStoringTest, TheWindowHandlesEventsWhileASilentServerKeepsTheSt
                 last.contains(u"timeout"))
         << last.toStdString();
     EXPECT_FALSE(program.history.HoldsLoadedDownload());
+}
+
+// "Historie" asked for while the server keeps it waiting: the window handles events, says
+// what it waits for, and gives the reason in a box; the empty window is not shown.
+TEST_F(BackgroundStoringTest, TheWindowHandlesEventsWhileHistorieWaitsForASilentServer) {
+    const SilentPeer silent;
+    UseHistoryAt(QStringLiteral("postgresql://technik@127.0.0.1:%1/vkm?connect_timeout=2")
+                     .arg(silent.Port()));
+    TForm1& window = Start({});
+    WatchStatusLine();
+    window.Historie1->trigger();
+    EXPECT_TRUE(statusLines.contains(QStringLiteral("Historie: načítám přehled lokalit…")))
+        << statusLines.join(u'\n').toStdString();
+    bool handledWhileOpening = false;
+    QTimer::singleShot(0, [&] { handledWhileOpening = !program.history.Idle(); });
+    SettleHistory();
+    EXPECT_TRUE(handledWhileOpening);
+
+    ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.infos[0].contains(u"timeout")) << messages.infos[0].toStdString();
+    const auto* history = window.findChild<HistoryForm*>();
+    EXPECT_TRUE(!history || !history->isVisible());
+    EXPECT_NE(window.statusBar()->currentMessage(),
+              QStringLiteral("Historie: načítám přehled lokalit…"));
 }
 
 // The same program on a server that answers: the quiet sync and the store report what they
@@ -85,6 +116,7 @@ TEST_F(BackgroundStoringTest, AServerIsSyncedAndGetsTheDownloadInTheBackground) 
     ClickSite(0);
     // Linking waits for the store, then links.
     window.PriraditKLokalite1Click();
+    SettleHistory();
     EXPECT_EQ(window.statusBar()->currentMessage(),
               QStringLiteral("Data jsou v historii přiřazena k lokalitě ZDAR."));
     EXPECT_EQ(
@@ -97,6 +129,7 @@ TEST_F(BackgroundStoringTest, AServerIsSyncedAndGetsTheDownloadInTheBackground) 
             .join(u'\n')
             .toStdString());
     window.Historie1->trigger();
+    SettleHistory();
     auto* history = window.findChild<HistoryForm*>();
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->SiteList->item(0)->text(), QStringLiteral("ZDAR (1 stažení, 6 záznamů)"));
@@ -133,7 +166,7 @@ class ClosingWhileStoringTest : public HistoryBackendTest {};
 // Ending the program while a store runs waits for it: the download is whole in the history.
 TEST_P(ClosingWhileStoringTest, LeavesTheDownloadWhole) {
     const QString archive = folder_.filePath(QStringLiteral("archiv/"));
-    const auto store = MakeDownload(kMonday, 16'000, 600);
+    const SharedDownload store = MakeDownload(kMonday, 16'000, 600);
     {
         RecordingMessages messages;
         const DownloadArchive folder{archive};
@@ -144,7 +177,7 @@ TEST_P(ClosingWhileStoringTest, LeavesTheDownloadWhole) {
         } else {
             keeper.Location = target_.sqlitePath;
         }
-        keeper.Keep(*store);
+        keeper.Keep(store);
         ASSERT_TRUE(keeper.Storing());
     }
     HistoryStore history(target_);

@@ -38,10 +38,13 @@ TEST_F(HistoryFormEndToEndTest, ThreeOverlappingDownloadsMakeOneSeries) {
     }
 
     form->Historie1->trigger();
+    SettleHistory();
     auto* history = form->findChild<HistoryForm*>();
     ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
     ASSERT_EQ(history->SiteList->count(), 1);
     history->SiteList->setCurrentRow(0);
+    SettleHistory();
 
     EXPECT_EQ(history->DownloadTable->rowCount(), 3);
     const PlotSeries& series = history->Plot->Series();
@@ -74,14 +77,20 @@ TEST_F(HistoryFormEndToEndTest, AHistoryThatCouldNotBeOpenedIsTriedAgainWhenAske
     ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join(u'\n').toStdString();
     EXPECT_FALSE(program.history.HoldsLoadedDownload());
 
+    const auto shown = [&] {
+        const auto* history = window.findChild<HistoryForm*>();
+        return history && history->isVisible();
+    };
     window.Historie1->trigger();
+    SettleHistory();
     ASSERT_EQ(messages.infos.size(), 2) << "still not there, and told again";
     EXPECT_EQ(messages.infos[1], messages.infos[0]);
-    EXPECT_EQ(window.findChild<HistoryForm*>(), nullptr);
+    EXPECT_FALSE(shown());
 
     ASSERT_TRUE(QFile::remove(folder));
     window.Historie1->trigger();
-    EXPECT_NE(window.findChild<HistoryForm*>(), nullptr);
+    SettleHistory();
+    EXPECT_TRUE(shown());
     EXPECT_EQ(messages.infos.size(), 2);
     // The data loaded meanwhile are in it, ready for a site.
     EXPECT_TRUE(program.history.HoldsLoadedDownload());

@@ -7,6 +7,7 @@
 
 #include "data/SiteRegister.h"
 #include "history/HistoryForm.h"
+#include "history/HistoryKeeper.h"
 #include "support/FileReaders.h"
 #include "support/RecordingMessages.h"
 #include "support/ScopedTimeZone.h"
@@ -14,6 +15,18 @@
 
 namespace vkm::test {
 namespace {
+
+// The program's keeper of the history at `target`, whose worker the window reads through.
+struct KeptHistory {
+    KeptHistory(const QTemporaryDir& folder, const HistoryTarget& target)
+        : archive{folder.filePath(QStringLiteral("archiv/"))}, keeper(messages, archive) {
+        keeper.Location = target.sqlitePath;
+    }
+
+    RecordingMessages messages;
+    DownloadArchive archive;
+    HistoryKeeper keeper;
+};
 
 TEST(HistoryFormTest, ShowsOneSeriesWithItsDisagreementAndGapAndExportsIt) {
     ScopedTimeZone zone("Europe/Prague");
@@ -36,14 +49,18 @@ TEST(HistoryFormTest, ShowsOneSeriesWithItsDisagreementAndGapAndExportsIt) {
         const ImportResult result = history.Import(*download, {});
         ASSERT_TRUE(history.LinkSite(result.downloadId, QStringLiteral("Brno"), constants, 2));
     }
-    RecordingMessages messages;
-    HistoryForm form(history, messages);
+    KeptHistory kept(folder, target);
+    RecordingMessages& messages = kept.messages;
+    HistoryForm form(kept.keeper, messages);
 
     form.ShowSites();
+    kept.keeper.Settle();
+    EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(form.SiteList->count(), 1);
     // A disputed instant is one record, in the list as in the summary.
     EXPECT_EQ(form.SiteList->item(0)->text(), QStringLiteral("Brno (3 stažení, 20 záznamů)"));
     form.SiteList->setCurrentRow(0);
+    kept.keeper.Settle();
 
     EXPECT_EQ(form.DownloadTable->rowCount(), 3);
     EXPECT_TRUE(
@@ -61,6 +78,7 @@ TEST(HistoryFormTest, ShowsOneSeriesWithItsDisagreementAndGapAndExportsIt) {
 
     messages.saveAnswers.push_back(folder.filePath(QStringLiteral("brno.csv")));
     form.ExportButton->click();
+    kept.keeper.Settle();
     const QList<QByteArray> rows =
         FileBytes(folder.filePath(QStringLiteral("brno.csv"))).split('\n');
     ASSERT_EQ(rows.size(), 21 + 2);  // the header and the end of the last row
@@ -76,27 +94,33 @@ TEST(HistoryFormTest, DownloadsOfNoSiteAreListedApartAndLinkedFromThere) {
     HistoryTarget target;
     target.sqlitePath = folder.filePath(QStringLiteral("historie.sqlite"));
     HistoryStore history(target, folder.filePath(QStringLiteral("archiv/")));
-    RecordingMessages messages;
+    KeptHistory kept(folder, target);
+    RecordingMessages& messages = kept.messages;
     const SiteRow zdar = {"ZDAR", "Žďár n. S.", "245,50", "12.5", "100", "-3,5", "40"};
-    HistoryForm form(history, messages, [&] { return std::vector<SiteRow>{zdar}; });
+    HistoryForm form(kept.keeper, messages, [&] { return std::vector<SiteRow>{zdar}; });
 
     form.ShowSites();
+    kept.keeper.Settle();
     EXPECT_EQ(form.SiteList->count(), 0);
     EXPECT_TRUE(form.SummaryLabel->text().startsWith(QStringLiteral("Historie je zatím prázdná")));
 
     ASSERT_TRUE(history.Import(*MakeDownload(kMonday, 10, 600), {}).added);
     form.Refresh();
+    kept.keeper.Settle();
     ASSERT_EQ(form.SiteList->count(), 1);
     EXPECT_EQ(form.SiteList->item(0)->text(), QStringLiteral("Nepřiřazená stažení (1)"));
     form.SiteList->setCurrentRow(0);
+    kept.keeper.Settle();
     EXPECT_EQ(form.DownloadTable->rowCount(), 1);
     ASSERT_FALSE(form.LinkButton->isHidden());
     EXPECT_EQ(form.LinkSiteBox->currentText(), QStringLiteral("ZDAR"));
     form.LinkButton->click();
+    kept.keeper.Settle();
 
     ASSERT_EQ(form.SiteList->count(), 1);
     EXPECT_EQ(form.SiteList->item(0)->text(), QStringLiteral("ZDAR (1 stažení, 10 záznamů)"));
     form.SiteList->setCurrentRow(0);
+    kept.keeper.Settle();
     EXPECT_EQ(form.FromEdit->date(), QDate(2026, 3, 2));
     EXPECT_TRUE(form.LinkButton->isHidden());
     EXPECT_EQ(messages.infos, QStringList());

@@ -2,6 +2,7 @@
 // "Umístění historie" with its "Vyzkoušet", and the switch to the history chosen.
 #include <QDir>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "data/DataFixture.h"
 #include "history/HistoryForm.h"
@@ -110,8 +111,11 @@ TEST(HistorySettingsFormTest, AServerThatNeverAnswersIsToldWhileTheDialogStaysIn
     // Meanwhile the dialog takes the user's choices.
     dialog.LocalButton->click();
     EXPECT_FALSE(dialog.ServerEdit->isEnabled());
+    bool handledWhileTrying = false;
+    QTimer::singleShot(0, [&] { handledWhileTrying = !dialog.TryButton->isEnabled(); });
     const QString said = TriedResult(dialog);
-    EXPECT_TRUE(said.contains(u"nelze otevřít")) << said.toStdString();
+    EXPECT_TRUE(handledWhileTrying);
+    EXPECT_TRUE(said.contains(u"nelze otevřít") && said.contains(u"timeout")) << said.toStdString();
 }
 
 // The main window with a PostgreSQL server beside it: the dialog's "Vyzkoušet", and its
@@ -138,6 +142,7 @@ class HistorySwitchTest : public DataFixture {
     }
 
     QStringList HistorySites() {
+        SettleHistory();
         auto* history = form->findChild<HistoryForm*>();
         QStringList sites;
         for (int row = 0; history && row < history->SiteList->count(); ++row)
@@ -165,7 +170,7 @@ TEST_F(HistorySwitchTest, TryingSaysWhetherTheServerAnswersAndChangesNothing) {
     EXPECT_TRUE(said[0].startsWith(u"V pořádku: historii postgresql://")) << said[0].toStdString();
     EXPECT_TRUE(said[1].contains(u"nelze otevřít")) << said[1].toStdString();
     EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("VKMHistorie.set"))));
-    EXPECT_EQ(program.history.Store()->Target().kind, HistoryTarget::Kind::Sqlite);
+    EXPECT_EQ(program.history.Location, QString());
 }
 
 TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
@@ -181,6 +186,9 @@ TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
     const QStringList linked = {QStringLiteral("ZDAR (1 stažení, 3 záznamů)")};
     ASSERT_EQ(HistorySites(), linked);
 
+    QStringList statusLines;
+    QObject::connect(window.statusBar(), &QStatusBar::messageChanged, form.get(),
+                     [&](const QString& text) { statusLines << text; });
     const QString server = NewServerLocation();
     ChooseLocation([&](HistorySettingsForm& dialog) {
         dialog.ServerButton->click();
@@ -188,17 +196,17 @@ TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
         dialog.SaveButton->click();
     });
     EXPECT_EQ(FileBytes(PathOf(QStringLiteral("VKMHistorie.set"))), server.toUtf8() + "\r\n");
-    EXPECT_EQ(program.history.Store()->Target().kind, HistoryTarget::Kind::Postgres);
-    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(
-        QStringLiteral("Historie je nyní: postgresql://")));
+    EXPECT_EQ(program.history.Location, server);
     // The server gets the loaded data and their link from the archive and its journal, in
-    // the background.
-    SettleHistory();
+    // the background; the status line names it once it answers.
     EXPECT_EQ(HistorySites(), linked);
+    EXPECT_EQ(statusLines.filter(QStringLiteral("Historie je nyní: postgresql://")).size(), 1)
+        << statusLines.join(u'\n').toStdString();
     emit window.Soubor1->aboutToShow();
     // The constants come back from the server as they went in: the same link again is no
     // other link.
     window.PriraditKLokalite1->trigger();
+    SettleHistory();
     EXPECT_EQ(window.statusBar()->currentMessage(),
               QStringLiteral("Data už jsou v historii přiřazena k lokalitě ZDAR."));
 
@@ -207,7 +215,7 @@ TEST_F(HistorySwitchTest, SavingSwitchesTheProgramAndAnOpenHistoryToTheNewOne) {
         dialog.SaveButton->click();
     });
     EXPECT_EQ(FileBytes(PathOf(QStringLiteral("VKMHistorie.set"))), QByteArray());
-    EXPECT_EQ(program.history.Store()->Target().sqlitePath,
+    EXPECT_EQ(program.history.TargetOf(program.history.Location).target->sqlitePath,
               PathOf(QStringLiteral("historie.sqlite")));
     EXPECT_EQ(HistorySites(), linked);
     EXPECT_EQ(messages.confirms, QStringList());

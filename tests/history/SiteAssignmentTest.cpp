@@ -30,15 +30,24 @@ class SiteAssignmentTest : public test::DataFixture {
     }
 
     // Opens "Soubor" as the user does and picks the item when it can be picked; the status
-    // line afterwards.
+    // line once the history has done it.
     QString Assign() {
         emit form->Soubor1->aboutToShow();
         form->PriraditKLokalite1->trigger();
+        SettleHistory();
         return form->statusBar()->currentMessage();
+    }
+
+    // The history the program uses, through a connection of the test's own.
+    std::unique_ptr<HistoryStore> History() {
+        SettleHistory();
+        return std::make_unique<HistoryStore>(
+            *program.history.TargetOf(program.history.Location).target);
     }
 
     // "OBJEKT (n stažení, m záznamů)" of the open "Historie", one per site.
     QStringList HistorySites() {
+        SettleHistory();
         auto* history = form->findChild<HistoryForm*>();
         if (!history) return {};
         QStringList sites;
@@ -94,7 +103,7 @@ TEST_F(SiteAssignmentTest, NewConstantsOfTheSameSiteAskBeforeReplacingTheOld) {
     EXPECT_EQ(messages.confirms,
               QStringList{"Data jsou v historii přiřazena k lokalitě ZDAR s jinými konstantami. "
                           "Přiřadit je k ní znovu s nynějšími konstantami?"});
-    const auto link = program.history.Store()->LinkOf(1);
+    const auto link = History()->LinkOf(1);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->constants.ChannelGain[1], 200.0);
     EXPECT_EQ(link->constants.ChannelOffset[1], 233.0);
@@ -109,12 +118,13 @@ TEST_F(SiteAssignmentTest, SavingForAnotherSiteAsksBeforeMovingTheLink) {
     messages.saveAnswers.push_back(PathOf(QStringLiteral("cb.odb")));
     messages.confirmAnswers = {false};
     QTest::mouseClick(window.UloBtn, Qt::LeftButton);
+    SettleHistory();
 
     EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("cb.odb"))));
     EXPECT_EQ(messages.confirms.size(), 1);
     EXPECT_EQ(window.statusBar()->currentMessage(),
               QStringLiteral("Data zůstávají v historii přiřazena k lokalitě ZDAR."));
-    const auto sites = program.history.Store()->Sites();
+    const auto sites = History()->Sites();
     ASSERT_TRUE(sites);
     for (const SiteSummary& site : *sites)
         EXPECT_EQ(site.downloads, site.objekt == u"ZDAR" ? 1 : 0) << site.objekt.toStdString();
@@ -141,7 +151,7 @@ TEST_F(SiteAssignmentTest, TheItemIsUsableOnlyWithDataAndAUsableSiteAndSaysWhyNo
     form->PriraditKLokalite1Click();
     EXPECT_EQ(messages.infos,
               QStringList{"Konstanty vybrané lokality nelze použít: zesílení je 0."});
-    EXPECT_EQ(program.history.Store()->Sites()->size(), 0u);
+    EXPECT_EQ(History()->Sites()->size(), 0u);
 }
 
 TEST_F(SiteAssignmentTest, DataOutsideAHistoryThatCannotBeOpenedCannotBeLinked) {

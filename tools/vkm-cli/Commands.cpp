@@ -121,7 +121,7 @@ int Download(const Options& options, Console& console) {
     if (received < 1) return LinkFailure(program, console);
     program.history.Location = ReadHistoryLocation(DefaultProgramDir());
     const DownloadStore& store = program.download.Value();
-    program.history.Keep(store);
+    program.history.Keep(program.download.Shared());
     program.history.Settle();
     // The file holds the archive copy's readings.
     const bool written = WriteOdb(options, console, store);
