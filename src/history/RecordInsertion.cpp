@@ -15,8 +15,9 @@ namespace {
 // Bound values per statement for SQLite: below its oldest limit of 999, and few enough that
 // preparing the statement stays cheap (SQLite looks its value names up one after another).
 constexpr int kSqliteValuesPerStatement = 256;
-// Records per statement for PostgreSQL, whose arrays have no such limit.
-constexpr int kPostgresRecordsPerStatement = 8192;
+// Records per statement for PostgreSQL, whose arrays have no such limit: a logger's full
+// memory (32,767 readings) goes in one statement, as a statement costs a round trip.
+constexpr int kPostgresRecordsPerStatement = 32768;
 
 // The records of a download counted from 1, oldest first, at the download's instants.
 struct Records {

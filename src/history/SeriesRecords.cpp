@@ -2,8 +2,10 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "history/SqlTransaction.h"
 
@@ -49,17 +51,34 @@ QString PackedValue(const HeldChannels& held, bool withInstant) {
     return terms.join(QStringLiteral(" + "));
 }
 
-// Without `upTo` the records run to the newest, and no record is compared with an end. No
-// order is asked for: a download's records come mostly in the order they were stored, and
-// PostgreSQL's sort of them cost more than reading them; they are put in order here.
+// The condition on the instants: without `upTo` the records run to the newest, and no
+// record is compared with an end.
+QString InRange(bool upTo) {
+    return upTo ? QStringLiteral("at_utc >= ? AND at_utc <= ?") : QStringLiteral("at_utc >= ?");
+}
+
+// A download's records on SQLite, in the order of their key. No order is asked for.
 QString RecordsOfDownload(const std::vector<HeldChannels>& values, bool upTo) {
     QStringList columns;
     for (std::size_t v = 0; v < values.size(); ++v) columns << PackedValue(values[v], v == 0);
+    return QStringLiteral("SELECT %1 FROM records WHERE download_id = ? AND %2")
+        .arg(columns.join(QStringLiteral(", ")), InRange(upTo));
+}
+
+// The records of every download in an array of ids, in one statement for PostgreSQL: a row
+// per download with its place in the array and its records' values as one string of bytes,
+// eight big-endian bytes a value. Rows of single values would each cost the client more
+// than the server spends on them, and a statement per download a round trip. No order is
+// asked for: sorting cost the server more than reading; the records are put in order here.
+QString RecordsOfDownloads(const std::vector<HeldChannels>& values, bool upTo) {
+    QStringList columns;
+    for (std::size_t v = 0; v < values.size(); ++v)
+        columns << QStringLiteral("int8send(%1)").arg(PackedValue(values[v], v == 0));
     return QStringLiteral(
-               "SELECT %1 FROM records"
-               " WHERE download_id = ? AND at_utc >= ?%2")
-        .arg(columns.join(QStringLiteral(", ")),
-             upTo ? QStringLiteral(" AND at_utc <= ?") : QString());
+               "SELECT d.n, (SELECT string_agg(%1, '') FROM records"
+               " WHERE download_id = d.id AND %2)"
+               " FROM unnest(CAST(? AS BIGINT[])) WITH ORDINALITY AS d(id, n)")
+        .arg(columns.join(QStringLiteral(" || ")), InRange(upTo));
 }
 
 void Unpack(qint64 value, const HeldChannels& held, SeriesPoint& point) {
@@ -70,17 +89,97 @@ void Unpack(qint64 value, const HeldChannels& held, SeriesPoint& point) {
     }
 }
 
-void AppendRecords(QSqlQuery& query, std::uint32_t download,
-                   const std::vector<HeldChannels>& values, std::vector<SeriesPoint>& points) {
+// The point of a record from its values, the first of which holds the instant.
+template <typename ValueAt>
+SeriesPoint RecordPoint(std::uint32_t download, const std::vector<HeldChannels>& values,
+                        const ValueAt& valueAt) {
     SeriesPoint point;
     point.download = download;
-    while (query.next()) {
-        const qint64 first = query.value(0).toLongLong();
-        point.atUtc = first >> (kReadingsWithInstant * kReadingBits);
-        Unpack(first, values[0], point);
-        for (std::size_t v = 1; v < values.size(); ++v)
-            Unpack(query.value(static_cast<int>(v)).toLongLong(), values[v], point);
-        points.push_back(point);
+    const qint64 first = valueAt(0);
+    point.atUtc = first >> (kReadingsWithInstant * kReadingBits);
+    Unpack(first, values[0], point);
+    for (std::size_t v = 1; v < values.size(); ++v) Unpack(valueAt(v), values[v], point);
+    return point;
+}
+
+// In order of instant and, at one instant, of download.
+bool Earlier(const SeriesPoint& a, const SeriesPoint& b) {
+    return a.atUtc != b.atUtc ? a.atUtc < b.atUtc : a.download < b.download;
+}
+
+// Puts a download's points, appended from `start`, in order among all before them.
+void PlaceDownload(std::vector<SeriesPoint>& points, std::size_t start) {
+    const auto middle = points.begin() + static_cast<std::ptrdiff_t>(start);
+    if (!std::is_sorted(middle, points.end(), Earlier)) std::sort(middle, points.end(), Earlier);
+    if (middle == points.begin() || middle == points.end() || !Earlier(*middle, *(middle - 1)))
+        return;
+    // Downloads mostly follow each other: one that overlaps earlier ones is merged in with
+    // only the points it reaches back to.
+    std::inplace_merge(std::upper_bound(points.begin(), middle, *middle, Earlier), middle,
+                       points.end(), Earlier);
+}
+
+// The downloads' indices grouped by channel count: a group's records have the same values.
+std::map<int, std::vector<std::uint32_t>> ByChannels(const std::vector<SeriesDownload>& downloads) {
+    std::map<int, std::vector<std::uint32_t>> groups;
+    for (std::size_t d = 0; d < downloads.size(); ++d)
+        groups[downloads[d].channels].push_back(static_cast<std::uint32_t>(d));
+    return groups;
+}
+
+void ReadFromSqlite(QSqlQuery& query, const std::vector<SeriesDownload>& downloads, qint64 fromUtc,
+                    qint64 toUtc, bool upTo, std::vector<SeriesPoint>& points) {
+    for (const auto& [channels, group] : ByChannels(downloads)) {
+        const auto values = ValuesOfRecord(channels);
+        Prepare(query, RecordsOfDownload(values, upTo));
+        for (const std::uint32_t d : group) {
+            query.bindValue(0, downloads[d].id);
+            query.bindValue(1, fromUtc);
+            if (upTo) query.bindValue(2, toUtc);
+            Exec(query);
+            const std::size_t start = points.size();
+            while (query.next()) {
+                points.push_back(RecordPoint(d, values, [&](std::size_t v) {
+                    return query.value(static_cast<int>(v)).toLongLong();
+                }));
+            }
+            query.finish();
+            PlaceDownload(points, start);
+        }
+    }
+}
+
+// "{3,5,8}".
+QString IdArray(const std::vector<SeriesDownload>& downloads,
+                const std::vector<std::uint32_t>& group) {
+    QStringList ids;
+    for (const std::uint32_t d : group) ids << QString::number(downloads[d].id);
+    return u'{' + ids.join(u',') + u'}';
+}
+
+void ReadFromPostgres(QSqlQuery& query, const std::vector<SeriesDownload>& downloads,
+                      qint64 fromUtc, qint64 toUtc, bool upTo, std::vector<SeriesPoint>& points) {
+    for (const auto& [channels, group] : ByChannels(downloads)) {
+        const auto values = ValuesOfRecord(channels);
+        const auto recordBytes = static_cast<qsizetype>(values.size() * sizeof(qint64));
+        Prepare(query, RecordsOfDownloads(values, upTo));
+        query.addBindValue(fromUtc);
+        if (upTo) query.addBindValue(toUtc);
+        query.addBindValue(IdArray(downloads, group));
+        Exec(query);
+        while (query.next()) {
+            const std::uint32_t d = group.at(query.value(0).toULongLong() - 1);
+            const QByteArray bytes = query.value(1).toByteArray();
+            const std::size_t start = points.size();
+            for (qsizetype at = 0; at + recordBytes <= bytes.size(); at += recordBytes) {
+                const char* record = bytes.constData() + at;
+                points.push_back(RecordPoint(d, values, [&](std::size_t v) {
+                    return qFromBigEndian<qint64>(record + v * sizeof(qint64));
+                }));
+            }
+            PlaceDownload(points, start);
+        }
+        query.finish();
     }
 }
 
@@ -96,33 +195,11 @@ std::vector<SeriesPoint> ReadSeriesRecords(QSqlDatabase& db,
     points.reserve(expected);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    int preparedChannels = -1;
-    std::vector<HeldChannels> values;
     const bool upTo = toUtc < std::numeric_limits<qint64>::max();
-    const auto byInstant = [](const SeriesPoint& a, const SeriesPoint& b) {
-        return a.atUtc < b.atUtc;
-    };
-    for (std::size_t d = 0; d < downloads.size(); ++d) {
-        const int channels = downloads[d].channels;
-        if (channels != preparedChannels) {
-            values = ValuesOfRecord(channels);
-            Prepare(query, RecordsOfDownload(values, upTo));
-            preparedChannels = channels;
-        }
-        query.bindValue(0, downloads[d].id);
-        query.bindValue(1, fromUtc);
-        if (upTo) query.bindValue(2, toUtc);
-        Exec(query);
-        const auto start = static_cast<std::ptrdiff_t>(points.size());
-        AppendRecords(query, static_cast<std::uint32_t>(d), values, points);
-        query.finish();
-        const auto middle = points.begin() + start;
-        if (!std::is_sorted(middle, points.end(), byInstant))
-            std::sort(middle, points.end(), byInstant);
-        // Downloads mostly follow each other; one that overlaps an earlier one is merged
-        // in, after the earlier one's records at the same instants.
-        if (middle != points.begin() && middle != points.end() && byInstant(*middle, *(middle - 1)))
-            std::inplace_merge(points.begin(), middle, points.end(), byInstant);
+    if (db.driverName() == u"QPSQL") {
+        ReadFromPostgres(query, downloads, fromUtc, toUtc, upTo, points);
+    } else {
+        ReadFromSqlite(query, downloads, fromUtc, toUtc, upTo, points);
     }
     return points;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The stored records of a site's downloads between two instants, read download by download
-// in the order of their key and merged here, so the database never sorts the whole series.
+// The stored records of a site's downloads between two instants: on SQLite download by
+// download, on PostgreSQL all of a channel count in one statement; put in order here, so the
+// database never sorts them.
 #include <QSqlDatabase>
 #include <vector>
 

@@ -71,6 +71,7 @@ TEST_P(HistoryStoreTest, ASiteSeriesHoldsEveryInstantOnceUnlessDownloadsDisagree
         {"overlapping", {{0, 10}, {5, 10}, {10, 10}}, 20, 0, {}},
         {"disagreeing", {{0, 10}, {5, 10, 7}}, 16, 1, {}},
         {"gapped", {{0, 5}, {10, 5}}, 10, 0, {5}},
+        {"older stored later", {{10, 10}, {0, 12}, {5, 3, 6}}, 21, 1, {}},
     };
     constexpr int kInterval = 600;
     HistoryStore history(target_);
@@ -129,6 +130,44 @@ TEST_P(HistoryStoreTest, RecordsStoredOutOfTimeOrderComeBackInIt) {
         ASSERT_EQ(point.atUtc, kMonday + static_cast<qint64>(i) * 600);
         EXPECT_EQ(point.raw[0], SteadyReading(point.atUtc, 1));
         EXPECT_FALSE(point.gapBefore || point.disputed);
+    }
+}
+
+// A window of time holds the records of every download from its first instant to its last,
+// both included, and nothing of a download wholly outside it.
+TEST_P(HistoryStoreTest, ASeriesBetweenTwoInstantsHoldsThoseAtBothEnds) {
+    struct Window {
+        const char* name;
+        int from;  // in intervals after kMonday
+        int to;
+        int firstPoint;  // -1: none
+        int points;
+    };
+    const std::vector<Window> windows = {
+        {"inside both downloads", 3, 12, 3, 10},       {"one instant", 7, 7, 7, 1},
+        {"the second download alone", 16, 100, 16, 4}, {"before every record", -50, -1, -1, 0},
+        {"after every record", 20, 30, -1, 0},
+    };
+    constexpr int kInterval = 600;
+    HistoryStore history(target_);
+    ASSERT_TRUE(history.IsOpen()) << history.Error().toStdString();
+    for (const int first : {0, 8}) {
+        const ImportResult result =
+            history.Import(*MakeDownload(kMonday + first * kInterval, 12, kInterval, 3, 3600), {});
+        ASSERT_TRUE(result.added) << result.error.toStdString();
+        ASSERT_TRUE(history.LinkSite(result.downloadId, QStringLiteral("Brno"), {}, 3));
+    }
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        const auto series = history.Series(QStringLiteral("Brno"), kMonday + w.from * kInterval,
+                                           kMonday + w.to * kInterval);
+        ASSERT_TRUE(series) << history.Error().toStdString();
+        ASSERT_EQ(static_cast<int>(series->points.size()), w.points);
+        for (int i = 0; i < w.points; ++i) {
+            const SeriesPoint& point = series->points[static_cast<std::size_t>(i)];
+            EXPECT_EQ(point.atUtc, kMonday + (w.firstPoint + i) * kInterval);
+            EXPECT_EQ(point.raw[2], SteadyReading(point.atUtc, 3));
+        }
     }
 }
 
