@@ -44,8 +44,11 @@ int Index(const std::string& file, const std::string& fieldName, const std::stri
           const Options& options, const Streams& io) {
     Reports reports(io.err, file);
     TableToRead reading(reports);
-    if (!reading.Open(file)) return kExitFailed;
     dbf::TqdDBF& table = reading.Table();
+    // The file a descriptor names is the table's own, which every writer keeps: it is built
+    // in the writers' turn, from the records then. A file given is built as the table reads.
+    if (idxFile.empty()) table.SetOpenMode(dbf::TOpenMode::dbfReadWrite);
+    if (!reading.Open(file)) return kExitFailed;
     const int field = FindField(table, fieldName, *options.codec, reports);
     if (field == 0) return kExitFailed;
     const std::string path =
@@ -58,6 +61,7 @@ int Index(const std::string& file, const std::string& fieldName, const std::stri
         return kExitOk;
     }
     table.MakeIndex(path, table.FieldDef(field).Name());
+    table.Close();  // what closing says counts too
     return reports.Failed() ? kExitFailed : kExitOk;
 }
 
