@@ -93,6 +93,13 @@ bool TqdDBF::Lock() {
     return true;
 }
 
+void TqdDBF::CloseKeepingTurn() {
+    if (lockTurn_)
+        lockTurn_->LetGoOfTable();
+    else
+        ReleaseTable();
+}
+
 bool TqdDBF::ReadCountForWrite() {
     const auto onFile = HeaderOnFile();
     if (!onFile || onFile->LockFlag()) return false;

@@ -192,6 +192,13 @@ void TqdDBF::RemoveAllFromIndexes(std::vector<std::int32_t> RecNos) {
 }
 
 void TqdDBF::MakeIndex(const std::string& IdxFileName, const std::string& FieldName) {
+    // A table open for writing is indexed in the writers' turn, from its records then, so
+    // that no writer's record is left out and no pack's new table meets the old index; a
+    // table packed since Open is indexed anew.
+    const WriterTurn turn(*this, WriterTurn::Replaced::kFollow);
+    if (!turn.MayWrite()) return;
+    if (!FileReadOnly())
+        if (const auto onFile = HeaderOnFile()) header_.SetRecordCount(onFile->RecordCount());
     int field = 0;
     for (int i = 1; i <= fieldCount_ && field == 0; ++i)
         if (FieldDef(i).Name() == FieldName) field = i;

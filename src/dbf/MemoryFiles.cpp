@@ -147,6 +147,7 @@ class MemoryFile final : public TableFile {
         node_->lockHolder = this;
         return true;
     }
+    bool TryLockWriters() override { return LockWriters(); }
     void UnlockWriters() override {
         if (Step(MemoryFiles::Call::kLock) && node_->lockHolder == this)
             node_->lockHolder = nullptr;

@@ -43,6 +43,7 @@ class OsFile final : public TableFile {
     bool Close() override;
     std::optional<FileIdentity> Identity() override;
     bool LockWriters() override;
+    bool TryLockWriters() override;
     void UnlockWriters() override;
     bool IsRemote() override;
 
@@ -144,10 +145,20 @@ bool OsFile::Sync() {
 }
 
 std::error_code OsFileSystem::Rename(const Path& from, const Path& to) {
-    // Write-through: the call returns once the move is on the disk.
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {};
-    return {static_cast<int>(GetLastError()), std::system_category()};
+    // A file held open cannot be replaced: one that another program reads a moment, or a
+    // writer holds until it waits for its turn, is tried again for a while.
+    constexpr int kTries = 1500;
+    constexpr DWORD kPauseMs = 10;
+    for (int tries = 1;; ++tries) {
+        // Write-through: the call returns once the move is on the disk.
+        if (MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return {};
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || tries == kTries)
+            return {static_cast<int>(error), std::system_category()};
+        Sleep(kPauseMs);
+    }
 }
 
 std::error_code OsFileSystem::SyncFile(const Path& path) {
@@ -172,6 +183,12 @@ std::error_code OsFileSystem::SyncFolder(const Path&) {
 bool OsFile::LockWriters() {
     OVERLAPPED at = At(kWritersLockOffset);
     return LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
+bool OsFile::TryLockWriters() {
+    OVERLAPPED at = At(kWritersLockOffset);
+    return LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) !=
+           0;
 }
 
 void OsFile::UnlockWriters() {
@@ -275,13 +292,14 @@ FileIdentity IdentityOfStatus(const struct stat& status) {
 
 // An open file description's lock (Linux): a second handle in this process contends for
 // it as another process would, and closing some other handle of the file keeps it.
-bool WritersLock(int handle, short type) {
+// `wait`: until the lock is free, else false at once when another handle holds it.
+bool WritersLock(int handle, short type, bool wait = true) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(kWritersLockOffset);
     lock.l_len = 1;
-    while (::fcntl(handle, F_OFD_SETLKW, &lock) != 0)
+    while (::fcntl(handle, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0)
         if (errno != EINTR) return false;
     return true;
 }
@@ -320,6 +338,10 @@ std::error_code OsFileSystem::SyncFolder(const Path& folder) {
 
 bool OsFile::LockWriters() {
     return WritersLock(handle_, F_WRLCK);
+}
+
+bool OsFile::TryLockWriters() {
+    return WritersLock(handle_, F_WRLCK, false);
 }
 
 void OsFile::UnlockWriters() {

@@ -54,6 +54,8 @@ class TableFile {
     // and waited for. It covers a byte far past any table's end, so no read or write of
     // the file meets it. False where the file system keeps no such locks.
     virtual bool LockWriters() = 0;
+    // The writers' lock if no other handle holds it; false at once where one does.
+    virtual bool TryLockWriters() = 0;
     virtual void UnlockWriters() = 0;
     // The file lies on a network file system (NFS, SMB/CIFS; a remote drive on Windows),
     // where a handle kept open weakens the lock flag between machines.

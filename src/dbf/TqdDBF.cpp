@@ -256,6 +256,10 @@ void TqdDBF::Close() {
         // file packed meanwhile is no longer the table: its mark is not wanted.
         const WriterTurn turn(*this, WriterTurn::Replaced::kSkip);
         if (turn.MayWrite()) PutEndMarkBack();
+        if (!tableFile_) {  // gone while the turn waited with it closed (Windows)
+            if (OnClosed) OnClosed(*this);
+            return;
+        }
     }
     if (!readOnlyFile) StampDate();
     // A close that fails may have lost written records (a network drive reports it here).

@@ -150,6 +150,11 @@ class TqdDBF {
     // set already (by this object too) or cannot be set.
     virtual bool Lock();
     virtual void Unlock();
+    // Closes the table's file at once, writing nothing more, and keeps the turn Lock took
+    // until Unlock or Close: for a program that puts a new file in place of the table
+    // where a file held open cannot be replaced (Windows, where the turn is kept on a lock
+    // file beside the table).
+    void CloseKeepingTurn();
     // Raises the record count in the file and in Header; false when it could not.
     bool IncRecordCount();
     void StampDate();

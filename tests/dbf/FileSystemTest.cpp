@@ -150,7 +150,7 @@ TEST_F(FileSystemTest, CreateReplacesAnExistingFile) {
         ASSERT_EQ(created.code, dbftool::kExitOk) << created.err;
         EXPECT_THAT(RunTool({"dump", Utf8(file)}).out, ::testing::HasSubstr("BRNO"));
         std::filesystem::remove(file);
-        EXPECT_THAT(Listing(dir_), ::testing::IsEmpty()) << "no scratch file left behind";
+        EXPECT_THAT(FolderNames(dir_), ::testing::IsEmpty()) << "no scratch file left behind";
     }
 }
 

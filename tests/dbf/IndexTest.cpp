@@ -567,7 +567,7 @@ TEST_F(IndexTest, BlankIndexNameMeansNoIndex) {
     AppendKeys("K", {"x"});
     EXPECT_EQ(table_.Delete(0), kRecordWritten);
     EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    EXPECT_EQ(FolderNames(dir_).size(), 1u);
 }
 
 TEST_F(IndexTest, ReindexRebuildsEveryIndexUnderTheLock) {

@@ -1,11 +1,11 @@
 // Several vkm-dbf processes writing one table at once: two appenders, two memo stores, a
 // maintainer deleting, undeleting and packing, and a reindexer, each running a fixed
-// number of commands. Afterwards every command that exited 0 shows in the table exactly
-// once, and check passes on the table, its index and its memo store.
+// number of commands. Each waits for its turn, so every command exits 0; what each wrote
+// shows in the table exactly once, and check passes on the table, its index and its memo
+// store.
 #include <gmock/gmock.h>
 
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,11 +145,6 @@ class MixedWritersTest : public TableTest {
 };
 
 TEST_F(MixedWritersTest, EveryCommandThatExitedZeroIsInTheTableOnce) {
-#ifdef _WIN32
-    // There a file cannot be renamed over while a writer holds it open, so pack refuses or
-    // shuts writers out rather than make them wait; that is not yet made whole there.
-    GTEST_SKIP() << "writers beside pack are not yet kept waiting on Windows";
-#endif
     std::string seedRows = "deleted,K,V\n";
     for (int n = 1; n <= kSeeds; ++n) seedRows += "," + Seed(n) + ",0\n";
     const Outcome created =
@@ -187,9 +182,8 @@ TEST_F(MixedWritersTest, EveryCommandThatExitedZeroIsInTheTableOnce) {
         for (const std::string& failed : worker->Failed()) failures += failed + "\n";
     const std::string errors =
         a.Log() + b.Log() + memo.Log() + memo2.Log() + maintainer.Log() + reindexer.Log();
-    SCOPED_TRACE("failed commands:\n" + failures + "their errors:\n" + errors);
-    // Writers wait for their turn, so a failure is rare; it must still leave the table whole.
-    if (!failures.empty()) std::cout << "failed commands:\n" << failures;
+    // Every writer waits for its turn: none fails.
+    EXPECT_EQ(failures, "") << "their output:\n" << errors;
 
     const Outcome check = RunTool({"check", Utf8(Path("T.DBF"))});
     EXPECT_EQ(check.code, 0) << check.out << check.err;

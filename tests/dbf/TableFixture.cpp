@@ -1,5 +1,6 @@
 #include "TableFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -58,6 +59,14 @@ std::string StoredFileName(const std::string& name) {
 #else
     return name;
 #endif
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() != ".lck") names.push_back(Utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

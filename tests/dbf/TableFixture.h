@@ -39,6 +39,10 @@ std::filesystem::path FromUtf8(const std::string& utf8);
 // ignore case (Windows), unchanged elsewhere.
 std::string StoredFileName(const std::string& name);
 
+// The names in `folder`, sorted, without the lock files beside tables (NAME.lck) that
+// writers take turns on where the system cannot replace a file held open (Windows).
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Overwrites one byte of a file, as another program would.

@@ -128,9 +128,7 @@ TEST_F(ToolEditTest, PackWritesTheTableAnewWithoutDeletedRecords) {
     EXPECT_EQ(packed.out, "1 records kept, 2 deleted records removed\n");
     const auto expected = Table("expected.dbf", "deleted,OBJEKT,MNM,DATUM\n,ZDAR,1.5,20240307\n");
     EXPECT_EQ(Undated(ReadBytes(file)), Undated(ReadBytes(expected)));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
-                            std::filesystem::directory_iterator()),
-              2);
+    EXPECT_EQ(FolderNames(dir_).size(), 2u);
 }
 
 TEST_F(ToolEditTest, PackOfADamagedTableKeepsTheOldFile) {
@@ -141,9 +139,7 @@ TEST_F(ToolEditTest, PackOfADamagedTableKeepsTheOldFile) {
     EXPECT_EQ(packed.code, dbftool::kExitFailed);
     EXPECT_EQ(packed.err, "vkm-dbf: " + file.string() + ": the file ends before record 4 of 5\n");
     EXPECT_EQ(Undated(ReadBytes(file)), before);  // the lock flag is clear again too
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(FolderNames(dir_).size(), 1u);
 }
 
 TEST_F(ToolEditTest, UnlockClearsTheFlagOnlyWhenConfirmed) {

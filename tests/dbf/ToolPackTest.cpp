@@ -28,13 +28,7 @@ class ToolPackTest : public TableTest {
         EXPECT_EQ(created.code, dbftool::kExitOk) << created.err;
         return file;
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return FolderNames(dir_); }
 };
 
 TEST_F(ToolPackTest, PackReplacesTableAndIndexTogether) {

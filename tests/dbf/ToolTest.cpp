@@ -266,9 +266,7 @@ TEST_F(ToolTest, RefusedInputLeavesNothingBehind) {
         EXPECT_THAT(outcome.err, StartsWith("vkm-dbf: " + file.string() + ": "));
         EXPECT_THAT(outcome.err, HasSubstr(c.message));
         EXPECT_EQ(ReadBytes(file), "the user's file");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
-                                std::filesystem::directory_iterator()),
-                  1);
+        EXPECT_EQ(FolderNames(dir_).size(), 1u);
     }
 }
 

@@ -1,10 +1,12 @@
-// Writers of one table at the same time: two processes, and a writer whose table file was
-// replaced under it.
+// Writers of one table at the same time: two processes, a writer whose table file was
+// replaced under it, and a writer failing while another waits for its turn.
 #include <gmock/gmock.h>
 
 #include <map>
 #include <thread>
 
+#include "FailingThreadFiles.h"
+#include "MemoryTable.h"
 #include "TableFixture.h"
 #include "ToolProcess.h"
 #include "ToolRun.h"
@@ -112,6 +114,104 @@ TEST_F(WritersTest, AHandlerWritingTheSameTableIsRefusedNotLeftWaiting) {
     EXPECT_FALSE(added);
     EXPECT_EQ(ByteAt(path, layout::kRecordCount), 1);
 }
+
+// A write that fails after taking its turn, at any call from then on (the end mark, the
+// lock flag cleared, the close among them), while another writer waits for that turn: the
+// failure reaches the exit code, and the waiting writer then adds its record to a whole
+// table and leaves the lock flag clear.
+struct FailingWrite {
+    std::string name;
+    std::vector<std::string> args;  // the tool's words, "t" for the table, "in" for a file
+    std::string input;
+    std::string after;  // the table's contents once it succeeded, the waiting writer's W last
+};
+
+void PrintTo(const FailingWrite& write, std::ostream* out) {
+    *out << write.name;
+}
+
+class FailingWriterTest : public TableTest, public ::testing::WithParamInterface<FailingWrite> {
+  protected:
+    // The table of MemoryTable.h on the disk: records A, B and a deleted C, indexed by K,
+    // and memo entry 1.
+    void PutTable() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+        std::filesystem::create_directories(dir_);
+        WriteBytes(Path("in.txt"), "memo bytes");
+        const Outcome created = RunTool({"create", Table(), "K:C:8:idx=K.IDX", "V:C:10"},
+                                        "deleted,K,V\n,A,1\n,B,2\n*,C,3\n");
+        ASSERT_EQ(created.code, 0) << created.err;
+        ASSERT_EQ(RunTool({"memo", Table(), "store", "1", Utf8(Path("in.txt"))}).code, 0);
+    }
+    std::string Table() const { return Utf8(Path("t.dbf")); }
+};
+
+// The waiting writer: a program appending record W through the engine; whether it
+// succeeded with nothing reported.
+bool AppendW(const std::string& file) {
+    TqdDBF table;
+    bool reported = false;
+    table.OnError = table.OnWarn = [&reported](TqdDBF&, const std::string&) { reported = true; };
+    table.SetFileName(file);
+    if (!table.Open()) return false;
+    table.SetField("K", "W");
+    table.SetField("V", "9");
+    table.Append();
+    table.Close();
+    return !reported;
+}
+
+TEST_P(FailingWriterTest, TheFailureReachesTheExitCodeAndTheWaitingWriterFindsAWholeTable) {
+    const FailingWrite& write = GetParam();
+    std::vector<std::string> args = write.args;
+    for (std::string& arg : args)
+        arg = arg == "t" ? Table() : arg == "in" ? Utf8(Path("in.txt")) : arg;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("call " + std::to_string(k));
+        ASSERT_NO_FATAL_FAILURE(PutTable());
+        bool waiterWrote = false;
+        std::thread waiter;
+        std::unique_ptr<FailingThreadFiles> files;
+        files = std::make_unique<FailingThreadFiles>(k, [&] {
+            waiter = std::thread([&] { waiterWrote = AppendW(Table()); });
+            files->WaitForAnotherWriter();
+        });
+        Outcome outcome{};
+        {
+            const UsingFiles using_(*files);
+            outcome = RunTool(args, write.input);
+            files->LetOthersGo();
+            if (waiter.joinable()) waiter.join();
+        }
+        ASSERT_TRUE(waiterWrote) << "the waiting writer failed";
+        EXPECT_EQ(ByteAt(Path("t.dbf"), layout::kLockFlag), 0) << "the lock flag is left set";
+        EXPECT_EQ(CheckedOrRepaired(Table()), "");
+        const std::string contents = Contents(Table());
+        if (outcome.code == 0)
+            EXPECT_EQ(contents, write.after) << outcome.err;
+        else
+            EXPECT_THAT(contents, ::testing::AnyOf(write.after, " A B W | 1")) << outcome.err;
+        if (files->MustBeReported()) {
+            EXPECT_NE(outcome.code, 0) << files->FailedCall() << " went unreported";
+        }
+        if (!files->Failed()) {
+            EXPECT_EQ(outcome.code, 0) << outcome.err;
+            return;
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCall, FailingWriterTest,
+    ::testing::Values(
+        FailingWrite{"append", {"append", "t"}, "deleted,K,V\n,N,5\n", " A B N W | 1"},
+        FailingWrite{"delete", {"delete", "t", "1"}, "", " B W | 1"},
+        FailingWrite{"pack", {"pack", "t"}, "", " A B W | 1"},
+        FailingWrite{"reindex", {"reindex", "t"}, "", " A B W | 1"},
+        FailingWrite{"memo_store", {"memo", "t", "store", "2", "in"}, "", " A B W | 1 2"}),
+    [](const ::testing::TestParamInfo<FailingWrite>& write) { return write.param.name; });
 
 }  // namespace
 }  // namespace vkm::dbf::testing

@@ -43,9 +43,12 @@ std::string IndexPath(const std::string& file, const dbf::FieldDescriptor& field
 int Index(const std::string& file, const std::string& fieldName, const std::string& idxFile,
           const Options& options, const Streams& io) {
     Reports reports(io.err, file);
-    dbf::TqdDBF table;
-    reports.Attach(table);
-    if (!OpenToWrite(file, table, reports)) return kExitFailed;
+    TableToRead reading(reports);
+    dbf::TqdDBF& table = reading.Table();
+    // The file a descriptor names is the table's own, which every writer keeps: it is built
+    // in the writers' turn, from the records then. A file given is built as the table reads.
+    if (idxFile.empty()) table.SetOpenMode(dbf::TOpenMode::dbfReadWrite);
+    if (!reading.Open(file)) return kExitFailed;
     const int field = FindField(table, fieldName, *options.codec, reports);
     if (field == 0) return kExitFailed;
     const std::string path =
@@ -53,17 +56,11 @@ int Index(const std::string& file, const std::string& fieldName, const std::stri
     // The file a descriptor names is written only where reindex would write it.
     if (path.empty() || (idxFile.empty() && !IndexFileAllowed(table, field, file, reports)))
         return kExitFailed;
-    // Built in the writers' turn, as reindex builds: the count is read in it, and a record
-    // appended meanwhile waits for the index to be in place, then is filed in it.
-    if (!table.Lock()) {
-        reports.Error(kLockedMessage);
-        return kExitFailed;
-    }
-    if (table.RecordCount() == 0)
+    if (table.RecordCount() == 0) {
         io.out << "the table has no records: no index written\n";
-    else
-        table.MakeIndex(path, table.FieldDef(field).Name());
-    table.Unlock();
+        return kExitOk;
+    }
+    table.MakeIndex(path, table.FieldDef(field).Name());
     table.Close();  // what closing says counts too
     return reports.Failed() ? kExitFailed : kExitOk;
 }

@@ -106,7 +106,8 @@ std::int32_t WritePacked(dbf::TqdDBF& source, const std::string& path, Reports& 
 }
 
 // Windows cannot rename a file over one still open: there the old table is closed before
-// the new files move in, and a writer that comes in that moment is refused, not kept waiting.
+// the new files move in, while the writers' turn, kept beside the table there, keeps
+// writers waiting until they are in place.
 #ifdef _WIN32
 constexpr bool kReplacesOpenFiles = false;
 #else
@@ -144,7 +145,7 @@ int Pack(const std::string& file, const Options&, const Streams& io) {
     // Under our own lock a missing end mark would be reported; the old file is replaced
     // or left as it was, so what closing it says does not matter.
     source.OnError = source.OnWarn = [](dbf::TqdDBF&, const std::string&) {};
-    if (!kReplacesOpenFiles) source.Close();
+    if (!kReplacesOpenFiles) source.CloseKeepingTurn();
     std::string error;
     if (kept >= 0 && !scratch.MoveAllTo(folder, names, error))
         reports.Error("cannot put the new table in place: " + error);
