@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace vkm::dbf {
@@ -49,46 +48,52 @@ std::error_code Error(std::errc code) {
     return std::make_error_code(code);
 }
 
-// Whether `text` is a key as it stands: "/" followed by names, none of them empty, "." or
-// "..", and nothing a Windows path would read as a drive or a separator.
-bool IsKey(std::string_view text) {
-    if (text.empty() || text.front() != '/' || text.find_first_of("\\:") != text.npos) return false;
-    if (text.size() == 1) return true;
-    for (std::size_t at = 1; at <= text.size();) {
-        const std::size_t end = std::min(text.find('/', at), text.size());
-        const std::string_view name = text.substr(at, end - at);
-        if (name.empty() || name == "." || name == "..") return false;
-        at = end + 1;
-    }
-    return true;
+#ifdef _WIN32
+// Windows paths always go through the path library (drives, both separators, wide names).
+const std::string* SpelledKey(const FileSystem::Path&) {
+    return nullptr;
 }
 
+std::string ParentOf(const std::string& key) {
+    return FileSystem::Path(key).parent_path().generic_string();
+}
+#else
+// The path as spelled where that is a key already: "/" followed by names, none of them
+// empty, "." or "..". Most paths are, and are taken without the path library's parsing,
+// which costs the fuzzers an allocation per name part.
+const std::string* SpelledKey(const FileSystem::Path& path) {
+    const std::string& text = path.native();
+    if (text.empty() || text.front() != '/') return nullptr;
+    // Each name after a separator; "/" alone has none.
+    for (std::size_t at = 1; text.size() > 1 && at <= text.size();) {
+        const std::size_t end = std::min(text.find('/', at), text.size());
+        const std::string_view name = std::string_view(text).substr(at, end - at);
+        if (name.empty() || name == "." || name == "..") return nullptr;
+        at = end + 1;
+    }
+    return &text;
+}
+
+// A key's folder: the part before its last separator.
+std::string ParentOf(const std::string& key) {
+    return key.substr(0, std::max<std::size_t>(key.rfind('/'), 1));
+}
+#endif
+
 // A path as a key: absolute (a relative path starts at the root), normal, no trailing
-// separator. Most paths are keys already, and are taken without the path library's
-// parsing, which costs the fuzzers an allocation per name part.
+// separator.
 std::string KeyOf(const FileSystem::Path& path) {
-    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
-        if (IsKey(path.native())) return path.native();
+    if (const std::string* key = SpelledKey(path)) return *key;
     std::string key = (FileSystem::Path("/") / path).lexically_normal().generic_string();
     while (key.size() > 1 && key.back() == '/') key.pop_back();
     return key;
 }
 
-// The key of `path` without a copy where the path is one as it stands; else made in `made`.
+// The key of `path` without a copy where the path is one as spelled; else made in `made`.
 std::string_view KeyIn(const FileSystem::Path& path, std::string& made) {
-    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
-        if (IsKey(path.native())) return path.native();
+    if (const std::string* key = SpelledKey(path)) return *key;
     made = KeyOf(path);
     return made;
-}
-
-// A key's folder. A key made on POSIX is "/" followed by names, so it is the part before
-// the last separator.
-std::string ParentOf(const std::string& key) {
-    if constexpr (std::is_same_v<FileSystem::Path::value_type, char>)
-        return key.substr(0, std::max<std::size_t>(key.rfind('/'), 1));
-    else
-        return FileSystem::Path(key).parent_path().generic_string();
 }
 
 }  // namespace

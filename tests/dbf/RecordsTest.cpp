@@ -463,6 +463,13 @@ TEST_F(RecordsTest, ScanLoadsEveryWholeRecordAcrossBlocks) {
     // Stopped by its caller, from a record further on.
     EXPECT_EQ(table_.ScanRecords(5210, [](std::int32_t recNo) { return recNo < 5220; }), 11);
     EXPECT_EQ(table_.GetField("K"), "5220");
+
+    // A count of two thousand million, as a damaged header may claim: the same records.
+    table_.Close();
+    PokeByte(path_, layout::kRecordCount + 3, 0x7F);
+    ASSERT_TRUE(table_.Open());
+    EXPECT_EQ(table_.ScanRecords(0, [](std::int32_t) { return true; }), kRecords);
+    EXPECT_EQ(table_.DeletedRecordCount(), 3);
 }
 
 }  // namespace
