@@ -37,12 +37,12 @@ void TForm1::Historie1Click() {
             program_.history, program_.messages,
             [registerPath] { return LoadSites(registerPath).value_or(std::vector<SiteRow>{}); },
             this);
+        connect(historyWindow_, &HistoryForm::WaitingForSites, this,
+                [this] { statusBar()->showMessage(kOpeningHistory); });
         connect(historyWindow_, &HistoryForm::SitesRead, this, [this] {
             if (statusBar()->currentMessage() == kOpeningHistory) statusBar()->clearMessage();
         });
     }
-    // The read waits behind the work under way, as a store.
-    statusBar()->showMessage(kOpeningHistory);
     historyWindow_->ShowSites();
 }
 

@@ -29,6 +29,9 @@ QDate LocalDate(qint64 atUtc) {
     return QDateTime::fromSecsSinceEpoch(atUtc).date();
 }
 
+// A local file answers well within it, a server at a distance may not.
+constexpr int kSitesWaitToldAfterMs = 300;
+
 // Marks the list's entry of the downloads linked to no site.
 constexpr int kUnlinkedRole = Qt::UserRole + 1;
 
@@ -117,6 +120,10 @@ HistoryForm::HistoryForm(HistoryKeeper& history, Messages& messages, RegisterSit
     connect(LinkButton, &QPushButton::clicked, this, &HistoryForm::LinkChosenDownload);
     ShowLinking(false);
     connect(Plot, &PlotView::PointerText, PointerLabel, &QLabel::setText);
+    sitesWait_ = new QTimer(this);
+    sitesWait_->setSingleShot(true);
+    sitesWait_->setInterval(kSitesWaitToldAfterMs);
+    connect(sitesWait_, &QTimer::timeout, this, &HistoryForm::WaitingForSites);
 }
 
 template <typename T>
@@ -133,6 +140,7 @@ void HistoryForm::ShowSites() {
 
 void HistoryForm::Refresh() {
     const int asked = ++listAsked_;
+    sitesWait_->start();
     history_.Ask(
         this,
         [](HistoryStore& history) -> std::optional<SiteOverview> {
@@ -146,6 +154,7 @@ void HistoryForm::Refresh() {
 }
 
 void HistoryForm::ShowSiteList(const HistoryAnswer<SiteOverview>& read) {
+    sitesWait_->stop();
     const bool show = std::exchange(showWhenRead_, false);
     if (!read.opened) {
         hide();

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -58,6 +59,9 @@ class HistoryForm : public QWidget {
     QPushButton* LinkButton = nullptr;
 
   signals:
+    // The site list is still being read a moment after it was asked for: worth saying so
+    // (a quick answer leaves the status line alone).
+    void WaitingForSites();
     // The site list was read (or could not be): whoever waits for the window stops waiting.
     void SitesRead();
 
@@ -88,6 +92,7 @@ class HistoryForm : public QWidget {
     int viewAsked_ = 0;
     // The window is shown once the site list has been read.
     bool showWhenRead_ = false;
+    QTimer* sitesWait_ = nullptr;
 };
 
 }  // namespace vkm

@@ -60,9 +60,4 @@ void WindowEventPump::LetWindowRepaint() {
     QCoreApplication::processEvents();
 }
 
-void WindowEventPump::WaitForEvents() {
-    const InputDropper dropper;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 }  // namespace vkm

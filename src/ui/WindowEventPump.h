@@ -10,9 +10,6 @@ namespace vkm {
 class WindowEventPump : public EventPump {
   public:
     void LetWindowRepaint() override;
-    // The same, but first waits for an event to come (a timer, a repaint, a reply from
-    // another thread) instead of returning at once.
-    void WaitForEvents();
 };
 
 }  // namespace vkm

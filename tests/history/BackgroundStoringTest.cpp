@@ -87,12 +87,12 @@ TEST_F(BackgroundStoringTest, TheWindowHandlesEventsWhileHistorieWaitsForASilent
     TForm1& window = Start({});
     WatchStatusLine();
     window.Historie1->trigger();
-    EXPECT_TRUE(statusLines.contains(QStringLiteral("Historie: načítám přehled lokalit…")))
-        << statusLines.join(u'\n').toStdString();
     bool handledWhileOpening = false;
     QTimer::singleShot(0, [&] { handledWhileOpening = !program.history.Idle(); });
     SettleHistory();
     EXPECT_TRUE(handledWhileOpening);
+    EXPECT_TRUE(statusLines.contains(QStringLiteral("Historie: načítám přehled lokalit…")))
+        << statusLines.join(u'\n').toStdString();
 
     ASSERT_EQ(messages.infos.size(), 1) << messages.infos.join(u'\n').toStdString();
     EXPECT_TRUE(messages.infos[0].contains(u"timeout")) << messages.infos[0].toStdString();
