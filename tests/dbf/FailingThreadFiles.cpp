@@ -72,9 +72,11 @@ class FailingThreadFile final : public TableFile {
         if (taken) files_.AskedForLock(true);
         return taken;
     }
-    // A failed unlock keeps the lock until the file is closed.
+    // Counted, but always made: the system's unlock of a lock its handle holds does not
+    // fail (and on Windows a lock left held makes the handle's next lock wait for itself).
     void UnlockWriters() override {
-        if (files_.Step()) file_->UnlockWriters();
+        files_.Step("an unlock");
+        file_->UnlockWriters();
     }
     bool IsRemote() override { return file_->IsRemote(); }
 

@@ -144,7 +144,7 @@ class MixedWritersTest : public TableTest {
     }
 };
 
-TEST_F(MixedWritersTest, EveryCommandThatExitedZeroIsInTheTableOnce) {
+TEST_F(MixedWritersTest, EveryCommandExitsZeroAndIsInTheTableOnce) {
     std::string seedRows = "deleted,K,V\n";
     for (int n = 1; n <= kSeeds; ++n) seedRows += "," + Seed(n) + ",0\n";
     const Outcome created =

@@ -97,6 +97,33 @@ TEST_F(WritersTest, AWriterRefusesRecordsOfAReplacedTableAndAppendsToTheNewOne) 
     }
 }
 
+// An index built by a table object opened before a pack: it is built in the writers' turn
+// from the packed table, so it lists none of the records the pack removed and the next
+// writer finds it whole (built from the old file, it listed records past the new end, and
+// the next append failed with "Cannot open IDX").
+TEST_F(WritersTest, AnIndexBuiltAfterAPackListsTheNewTablesRecords) {
+    const auto path = Path("t.dbf");
+    ASSERT_EQ(
+        RunTool({"create", Utf8(path), "K:C:4:idx=K.IDX"}, "deleted,K\n,a\n*,b\n*,c\n,d\n").code,
+        dbftool::kExitOk);
+    TqdDBF opened;
+    opened.SetFileName(Utf8(path));
+    ASSERT_TRUE(opened.Open());
+    const Outcome packed = RunTool({"pack", Utf8(path)});
+#ifdef _WIN32
+    if (packed.code != dbftool::kExitOk)
+        GTEST_SKIP() << "there a table held open cannot be replaced: " << packed.err;
+#endif
+    ASSERT_EQ(packed.code, dbftool::kExitOk) << packed.err;
+    opened.MakeIndex(Utf8(Path("K.IDX")), "K");
+    opened.Close();
+    EXPECT_EQ(ReadBytes(Path("K.IDX")).size(), 2u * 8);  // a and d, 4 + 4 bytes each
+    const Outcome check = RunTool({"check", Utf8(path)});
+    EXPECT_EQ(check.code, dbftool::kExitOk) << check.out << check.err;
+    const Outcome appended = RunTool({"append", Utf8(path)}, "deleted,K\n,e\n");
+    EXPECT_EQ(appended.code, dbftool::kExitOk) << appended.err;
+}
+
 // A handler writes the table through a second table object while a write of it runs: the
 // second meets the lock flag and refuses, instead of waiting for the writers' lock of its
 // own thread, which would never come.
