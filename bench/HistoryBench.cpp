@@ -337,7 +337,9 @@ void BM_ExportTenYearsCsv(benchmark::State& state) {
     NoDataView view;
     NoMessages messages;
     for (auto _ : state) {
-        if (!ExportSiteHistory(history, QStringLiteral("Brno"), {0, Whole()},
+        const auto series = SeriesToExport(history, QStringLiteral("Brno"), {0, Whole()}, messages);
+        if (!series ||
+            !ExportSiteHistory(*series, QStringLiteral("Brno"),
                                folder.filePath(QStringLiteral("brno.csv")), messages, view))
             state.SkipWithError("export failed");
     }
